@@ -1,0 +1,103 @@
+// Cassette signal synthesis. The tape is a pure function of the cycles elapsed
+// since it started: 7000 silent units, the header section (leader, sync, type,
+// name), an 11-unit gap, then the body (addresses, data, checksum).
+#include "cas.h"
+
+#include <cstring>
+
+uint8_t cas_buf[65536];
+int32_t cas_fn_len;
+int32_t cas_dat_len;
+uint64_t cas_ticks;
+int32_t cas_step;
+
+// A 1 bit is three short pulses; a 0 bit is a short pulse and a long one.
+const int32_t cas_bit_1[6] = {1, 0, 1, 0, 1, 0};
+const int32_t cas_bit_0[6] = {1, 0, 1, 1, 0, 0};
+
+namespace {
+
+constexpr size_t type_offset = cas_leader_bytes + cas_sync_bytes; // 133
+constexpr size_t name_offset = type_offset + 1;                    // 134
+constexpr size_t name_max = 17;
+constexpr uint64_t units_per_byte = 48;
+
+size_t name_field_length(const char* name)
+{
+    size_t f = 0;
+    while (f < name_max) {
+        ++f;
+        if (name[f - 1] == 0) break; // the terminator is part of the field
+    }
+    return f;
+}
+
+} // namespace
+
+size_t cas_stream_size(const char* name, uint16_t len)
+{
+    // header (name_offset + F), 4 address bytes, data, 2 checksum bytes, trailing 0
+    return name_offset + name_field_length(name) + 4 + len + 2 + 1;
+}
+
+bool cas_set_data(const char* name, uint8_t type, uint16_t start, uint16_t len,
+                  const uint8_t* data)
+{
+    if (cas_stream_size(name, len) > sizeof cas_buf) return false;
+
+    std::memset(cas_buf, 0, sizeof cas_buf);
+    std::memset(cas_buf, 0x80, cas_leader_bytes);
+    std::memset(cas_buf + cas_leader_bytes, 0xFE, cas_sync_bytes);
+    cas_buf[type_offset] = type;
+
+    const size_t f = name_field_length(name);
+    std::memcpy(cas_buf + name_offset, name, f);
+    cas_fn_len = static_cast<int32_t>(f);
+
+    const size_t h = name_offset + f;
+    const uint16_t end = static_cast<uint16_t>(start + len);
+    uint8_t* p = cas_buf + h;
+    p[0] = static_cast<uint8_t>(start);
+    p[1] = static_cast<uint8_t>(start >> 8);
+    p[2] = static_cast<uint8_t>(end);
+    p[3] = static_cast<uint8_t>(end >> 8);
+    std::memcpy(p + 4, data, len);
+
+    uint16_t sum = 0;
+    for (size_t i = 0; i < 4u + len; ++i) sum = static_cast<uint16_t>(sum + p[i]);
+    p[4 + len] = static_cast<uint8_t>(sum);
+    p[5 + len] = static_cast<uint8_t>(sum >> 8);
+    p[6 + len] = 0; // never played
+    cas_dat_len = len + 2;
+    return true;
+}
+
+int cas_read(uint64_t elapsed)
+{
+    if (elapsed == 0) return 0;
+    cas_step = 0;
+
+    uint64_t t = elapsed / cas_unit_cycles;
+    if (t < cas_leading_silence_units) return 0;
+    t -= cas_leading_silence_units;
+
+    const uint64_t h = name_offset + static_cast<uint64_t>(cas_fn_len);
+    uint64_t b;
+    if (t < units_per_byte * h) {
+        b = t / units_per_byte;
+    } else {
+        t -= units_per_byte * h;
+        if (t < cas_gap_units) return 0;
+        t -= cas_gap_units;
+        if (t >= units_per_byte * static_cast<uint64_t>(cas_dat_len + 4)) {
+            cas_step = 100;
+            cas_ticks = 0;
+            return 0;
+        }
+        b = h + t / units_per_byte;
+    }
+    const uint64_t phase = t % units_per_byte;
+    cas_step = static_cast<int32_t>(b * 100 / (h + static_cast<uint64_t>(cas_dat_len)));
+    const bool bit = (cas_buf[b] >> (7 - phase / 6)) & 1;
+    return bit ? cas_bit_1[phase % 6] : cas_bit_0[phase % 6];
+}

@@ -1,0 +1,35 @@
+// The synthesised cassette: a parsed program turned into the byte stream a tape
+// recording of it would carry, and the signal level at any cycle of playback.
+// The machine's own ROM reads that level from bit 6 of the keyboard window.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// One signal unit lasts 983 processor cycles; a bit is six units.
+constexpr uint32_t cas_unit_cycles = 983;
+constexpr uint32_t cas_leading_silence_units = 7000;
+constexpr uint32_t cas_gap_units = 11;
+constexpr size_t cas_leader_bytes = 128;
+constexpr size_t cas_sync_bytes = 5;
+
+extern uint8_t cas_buf[65536];
+extern int32_t cas_fn_len;   // name bytes in the stream, terminator included (1-17)
+extern int32_t cas_dat_len;  // data length + 2
+extern uint64_t cas_ticks;   // `ticks` when the tape started; 0 when no tape plays
+extern int32_t cas_step;     // load progress in percent; 100 once the tape has ended
+extern const int32_t cas_bit_1[6];
+extern const int32_t cas_bit_0[6];
+
+// Bytes the stream of a program needs: leader, sync, type, name, addresses,
+// data, checksum and the closing zero.
+size_t cas_stream_size(const char* name, uint16_t len);
+
+// Builds the stream for a program. Returns false, changing nothing, when the
+// stream would not fit in cas_buf. Does not start the tape: the caller sets
+// cas_ticks to the current `ticks`.
+bool cas_set_data(const char* name, uint8_t type, uint16_t start, uint16_t len,
+                  const uint8_t* data);
+
+// The signal level (1 or 0) `elapsed` cycles after the tape started. Updates
+// cas_step, and stops the tape (cas_ticks = 0) once it has played to the end.
+int cas_read(uint64_t elapsed);

@@ -1,0 +1,34 @@
+// Z80 processor core: the processor state record and the entry points that
+// reset it, raise interrupts and execute one instruction. The core reaches
+// memory and ports only through the eight bus callbacks declared below, which
+// whoever links the core defines (the VZ machine, or a flat 64 KB test bus).
+#pragma once
+#include <cstdint>
+
+// The Z80 register file as the core keeps it. The main registers are one block
+// of seven little-endian words so that byte and word views share storage.
+struct Z80State {
+    int32_t status;        // 0 after reset and every interrupt entry
+    union {
+        uint16_t word[7];  // BC, DE, HL, AF, IX, IY, SP
+        uint8_t byte[14];  // C, B, E, D, L, H, F, A, IXL, IXH, IYL, IYH, SPL, SPH
+    } regs;
+    uint16_t alt_regs[4];  // BC', DE', HL', AF'
+    uint16_t pc;
+    uint8_t reg_r;
+    uint8_t reg_i;
+    uint8_t iff1;
+    uint8_t iff2;
+    uint8_t im;
+};
+
+// Bus callbacks. `context` is the pointer handed to the entry points, passed
+// back unchanged. Word accesses are little-endian.
+uint8_t emu_fetch_byte(void* context, uint16_t address);
+uint16_t emu_fetch_word(void* context, uint16_t address);
+uint8_t emu_read_byte(void* context, uint16_t address);
+uint16_t emu_read_word(void* context, uint16_t address);
+void emu_write_byte(void* context, uint16_t address, uint8_t value);
+void emu_write_word(void* context, uint16_t address, uint16_t value);
+uint8_t emu_sysio_input(void* context, uint8_t port);
+void emu_sysio_output(void* context, uint8_t port, uint8_t value);
