@@ -32,3 +32,12 @@ void emu_write_byte(void* context, uint16_t address, uint8_t value);
 void emu_write_word(void* context, uint16_t address, uint16_t value);
 uint8_t emu_sysio_input(void* context, uint8_t port);
 void emu_sysio_output(void* context, uint8_t port, uint8_t value);
+
+// Entry points. Each returns the clock cycles it used.
+void Z80Reset(Z80State* state);
+// Maskable interrupt with `data` on the bus; 0 when not accepted (iff1 clear).
+int Z80Interrupt(Z80State* state, int data, void* context);
+int Z80NonMaskableInterrupt(Z80State* state, void* context);
+// Executes one instruction. `opcode` 0 fetches from PC; otherwise its low byte
+// is executed as the opcode without fetching (interrupt mode 0).
+int z80emulate(Z80State* state, int opcode, void* context);
