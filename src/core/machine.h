@@ -1,14 +1,72 @@
-// The whole emulated VZ computer in one plain record. Copying it is a snapshot:
-// it holds no host pointers.
+// The whole emulated VZ computer in one plain record, its start-up and reset.
+// Copying the record is a snapshot: it holds no host pointers.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "z80emu.h"
 
+constexpr size_t vz_rom_size = 16384;       // BASIC ROM at 0x0000-0x3FFF
+constexpr size_t vz_font_size = 3072;       // character generator: 256 glyphs of 12 rows
+constexpr size_t vz_video_ram_size = 8192;  // four 2 KB banks
+constexpr size_t vz_video_bank_size = 2048; // what the processor sees at 0x7000-0x77FF
+constexpr size_t vz_key_rows = 9;           // matrix rows 0-7 and the host-only row 8
+constexpr size_t vz_vkey_text_size = 32768; // typing text, terminator included
+
+// Fill value of every byte that nothing has written: unused address space,
+// fresh RAM and fresh video memory.
+constexpr uint8_t vz_fill = 0x7F;
+// Latch and bank/mode register after power-on or reset: graphics mode with
+// colour set 1, bank 0, graphics mode number 2.
+constexpr uint8_t vz_latch_at_reset = 0xFF;
+constexpr uint8_t vz_bank_at_reset = 0x08;
+
+// Bits of key_matrix row 8: host keys that have no place in the machine's
+// matrix. ESCAPE and BACKSPACE read as two machine keys at once, the others
+// are the joystick's lines.
+namespace hostkey {
+constexpr uint8_t up = 0x01;
+constexpr uint8_t down = 0x02;
+constexpr uint8_t left = 0x04;
+constexpr uint8_t right = 0x08;
+constexpr uint8_t backspace = 0x10;
+constexpr uint8_t tab = 0x20;
+constexpr uint8_t escape = 0x40;
+constexpr uint8_t nonushash = 0x80;
+} // namespace hostkey
+
+// Bits of the output latch that the hardware uses.
+namespace latch {
+constexpr uint8_t speaker_a = 0x01;
+constexpr uint8_t graphics = 0x08;
+constexpr uint8_t colour_set = 0x10;
+constexpr uint8_t speaker_b = 0x20;
+} // namespace latch
+
 struct VzContext {
-    Z80State cpu;               // first member: the record's address is also the processor's
-    uint8_t memory[65536];      // address space image: ROM 0000-3FFF, fill 4000-67FF, RAM 7800-FFFF
+    Z80State cpu;                        // first member: the record's address is also the processor's
+    uint8_t memory[65536];               // address space image: ROM 0000-3FFF, fill 4000-67FF, RAM 7800-FFFF
+    uint8_t video_ram[vz_video_ram_size];// bank n at 2048*n; the display reads it linearly
+    uint8_t key_matrix[vz_key_rows];     // keys held on the host; 1 = down
+    uint8_t vkey_matrix[vz_key_rows];    // keys held by the typing engine (rows 0-7 only)
+    char vkey_text[vz_vkey_text_size];   // text being typed, zero-terminated
+    int32_t vkey_text_len;               // 0 = nothing being typed
+    int32_t vkey_text_pos;               // character being typed or next to type
+    uint8_t font[vz_font_size];          // copy of the character generator
+    uint8_t output_latch;                // last byte written into 0x6800-0x6FFF
+    uint8_t video_bank;                  // last byte written to port 0x20/0xDE: bank (bits 0-1), mode (2-4)
 };
+
+extern VzContext vzcontext;
+
+// Power-on: character generator and ROM copied in, everything else filled,
+// registers at their reset values, processor reset to 0x0000. The typing text
+// is left alone.
+void emu_init(const uint8_t* font_image, const uint8_t* rom_image);
+
+// The user's reset: RAM and video memory refilled, registers and keys cleared,
+// processor reset. ROM, font and the typing text stay.
+void sys_reset();
 
 // Addresses in the machine's RAM that BASIC and the tape routines share.
 namespace vzaddr {

@@ -1,0 +1,171 @@
+// The machine's bus: what the VZ answers to every memory and port access of the
+// processor. Addresses are decoded by their top five bits, as the machine's
+// address decoder does: ROM and the empty range below 0x6800 are read-only, the
+// keyboard window reads keys and takes latch writes, the video window maps one
+// 2 KB bank of video memory, and RAM fills the rest.
+#include "emu_core.h"
+
+#include "cas.h"
+#include "frame.h"
+#include "host.h"
+#include "machine.h"
+
+int32_t light_pen_btn;
+
+namespace {
+
+constexpr uint16_t keyboard_window = 0x6800;
+constexpr uint16_t video_window = 0x7000;
+constexpr uint16_t ram_start = 0x7800;
+
+// Light-pen sensitivity by (colour set * 4) + 2-bit pixel: 0 where the pen's
+// photocell sees the colour on screen.
+constexpr uint8_t light_pen_blind[8] = {1, 0, 1, 1, 0, 0, 1, 1};
+
+inline VzContext& machine(void* context) { return *static_cast<VzContext*>(context); }
+
+inline uint8_t& video_byte(VzContext& m, uint16_t address)
+{
+    return m.video_ram[vz_video_bank_size * (m.video_bank & 3) + (address & 0x7FF)];
+}
+
+// The latch has no read-back; only the two speaker bits matter for sound. The
+// speaker is driven by the difference of bits 0 and 5, so only a change into
+// one of the two "one bit set" states is an audible edge.
+inline void write_latch(VzContext& m, uint8_t v)
+{
+    const uint8_t old_bits = m.output_latch & (latch::speaker_a | latch::speaker_b);
+    const uint8_t new_bits = v & (latch::speaker_a | latch::speaker_b);
+    if (old_bits != new_bits && (new_bits == latch::speaker_a || new_bits == latch::speaker_b))
+        emu_host().speaker_transition();
+    m.output_latch = v;
+}
+
+inline uint8_t read_byte(VzContext& m, uint16_t address)
+{
+    if (address >= ram_start || address < keyboard_window) return m.memory[address];
+    if (address >= video_window) return video_byte(m, address);
+    return emu_keyboard_value(m, address);
+}
+
+inline void write_byte(VzContext& m, uint16_t address, uint8_t v)
+{
+    if (address >= ram_start) {
+        m.memory[address] = v;
+    } else if (address >= video_window) {
+        video_byte(m, address) = v;
+    } else if (address >= keyboard_window) {
+        write_latch(m, v);
+    }
+    // 0x0000-0x67FF: ROM and unused space, writes have no effect.
+}
+
+// The beam position decides when the pen can see anything: the pen answers
+// for 24 cycles while the beam passes the 2x3-pixel cell under it.
+uint8_t light_pen(const VzContext& m)
+{
+    if (!light_pen_btn) return 0xFF;
+    const HostPointer p = emu_host().pointer();
+    if (!p.focused || p.width <= 0 || p.height <= 0) return 0xBF;
+    if (p.x < 0 || p.x >= p.width || p.y < 0 || p.y >= p.height) return 0xBF;
+    const int px = static_cast<int>(int64_t{256} * p.x / p.width);
+    const int py = static_cast<int>(int64_t{192} * p.y / p.height);
+    const int row = py / 3;
+    const int half = px / 2;
+    const uint32_t start = static_cast<uint32_t>((1365 * row + 43225) / 2 + half + 94);
+    if (cycles_count < start || cycles_count >= start + 24) return 0xBF;
+    // The pen sees the 128x64 four-colour layout of the first 2 KB, whatever
+    // bank the processor has selected.
+    const uint8_t byte = m.video_ram[32 * row + px / 8];
+    const int pixel = (byte >> (2 * (3 - (half & 3)))) & 3;
+    const int index = pixel + ((m.output_latch & latch::colour_set) ? 4 : 0);
+    return light_pen_blind[index] ? 0xBF : 0x3F;
+}
+
+// Joystick: active-low lines. A0 low selects the first stick's directions and
+// fire (TAB); A1 low selects the second stick's fire (the key beside RETURN).
+uint8_t joystick(const VzContext& m, uint8_t port)
+{
+    uint8_t v = 0xFF;
+    const uint8_t r = m.key_matrix[8];
+    if (!(port & 0x01)) {
+        if (r & hostkey::up) v &= ~0x01;
+        if (r & hostkey::down) v &= ~0x02;
+        if (r & hostkey::left) v &= ~0x04;
+        if (r & hostkey::right) v &= ~0x08;
+        if (r & hostkey::tab) v &= ~0x10;
+    }
+    if (!(port & 0x02)) {
+        if (r & hostkey::nonushash) v &= ~0x10;
+    }
+    return v;
+}
+
+} // namespace
+
+uint8_t emu_keyboard_value(const VzContext& m, uint16_t address)
+{
+    // Bits are collected active-high and inverted at the end: the matrix pulls
+    // data lines low for keys down in any row whose address line is low.
+    uint8_t acc = cycles_count < vz_vsync_cycles ? 0x80 : 0x00;
+    for (int row = 0; row < 8; ++row)
+        if (!(address & (1u << row))) acc |= m.key_matrix[row] | m.vkey_matrix[row];
+
+    // ESCAPE is CTRL (row 1, D2) with minus (row 5, D2); BACKSPACE is CTRL
+    // with M (row 4, D5).
+    const uint8_t host = m.key_matrix[8];
+    if (host & hostkey::escape) {
+        if (!(address & 0x02) || !(address & 0x20)) acc |= 0x04;
+    }
+    if (host & hostkey::backspace) {
+        if (!(address & 0x02)) acc |= 0x04;
+        if (!(address & 0x10)) acc |= 0x20;
+    }
+
+    // Cassette input on D6. cas_read may end the tape (cas_ticks = 0).
+    if (cas_ticks != 0 && cas_read(ticks - cas_ticks)) acc |= 0x40;
+    return static_cast<uint8_t>(~acc);
+}
+
+uint8_t emu_read_byte(void* context, uint16_t address) { return read_byte(machine(context), address); }
+
+uint8_t emu_fetch_byte(void* context, uint16_t address) { return read_byte(machine(context), address); }
+
+// Word accesses are two byte accesses, each decoded on its own: a word may
+// straddle two regions, and 0xFFFF wraps to 0x0000.
+uint16_t emu_read_word(void* context, uint16_t address)
+{
+    VzContext& m = machine(context);
+    const uint8_t lo = read_byte(m, address);
+    const uint8_t hi = read_byte(m, static_cast<uint16_t>(address + 1));
+    return static_cast<uint16_t>(lo | hi << 8);
+}
+
+uint16_t emu_fetch_word(void* context, uint16_t address) { return emu_read_word(context, address); }
+
+void emu_write_byte(void* context, uint16_t address, uint8_t value)
+{
+    write_byte(machine(context), address, value);
+}
+
+void emu_write_word(void* context, uint16_t address, uint16_t value)
+{
+    VzContext& m = machine(context);
+    write_byte(m, address, static_cast<uint8_t>(value));
+    write_byte(m, static_cast<uint16_t>(address + 1), static_cast<uint8_t>(value >> 8));
+}
+
+uint8_t emu_sysio_input(void* context, uint8_t port)
+{
+    const VzContext& m = machine(context);
+    switch (port & 0xF0) {
+    case 0x20: return joystick(m, port);
+    case 0x40: return light_pen(m);
+    default: return 0xFF;
+    }
+}
+
+void emu_sysio_output(void* context, uint8_t port, uint8_t value)
+{
+    if (port == 0x20 || port == 0xDE) machine(context).video_bank = value;
+}

@@ -1,0 +1,106 @@
+// Frame execution. One call runs the processor instruction by instruction until
+// the frame's cycle budget is spent, then raises the frame interrupt that the
+// machine's video chip gives at the end of every field.
+//
+// Two places in the ROM's cassette-save routine are watched. At the save trap
+// the program in memory is written to a .VZ file on the host at once. Between
+// the two skip addresses the routine sends the addresses, data and checksum to
+// tape; that stretch counts no time, so a save takes a moment instead of its
+// real tape duration while the ROM still produces its signal.
+#include "frame.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "host.h"
+#include "machine.h"
+#include "vz.h"
+
+uint32_t cycles_count;
+uint64_t ticks;
+int32_t skip_cycles;
+char fn[512];
+void (*cpu_trace_hook)(uint16_t pc);
+
+namespace {
+
+// Numbered names for programs saved without a name: 001.VZ to 999.VZ.
+constexpr int numbered_names = 999;
+
+template <bool traced>
+void run_slice(uint64_t budget)
+{
+    VzContext& m = vzcontext;
+    uint64_t uncounted = 0; // cycles run inside the current skip window
+    while (cycles_count < budget) {
+        const uint16_t pc = m.cpu.pc;
+        if (pc == vz_save_trap_pc) emu_save_trap();
+        if constexpr (traced) cpu_trace_hook(pc);
+        const int n = z80emulate(&m.cpu, 0, &m);
+
+        bool counted;
+        if (pc == vz_skip_open_pc) {
+            skip_cycles = 1;
+            uncounted = 0;
+            counted = false;
+        } else if (pc == vz_skip_close_pc) {
+            skip_cycles = 0;
+            counted = true;
+        } else {
+            counted = skip_cycles == 0;
+        }
+        if (counted) {
+            ticks += static_cast<uint64_t>(n);
+            cycles_count += static_cast<uint32_t>(n);
+        } else {
+            // BREAK inside the window leaves the routine without passing its
+            // end, and a slice that counts no time would never finish. After a
+            // second of emulated time the window is taken as abandoned.
+            uncounted += static_cast<uint64_t>(n);
+            if (uncounted >= vz_skip_limit_cycles) skip_cycles = 0;
+        }
+    }
+}
+
+} // namespace
+
+int CpuExec(uint64_t budget)
+{
+    cycles_count = 0;
+    if (cpu_trace_hook)
+        run_slice<true>(budget);
+    else
+        run_slice<false>(budget);
+    return Z80Interrupt(&vzcontext.cpu, 0, &vzcontext);
+}
+
+bool emu_save_trap()
+{
+    VzHost& host = emu_host();
+    std::memset(vzbuf, 0, sizeof vzbuf);
+    const uint8_t type = vzcontext.cpu.regs.byte[0]; // register C
+    const int32_t len = vz_save(vzcontext, type, vzfn, vzbuf);
+    if (len <= 0) return false;
+
+    if (vzfn[0] != 0) {
+        std::snprintf(fn, sizeof fn, "%s.VZ", vzfn);
+    } else {
+        fn[0] = 0;
+        for (int i = 1; i <= numbered_names; ++i) {
+            char candidate[16];
+            std::snprintf(candidate, sizeof candidate, "%03d.VZ", i);
+            if (!host.file_exists(candidate)) {
+                std::memcpy(fn, candidate, sizeof candidate);
+                break;
+            }
+        }
+        if (fn[0] == 0) {
+            // Every numbered name is taken; overwriting one would lose a
+            // program the user saved earlier.
+            host.message("save skipped: 001.VZ to 999.VZ all exist; name the program or "
+                         "move some files away");
+            return false;
+        }
+    }
+    return host.write_file(fn, vzbuf, static_cast<size_t>(len));
+}

@@ -1,0 +1,35 @@
+// Frame execution: runs the processor for one frame's cycle budget, keeps the
+// machine's two clocks, watches the ROM's cassette-save routine (the save trap
+// and the cycle-skip window) and ends the frame with the frame interrupt.
+#pragma once
+#include <cstdint>
+
+// Cycles in one 20 ms frame of the 3,549,000 Hz processor.
+constexpr uint64_t vz_frame_cycles = 70980;
+constexpr uint64_t vz_cycles_per_second = 3549000;
+
+// ROM addresses inside the cassette-save routine.
+constexpr uint16_t vz_save_trap_pc = 0x3575;   // type byte in C, about to be sent
+constexpr uint16_t vz_skip_open_pc = 0x34C2;   // first instruction sending the start address
+constexpr uint16_t vz_skip_close_pc = 0x3508;  // trailer begins
+
+// A skip window that never closes (BREAK inside it leaves the routine without
+// passing 0x3508) is closed after this many uncounted cycles: one second.
+constexpr uint64_t vz_skip_limit_cycles = vz_cycles_per_second;
+
+extern uint32_t cycles_count; // cycles counted in the current slice
+extern uint64_t ticks;        // cycles counted since start-up, never reset
+extern int32_t skip_cycles;   // 1 while the cycle-skip window is open
+extern char fn[512];          // host file name of the last save
+
+// Called before every instruction with its address while set (the headless
+// runner's --trace). Null in normal running.
+extern void (*cpu_trace_hook)(uint16_t pc);
+
+// Runs at least `budget` counted cycles, then requests the frame interrupt.
+// Returns the interrupt's cycles.
+int CpuExec(uint64_t budget);
+
+// The save trap on its own: builds the .VZ image of the program in memory and
+// hands it to the host. Returns true when a file was written.
+bool emu_save_trap();

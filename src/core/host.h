@@ -1,0 +1,50 @@
+// The only ways out of the machine core to the host: the speaker, the mouse
+// for the light pen, and the files the save trap writes. The SDL program, the
+// headless runner and the tests each supply an implementation; the core makes
+// no OS call of its own.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Where the mouse pointer is, for the light pen.
+struct HostPointer {
+    bool focused;  // false when no window of ours has the mouse focus
+    int x, y;      // pointer position inside the window
+    int width;     // window size; the picture fills the whole window
+    int height;
+};
+
+class VzHost {
+public:
+    // The speaker changed level (called from inside a processor slice). The
+    // length of the run that ended is the time since the previous call,
+    // measured in `ticks`. Must not block or allocate much: it runs on the
+    // emulation path.
+    virtual void speaker_transition() = 0;
+
+    // The mouse pointer and window, read on every light-pen port read while
+    // the pen's button is held.
+    virtual HostPointer pointer() = 0;
+
+    // Whether a file of this name (in the current directory) can be opened
+    // for reading. Used to find the next free numbered save name.
+    virtual bool file_exists(const char* name) = 0;
+
+    // Writes a whole file so that a failed write never destroys a file it
+    // would replace. Reports its own failure to the user. Returns true when
+    // the file is in place.
+    virtual bool write_file(const char* name, const uint8_t* data, size_t size) = 0;
+
+    // A message for the user (on standard error, or wherever the host shows
+    // such things). One line, no trailing newline.
+    virtual void message(const char* text) = 0;
+
+protected:
+    ~VzHost() = default;
+};
+
+// The host the core talks to. Never null: until a host is installed a silent
+// one answers (no sound, no pointer, no files).
+VzHost& emu_host();
+// Installs a host (null puts the silent one back). The host must outlive its use.
+void emu_set_host(VzHost* host);

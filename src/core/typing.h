@@ -1,0 +1,48 @@
+// The typing engine, which types text into the machine key by key through a
+// second key matrix, and the drop logic that loads a .VZ file the way a user
+// would: by typing CLOAD and playing a tape synthesised from the file.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+extern int32_t vkey_keydown;     // 1 while the engine holds a key
+extern int32_t vkey_delay;       // slices left until the held key is released
+extern int32_t vkey_enter_delay; // extra slices before that countdown, after a newline
+
+// Slices a key is held, and the extra hold of the first key after a newline
+// (the ROM is still busy with the line that RETURN entered).
+constexpr int32_t vkey_hold_slices = 10;
+constexpr int32_t vkey_line_wait_slices = 10;
+constexpr int32_t vkey_line_hold_slices = 7;
+
+// One step of the engine; the frame loop calls it after every slice.
+void emu_vkey_step();
+// Presses the key of the current character (SHIFT too when needed). Returns 1
+// when a key went down, 0 when the character has no key and was skipped.
+int emu_vkey_keydown();
+// Releases every engine key and moves to the next character. Returns 0.
+int emu_vkey_keyup();
+
+// Starts typing `text` (`size` bytes, no terminator needed). Refused (false,
+// nothing changed) when it is empty, does not fit vkey_text, or a text is
+// still being typed.
+bool emu_vkey_type(const char* text, size_t size);
+
+// True while text is being typed or a key of it is still held.
+bool emu_vkey_busy();
+
+enum class DropResult {
+    loaded,       // CLOAD is being typed and the tape is playing
+    empty,        // no bytes
+    too_large,    // larger than the file buffer: cannot be a program of this machine
+    not_a_program,// vz_parse refused it
+    tape_too_long // the program does not fit the cassette stream
+};
+
+// Loads a dropped file's bytes: parses them, builds the tape, types "CLOAD"
+// and a newline and starts the tape. Typing in progress is stopped first.
+// Nothing changes unless the result is `loaded`.
+DropResult emu_drop(const uint8_t* bytes, size_t size);
+
+// A one-line description of a drop's result for the user.
+const char* emu_drop_message(DropResult r);
