@@ -498,6 +498,8 @@ int IF_ID(DecodedInstruction& out, uint16_t address, DisasmReadFn read, const vo
 
 void DisassembleInstruction(const DecodedInstruction& decoded, char* text)
 {
+    if (!decoded.info)
+        return; // never decoded: nothing to write
     const InstructionInfo& row = *decoded.info;
     const int32_t d = decoded.displacement;
     const char sign = d < 0 ? '-' : '+';

@@ -169,12 +169,15 @@ TEST(Disassembler, EndlessPrefixRunEndsAfterOneSweepOfMemory)
     EXPECT_STREQ(text, "nop");
 }
 
-TEST(Disassembler, UnknownOperandTypeLeavesTheBufferAlone)
+// A row of unknown operand type, or an instruction never decoded, leaves the
+// buffer as it was rather than formatting with the wrong arguments.
+TEST(Disassembler, WhatItCannotFormatLeavesTheBufferAlone)
 {
-    const InstructionInfo odd {9, "xx"};
-    const DecodedInstruction d {&odd, 0, 0, 1, 0};
+    const InstructionInfo odd {9, "xx %s"};
     char text[DISASM_TEXT_SIZE] = "before";
-    DisassembleInstruction(d, text);
+    DisassembleInstruction(DecodedInstruction {&odd, 0, 0, 1, 0}, text);
+    EXPECT_STREQ(text, "before");
+    DisassembleInstruction(DecodedInstruction {}, text);
     EXPECT_STREQ(text, "before");
 }
 
