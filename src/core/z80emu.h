@@ -20,7 +20,24 @@ struct Z80State {
     uint8_t iff1;
     uint8_t iff2;
     uint8_t im;
+    // Register views: for each of the 16 operand slots an opcode field can
+    // name, the byte offset of that register inside `regs`. Slots 0-5 and 7
+    // are the 8-bit registers B, C, D, E, H, L, A; slot 6 the pointer pair
+    // (HL); 8-11 the pairs BC, DE, HL, SP; 12-15 the pairs BC, DE, HL, AF.
+    // The IX and IY views put IXH/IXL (IYH/IYL) and IX (IY) where HL's view
+    // has H, L and HL, so one handler serves all three. Offsets rather than
+    // pointers keep the record free of addresses: a copy is a usable snapshot.
+    // Z80Reset fills them.
+    uint8_t view_hl[16];
+    uint8_t view_ix[16];
+    uint8_t view_iy[16];
 };
+
+// Bits of Z80State::status.
+// Set by HALT; while set, z80emulate executes nothing and each call costs
+// 4 cycles (the processor keeps refreshing memory). An accepted maskable
+// interrupt, an NMI or a reset clears it.
+inline constexpr int32_t Z80_STATUS_HALTED = 1;
 
 // Bus callbacks. `context` is the pointer handed to the entry points, passed
 // back unchanged. Word accesses are little-endian.
@@ -35,7 +52,8 @@ void emu_sysio_output(void* context, uint8_t port, uint8_t value);
 
 // Entry points. Each returns the clock cycles it used.
 void Z80Reset(Z80State* state);
-// Maskable interrupt with `data` on the bus; 0 when not accepted (iff1 clear).
+// Maskable interrupt with `data` on the bus; 0 when not accepted (iff1 clear),
+// in which case nothing changes (a halted processor stays halted).
 int Z80Interrupt(Z80State* state, int data, void* context);
 int Z80NonMaskableInterrupt(Z80State* state, void* context);
 // Executes one instruction. `opcode` 0 fetches from PC; otherwise its low byte
