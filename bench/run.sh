@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks: installs their extra packages when missing
+# (libz80ex-dev, the processor benchmark's reference core; pasmo), configures
+# an optimised build with -DTALLIX_BENCH=ON in build-bench/ and runs it.
+#   bench/run.sh [passes]
+set -euo pipefail
+root_dir="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD_DIR="${BUILD_DIR:-$root_dir/build-bench}"
+
+missing=()
+for p in libz80ex-dev pasmo cmake g++ libgtest-dev; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+fi
+
+cmake -S "$root_dir" -B "$BUILD_DIR" -DTALLIX_BENCH=ON -DTALLIX_FRONTEND=OFF -DTALLIX_TESTS=OFF \
+      -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$BUILD_DIR" -j"$(nproc)" --target z80_bench
+"$BUILD_DIR/bench/z80_bench" "$@"
