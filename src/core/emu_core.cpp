@@ -12,6 +12,13 @@
 
 int32_t light_pen_btn;
 
+// The machine's two clocks, kept by frame execution (frame.cpp). They live here
+// with the bus that reads them, which also makes a static link that takes the
+// frame executor take the bus callbacks with it: the processor library, linked
+// after this one, calls them by name.
+uint32_t cycles_count;
+uint64_t ticks;
+
 namespace {
 
 constexpr uint16_t keyboard_window = 0x6800;

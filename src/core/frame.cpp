@@ -16,8 +16,8 @@
 #include "machine.h"
 #include "vz.h"
 
-uint32_t cycles_count;
-uint64_t ticks;
+// cycles_count and ticks are defined beside the bus (emu_core.cpp), which reads
+// them for the sync bit and the cassette.
 int32_t skip_cycles;
 char fn[512];
 void (*cpu_trace_hook)(uint16_t pc);

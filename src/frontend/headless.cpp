@@ -1,0 +1,479 @@
+// The headless runner, `tallix --headless`: runs the machine without a window
+// and carries out its options in the order given, so users, tests and CI can
+// script it: choose a ROM, run frames, type text, load a program, and dump the
+// screen as a picture or as text, the speaker as a WAV file and an
+// instruction trace.
+#include "headless.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cas.h"
+#include "display.h"
+#include "frame.h"
+#include "host_files.h"
+#include "machine.h"
+#include "speaker.h"
+#include "tallix_rom.h"
+#include "typing.h"
+#include "vz.h"
+#include "z80_disasm.h"
+
+namespace {
+
+constexpr int exit_ok = 0;
+constexpr int exit_failed = 1; // a step could not finish or an output could not be written
+constexpr int exit_usage = 2;  // bad command line or bad input file
+
+// The speaker level the SDL program starts with; the recording holds exactly
+// the samples it would queue.
+constexpr int8_t speaker_volume = 4;
+
+const char usage_text[] =
+    "usage: tallix --headless [step...]\n"
+    "steps, carried out in order:\n"
+    "  --rom FILE            use this 16,384-byte ROM image (restarts the machine)\n"
+    "  --frames N            run N frames (50 a second)\n"
+    "  --type TEXT           type TEXT (\\n is RETURN) and run until it is typed\n"
+    "  --load FILE           load a .VZ file as a drop does and run until it has loaded\n"
+    "  --screenshot FILE.png write the 256x192 picture\n"
+    "  --screen-text FILE    write the text screen as 16 lines ('-' = standard output)\n"
+    "  --sound FILE.wav      record the speaker from here on\n"
+    "  --trace FILE          write every executed instruction from here on\n";
+
+void report(const std::string& text) { std::fprintf(stderr, "tallix: %s\n", text.c_str()); }
+
+// The runner's host: files from FileHost, and the speaker turned into the same
+// sample runs the SDL program queues, kept while a recording is on.
+class HeadlessHost final : public FileHost {
+public:
+    void speaker_transition() override
+    {
+        level_ = !level_;
+        const uint64_t elapsed = ticks - last_tick_;
+        last_tick_ = ticks;
+        if (!recording_) return;
+        const uint32_t n = speaker_run_samples(elapsed);
+        samples_.insert(samples_.end(), n, level_ ? speaker_volume : -speaker_volume);
+    }
+
+    // Starts a new recording, finishing any earlier one first.
+    bool start_recording(const char* path)
+    {
+        const bool ok = finish_recording();
+        wav_path_ = path;
+        samples_.clear();
+        recording_ = true;
+        return ok;
+    }
+
+    // Writes the recording, if one is on, as a 96 kHz mono 8-bit WAV file.
+    bool finish_recording()
+    {
+        if (!recording_) return true;
+        recording_ = false;
+        std::vector<uint8_t> wav = make_wav(samples_);
+        std::string error;
+        if (!write_file_replacing(wav_path_.c_str(), wav.data(), wav.size(), error)) {
+            report(error);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    static void put32(std::vector<uint8_t>& out, uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    static void put16(std::vector<uint8_t>& out, uint16_t v)
+    {
+        out.push_back(static_cast<uint8_t>(v));
+        out.push_back(static_cast<uint8_t>(v >> 8));
+    }
+
+    static std::vector<uint8_t> make_wav(const std::vector<int8_t>& samples)
+    {
+        std::vector<uint8_t> out;
+        out.reserve(44 + samples.size());
+        const uint32_t data_size = static_cast<uint32_t>(samples.size());
+        out.insert(out.end(), {'R', 'I', 'F', 'F'});
+        put32(out, 36 + data_size);
+        out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+        put32(out, 16);
+        put16(out, 1); // PCM
+        put16(out, 1); // mono
+        put32(out, speaker_sample_rate);
+        put32(out, speaker_sample_rate); // bytes a second
+        put16(out, 1);                   // bytes a frame
+        put16(out, 8);                   // bits a sample
+        out.insert(out.end(), {'d', 'a', 't', 'a'});
+        put32(out, data_size);
+        // 8-bit WAV samples are unsigned with silence at 128; the speaker's
+        // signed levels are shifted into that range.
+        for (int8_t s : samples) out.push_back(static_cast<uint8_t>(s + 128));
+        return out;
+    }
+
+    bool level_ = false;
+    uint64_t last_tick_ = 0;
+    bool recording_ = false;
+    std::string wav_path_;
+    std::vector<int8_t> samples_;
+};
+
+HeadlessHost host;
+
+// --- trace ---------------------------------------------------------------
+
+std::FILE* trace_file;
+
+// Reads what the processor would fetch, without the bus's side effects: the
+// selected video bank in the video window, the image elsewhere.
+uint8_t trace_peek(uint16_t address, const void*)
+{
+    if (address >= 0x7000 && address < 0x7800)
+        return vzcontext.video_ram[vz_video_bank_size * (vzcontext.video_bank & 3) + (address & 0x7FF)];
+    return vzcontext.memory[address];
+}
+
+void trace_instruction(uint16_t pc)
+{
+    DecodedInstruction d{};
+    const int length = IF_ID(d, pc, trace_peek, nullptr);
+    char text[DISASM_TEXT_SIZE];
+    DisassembleInstruction(d, text);
+    char bytes[3 * 8 + 1];
+    int used = 0;
+    for (int i = 0; i < length && i < 8; ++i)
+        used += std::snprintf(bytes + used, sizeof bytes - static_cast<size_t>(used), i ? " %02X" : "%02X",
+                              trace_peek(static_cast<uint16_t>(pc + i), nullptr));
+    std::fprintf(trace_file, "%04X  %-11s  %s\n", pc, bytes, text);
+}
+
+bool stop_trace()
+{
+    if (!trace_file) return true;
+    cpu_trace_hook = nullptr;
+    const bool written = std::ferror(trace_file) == 0;
+    const bool ok = std::fclose(trace_file) == 0 && written;
+    trace_file = nullptr;
+    return ok;
+}
+
+// --- machine -------------------------------------------------------------
+
+uint8_t rom_image[vz_rom_size];
+
+void power_on(const uint8_t* rom)
+{
+    emu_init(fontrom.data(), rom);
+    skip_cycles = 0;
+    vkey_keydown = 0;
+    vkey_delay = 0;
+    vkey_enter_delay = 0;
+    vzcontext.vkey_text_len = 0;
+    vzcontext.vkey_text_pos = 0;
+    cas_ticks = 0;
+}
+
+// One frame as the frame loop runs it: a slice, then a typing step.
+void run_frame()
+{
+    CpuExec(vz_frame_cycles);
+    emu_vkey_step();
+}
+
+// --- screen output -------------------------------------------------------
+
+uint8_t frame_pixels[vz_frame_bytes];
+
+void png_append(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void png_flush_nothing(png_structp) {}
+
+// Encodes the frame as an 8-bit palette PNG in the display palette.
+bool encode_png(const uint8_t* pixels, std::vector<uint8_t>& out)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &out, png_append, png_flush_nothing);
+    png_set_IHDR(png, info, vz_screen_width, vz_screen_height, 8, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[vz_palette_size];
+    for (int i = 0; i < vz_palette_size; ++i)
+        palette[i] = png_color{display_palette[i].r, display_palette[i].g, display_palette[i].b};
+    png_set_PLTE(png, info, palette, vz_palette_size);
+    png_write_info(png, info);
+    for (int y = 0; y < vz_screen_height; ++y)
+        png_write_row(png, const_cast<png_bytep>(pixels + vz_screen_width * y));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+bool write_screenshot(const char* path)
+{
+    emu_drawscreen(frame_pixels);
+    std::vector<uint8_t> png;
+    if (!encode_png(frame_pixels, png)) {
+        report(std::string("cannot write ") + path + ": PNG encoding failed");
+        return false;
+    }
+    std::string error;
+    if (!write_file_replacing(path, png.data(), png.size(), error)) {
+        report(error);
+        return false;
+    }
+    return true;
+}
+
+bool write_screen_text(const char* path)
+{
+    std::string text;
+    for (int row = 0; row < 16; ++row) {
+        for (int col = 0; col < 32; ++col)
+            text += screen_text_char(vzcontext.video_ram[32 * row + col]);
+        text += '\n';
+    }
+    if (std::strcmp(path, "-") == 0) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        if (std::fflush(stdout) != 0) {
+            report("cannot write the screen text to standard output");
+            return false;
+        }
+        return true;
+    }
+    std::string error;
+    if (!write_file_replacing(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(), error)) {
+        report(error);
+        return false;
+    }
+    return true;
+}
+
+// --- steps ---------------------------------------------------------------
+
+struct Step {
+    std::string option;
+    std::string value;
+};
+
+bool needs_value(const std::string& o)
+{
+    return o == "--rom" || o == "--frames" || o == "--type" || o == "--load" || o == "--screenshot" ||
+           o == "--screen-text" || o == "--sound" || o == "--trace";
+}
+
+bool parse_count(const std::string& s, uint64_t& n)
+{
+    if (s.empty() || s.size() > 9) return false;
+    n = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return true;
+}
+
+// "\n" in a --type text is RETURN and "\\" a backslash; every other character
+// is typed as it is.
+std::string unescape_typed(const std::string& s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == 'n' || s[i + 1] == '\\')) {
+            out += s[i + 1] == 'n' ? '\n' : '\\';
+            ++i;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+bool step_rom(const std::string& path)
+{
+    static uint8_t image[vz_rom_size + 1];
+    size_t size = 0;
+    const ReadResult r = read_file_into(path.c_str(), image, sizeof image, size);
+    if (r != ReadResult::ok && r != ReadResult::too_large) {
+        report(read_failure_message(path.c_str(), r));
+        return false;
+    }
+    if (r == ReadResult::too_large || size != vz_rom_size) {
+        report(path + ": not a ROM image: it must be exactly 16384 bytes");
+        return false;
+    }
+    std::memcpy(rom_image, image, vz_rom_size);
+    power_on(rom_image);
+    return true;
+}
+
+void step_frames(uint64_t n)
+{
+    for (uint64_t i = 0; i < n; ++i) run_frame();
+}
+
+bool step_type(const std::string& raw)
+{
+    const std::string text = unescape_typed(raw);
+    if (text.empty()) return true;
+    if (text.size() >= vz_vkey_text_size) {
+        report("--type: the text is too long (at most 32767 characters)");
+        return false;
+    }
+    // A drop's CLOAD may still be in the engine; it finishes first.
+    while (emu_vkey_busy()) run_frame();
+    emu_vkey_type(text.data(), text.size());
+    while (emu_vkey_busy()) run_frame();
+    return true;
+}
+
+// Frames the whole tape takes to play, from the stream's layout: a leading
+// silence, the header section, a gap and the body, 48 units a byte.
+uint64_t tape_frames()
+{
+    const uint64_t header_bytes = cas_leader_bytes + cas_sync_bytes + 1 + static_cast<uint64_t>(cas_fn_len);
+    const uint64_t units = cas_leading_silence_units + 48 * header_bytes + cas_gap_units +
+                           48 * (static_cast<uint64_t>(cas_dat_len) + 4);
+    return units * cas_unit_cycles / vz_frame_cycles + 1;
+}
+
+int step_load(const std::string& path)
+{
+    size_t size = 0;
+    const ReadResult r = read_file_into(path.c_str(), vzbuf, sizeof vzbuf, size);
+    if (r != ReadResult::ok) {
+        report(read_failure_message(path.c_str(), r));
+        return exit_usage;
+    }
+    const DropResult d = emu_drop(vzbuf, size);
+    if (d != DropResult::loaded) {
+        report(path + ": " + emu_drop_message(d));
+        return exit_usage;
+    }
+    // The tape ends only while the ROM reads it; a ROM that never does would
+    // keep it playing forever, so give it the tape's length and a second more.
+    const uint64_t limit = tape_frames() + 50 * 30;
+    for (uint64_t i = 0; cas_ticks != 0 || emu_vkey_busy(); ++i) {
+        if (i == limit) {
+            report(path + ": the tape did not finish playing: the ROM is not reading it");
+            return exit_failed;
+        }
+        run_frame();
+    }
+    return exit_ok;
+}
+
+int run_steps(const std::vector<Step>& steps)
+{
+    for (const Step& s : steps) {
+        const char* v = s.value.c_str();
+        if (s.option == "--rom") {
+            if (!step_rom(s.value)) return exit_usage;
+        } else if (s.option == "--frames") {
+            uint64_t n = 0;
+            parse_count(s.value, n);
+            step_frames(n);
+        } else if (s.option == "--type") {
+            if (!step_type(s.value)) return exit_usage;
+        } else if (s.option == "--load") {
+            if (const int rc = step_load(s.value); rc != exit_ok) return rc;
+        } else if (s.option == "--screenshot") {
+            if (!write_screenshot(v)) return exit_failed;
+        } else if (s.option == "--screen-text") {
+            if (!write_screen_text(v)) return exit_failed;
+        } else if (s.option == "--sound") {
+            if (!host.start_recording(v)) return exit_failed;
+        } else if (s.option == "--trace") {
+            if (!stop_trace()) {
+                report("cannot finish the earlier trace file");
+                return exit_failed;
+            }
+            trace_file = std::fopen(v, "w");
+            if (!trace_file) {
+                report(s.value + ": cannot write the trace: " + std::strerror(errno));
+                return exit_failed;
+            }
+            cpu_trace_hook = trace_instruction;
+        }
+    }
+    return exit_ok;
+}
+
+} // namespace
+
+char screen_text_char(uint8_t code)
+{
+    if (code & 0x80) return '#'; // semigraphics block
+    const bool inverse = code & 0x40;
+    const uint8_t c = code & 0x3F;
+    char ch;
+    if (c >= 0x20) ch = static_cast<char>(c); // space to '?'
+    else if (c == 0x1E) ch = '^';             // up arrow
+    else if (c == 0x1F) ch = '_';             // left arrow
+    else ch = static_cast<char>(c + 0x40);    // '@', 'A'-'Z', '[', '\', ']'
+    if (inverse && ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return ch;
+}
+
+int headless_main(int argc, char** argv)
+{
+    std::vector<Step> steps;
+    for (int i = 0; i < argc; ++i) {
+        const std::string o = argv[i];
+        if (o == "--help" || o == "-h") {
+            std::fputs(usage_text, stdout);
+            return exit_ok;
+        }
+        if (!needs_value(o)) {
+            report("unknown option " + o);
+            std::fputs(usage_text, stderr);
+            return exit_usage;
+        }
+        if (i + 1 >= argc) {
+            report(o + " needs a value");
+            return exit_usage;
+        }
+        Step s{o, argv[++i]};
+        uint64_t n = 0;
+        if (o == "--frames" && !parse_count(s.value, n)) {
+            report("--frames needs a whole number from 0 to 999999999, not '" + s.value + "'");
+            return exit_usage;
+        }
+        steps.push_back(std::move(s));
+    }
+
+    emu_set_host(&host);
+    power_on(tallix_rom_2_1);
+    int rc = run_steps(steps);
+    // Outputs started by the steps are finished whatever happened, so a failed
+    // step loses nothing recorded before it.
+    if (!host.finish_recording() && rc == exit_ok) rc = exit_failed;
+    if (!stop_trace() && rc == exit_ok) {
+        report("cannot finish the trace file");
+        rc = exit_failed;
+    }
+    emu_set_host(nullptr);
+    return rc;
+}

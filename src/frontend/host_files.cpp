@@ -1,0 +1,95 @@
+// The host's file services: bounded reads of dropped files, saves written to a
+// temporary file and renamed into place, and messages on standard error.
+#include "host_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+ReadResult read_file_into(const char* path, uint8_t* dest, size_t capacity, size_t& size)
+{
+    size = 0;
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return ReadResult::cannot_open;
+    size_t got = 0;
+    while (got < capacity) {
+        const size_t n = std::fread(dest + got, 1, capacity - got, f);
+        if (n == 0) break;
+        got += n;
+    }
+    ReadResult r = ReadResult::ok;
+    if (std::ferror(f)) {
+        r = ReadResult::read_error;
+    } else if (got == capacity) {
+        // One byte more than fits tells a full buffer from a longer file.
+        uint8_t extra;
+        if (std::fread(&extra, 1, 1, f) == 1) r = ReadResult::too_large;
+        else if (std::ferror(f)) r = ReadResult::read_error;
+    }
+    std::fclose(f);
+    if (r == ReadResult::ok) size = got;
+    return r;
+}
+
+std::string read_failure_message(const char* path, ReadResult r)
+{
+    std::string m = std::string("cannot read ") + path + ": ";
+    switch (r) {
+    case ReadResult::ok: return std::string(path) + ": read";
+    case ReadResult::cannot_open: return m + "cannot open it";
+    case ReadResult::too_large: return m + "the file is too large";
+    case ReadResult::read_error: return m + "read error";
+    }
+    return m;
+}
+
+bool write_file_replacing(const char* name, const uint8_t* data, size_t size, std::string& error)
+{
+    const std::string temp = std::string(name) + ".tmp";
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) {
+        error = std::string("cannot write ") + name + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+    ok = (std::fflush(f) == 0) && ok;
+    const int saved_errno = errno;
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok) {
+        error = std::string("cannot write ") + name + ": " + std::strerror(saved_errno);
+        std::remove(temp.c_str());
+        return false;
+    }
+    // std::filesystem::rename replaces an existing file on every host.
+    std::error_code ec;
+    std::filesystem::rename(temp, name, ec);
+    if (ec) {
+        error = std::string("cannot write ") + name + ": " + ec.message();
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool FileHost::file_exists(const char* name)
+{
+    // Any directory entry counts, readable or not (a dangling link too): a
+    // name is free only when nothing is there. When the answer is unknown the
+    // name is taken as used, so nothing is overwritten.
+    std::error_code ec;
+    const auto st = std::filesystem::symlink_status(name, ec);
+    if (ec) return ec != std::errc::no_such_file_or_directory;
+    return st.type() != std::filesystem::file_type::not_found;
+}
+
+bool FileHost::write_file(const char* name, const uint8_t* data, size_t size)
+{
+    std::string error;
+    if (write_file_replacing(name, data, size, error)) return true;
+    message(error.c_str());
+    return false;
+}
+
+void FileHost::message(const char* text) { std::fprintf(stderr, "tallix: %s\n", text); }

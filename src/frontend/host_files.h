@@ -1,0 +1,37 @@
+// The host's file services for the machine: reading a dropped file into a
+// fixed buffer, writing saved files safely, and the default host that the
+// headless runner and the SDL program build on.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "host.h"
+
+enum class ReadResult { ok, cannot_open, too_large, read_error };
+
+// Reads the whole file at `path` into `dest`, never more than `capacity`
+// bytes: a longer file is refused as too_large without writing past the end.
+ReadResult read_file_into(const char* path, uint8_t* dest, size_t capacity, size_t& size);
+
+// A one-line description of a failed read, naming the file.
+std::string read_failure_message(const char* path, ReadResult r);
+
+// Writes `data` to a temporary file beside `name`, then renames it into place,
+// so a failed write never destroys the file it would replace. On failure the
+// temporary file is removed and `error` describes what went wrong.
+bool write_file_replacing(const char* name, const uint8_t* data, size_t size, std::string& error);
+
+// Files in the current directory, messages on standard error; no sound and no
+// pointer. Hosts with a window or a sound device override those.
+class FileHost : public VzHost {
+public:
+    void speaker_transition() override {}
+    HostPointer pointer() override { return HostPointer{false, 0, 0, 0, 0}; }
+    bool file_exists(const char* name) override;
+    bool write_file(const char* name, const uint8_t* data, size_t size) override;
+    void message(const char* text) override;
+
+protected:
+    ~FileHost() = default;
+};

@@ -1,0 +1,220 @@
+// Display rendering: the character generator against its rules, text mode and
+// semigraphics, and all eight graphics modes, each checked against pictures
+// worked out by hand from the MC6847's layouts.
+#include <array>
+#include <cstring>
+
+#include "machine_fixture.h"
+
+namespace {
+
+using Frame = std::array<uint8_t, vz_frame_bytes>;
+
+class DisplayTest : public MachineTest {
+protected:
+    Frame draw()
+    {
+        Frame f;
+        f.fill(0xEE); // every byte must be written
+        emu_drawscreen(f.data());
+        return f;
+    }
+    static uint8_t at(const Frame& f, int x, int y) { return f[vz_screen_width * y + x]; }
+    static void rect(Frame& f, int x0, int x1, int y0, int y1, uint8_t c)
+    {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) f[vz_screen_width * y + x] = c;
+    }
+    static int differences(const Frame& a, const Frame& b)
+    {
+        int n = 0;
+        for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+        return n;
+    }
+    void text_mode() { m.output_latch = 0x00; }
+};
+
+// Every byte of the generator, from the rules alone: the 64 characters use
+// rows 1-7 (row 8 only for the descenders of comma and semicolon) and pixel
+// columns 1-5; 0x40-0x7F are their inverse; 0x80-0xFF are 2x2 blocks.
+TEST_F(DisplayTest, CharacterGeneratorFollowsItsRules)
+{
+    for (int c = 0; c < 256; ++c) {
+        for (int r = 0; r < 12; ++r) {
+            const uint8_t b = fontrom[12 * c + r];
+            if (c < 0x40) {
+                const bool descender_row = r == 8 && (c == 0x2C || c == 0x3B);
+                if (r == 0 || r >= 9 || (r == 8 && !descender_row)) {
+                    ASSERT_EQ(0, b) << c << " row " << r;
+                } else {
+                    ASSERT_EQ(0, b & 0xC1) << c << " row " << r;
+                    ASSERT_EQ(font_glyph_rows[c][r - 1], b) << c << " row " << r;
+                }
+            } else if (c < 0x80) {
+                ASSERT_EQ(static_cast<uint8_t>(~fontrom[12 * (c - 0x40) + r]), b) << c << " row " << r;
+            } else {
+                const int quarters = r < 6 ? (c >> 2) & 3 : c & 3; // left, right bits
+                const uint8_t expected = static_cast<uint8_t>((quarters & 2 ? 0x0F : 0) | (quarters & 1 ? 0xF0 : 0));
+                ASSERT_EQ(expected, b) << c << " row " << r;
+            }
+        }
+    }
+    // A few glyphs by their look: A, the comma's descender, the up arrow.
+    const uint8_t a_rows[12] = {0, 0x08, 0x14, 0x22, 0x22, 0x3E, 0x22, 0x22, 0, 0, 0, 0};
+    EXPECT_EQ(0, std::memcmp(fontrom.data() + 12 * 0x01, a_rows, 12));
+    EXPECT_EQ(0x04, fontrom[12 * 0x2C + 8]);
+    EXPECT_EQ(0x2A, fontrom[12 * 0x1E + 3]);
+}
+
+TEST_F(DisplayTest, PaletteColours)
+{
+    const uint32_t rgb[9] = {0x07FF00, 0xFFFF00, 0x3B08FF, 0xCC003B, 0xFFFFFF,
+                             0x07E399, 0xFF1CFF, 0xFF8100, 0x000000};
+    for (int i = 0; i < 9; ++i) {
+        const PaletteEntry& p = display_palette[i];
+        EXPECT_EQ(rgb[i], uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b) << i;
+        EXPECT_EQ(255, p.a);
+    }
+}
+
+TEST_F(DisplayTest, BlankTextScreens)
+{
+    text_mode();
+    for (auto [code, colour] : {std::pair<uint8_t, uint8_t>{0x20, 8}, {0x60, 0}}) {
+        std::memset(m.video_ram, code, 512);
+        Frame expected;
+        expected.fill(colour);
+        EXPECT_EQ(expected, draw()) << int(code);
+    }
+}
+
+TEST_F(DisplayTest, TextCells)
+{
+    struct Case {
+        const char* what;
+        uint8_t code;
+        // Expected cell, 12 lines of 8 pixels as palette digits.
+        const char* lines[12];
+    };
+    const Case cases[] = {
+        {"A",
+         0x01,
+         {"88888888", "88808888", "88080888", "80888088", "80888088", "80000088", "80888088", "80888088",
+          "88888888", "88888888", "88888888", "88888888"}},
+        {"inverse A",
+         0x41,
+         {"00000000", "00080000", "00808000", "08000800", "08000800", "08888800", "08000800", "08000800",
+          "00000000", "00000000", "00000000", "00000000"}},
+        {"comma", 0x2C,
+         {"88888888", "88888888", "88888888", "88888888", "88888888", "88008888", "88008888", "88808888",
+          "88088888", "88888888", "88888888", "88888888"}},
+        {"semigraphics none set: green", 0x80,
+         {"00000000", "00000000", "00000000", "00000000", "00000000", "00000000", "00000000", "00000000",
+          "00000000", "00000000", "00000000", "00000000"}},
+        {"semigraphics all set: black", 0x8F,
+         {"88888888", "88888888", "88888888", "88888888", "88888888", "88888888", "88888888", "88888888",
+          "88888888", "88888888", "88888888", "88888888"}},
+        {"semigraphics orange", 0xF0,
+         {"77777777", "77777777", "77777777", "77777777", "77777777", "77777777", "77777777", "77777777",
+          "77777777", "77777777", "77777777", "77777777"}},
+        {"semigraphics red, right half set", 0xB5,
+         {"33338888", "33338888", "33338888", "33338888", "33338888", "33338888", "33338888", "33338888",
+          "33338888", "33338888", "33338888", "33338888"}},
+        {"semigraphics buff, upper left set", 0xC8,
+         {"88884444", "88884444", "88884444", "88884444", "88884444", "88884444", "44444444", "44444444",
+          "44444444", "44444444", "44444444", "44444444"}},
+    };
+    text_mode();
+    for (const Case& c : cases) {
+        std::memset(m.video_ram, 0x20, 512);
+        // The cell at row 15, column 31 (the last one): offset 511.
+        m.video_ram[511] = c.code;
+        const Frame f = draw();
+        for (int g = 0; g < 12; ++g)
+            for (int b = 0; b < 8; ++b)
+                ASSERT_EQ(c.lines[g][b] - '0', at(f, 248 + b, 180 + g)) << c.what << " line " << g << " px " << b;
+        EXPECT_EQ(8, at(f, 247, 180)) << c.what; // the neighbour is a blank
+    }
+}
+
+TEST_F(DisplayTest, TextModeIgnoresColourSetAndBank)
+{
+    text_mode();
+    for (int i = 0; i < 512; ++i) m.video_ram[i] = static_cast<uint8_t>(i * 7);
+    const Frame plain = draw();
+    m.output_latch = latch::colour_set;
+    m.video_bank = 0x1D; // bank 1, mode 7
+    std::memset(m.video_ram + 2048, 0x00, 2048);
+    EXPECT_EQ(plain, draw());
+}
+
+TEST_F(DisplayTest, GraphicsModes)
+{
+    // Byte 0 holds E4h and the mode's last byte 1Bh; the rest of the mode's
+    // bytes are 0 and every byte it does not read is FFh. Rectangles are
+    // the pixels those two bytes draw, inclusive; everything else shows
+    // element 0.
+    struct Rect {
+        int x0, x1, y0, y1;
+        uint8_t colour;
+    };
+    struct Case {
+        const char* what;
+        uint8_t bank;     // video_bank
+        bool colour_set;
+        int last;         // offset of the mode's last byte
+        uint8_t background;
+        std::vector<Rect> rects;
+    };
+    const Case cases[] = {
+        {"CG1 set 1", 0x00, true, 1023, 4,
+         {{0, 3, 0, 2, 7}, {4, 7, 0, 2, 6}, {8, 11, 0, 2, 5}, {12, 15, 0, 2, 4},
+          {240, 243, 189, 191, 4}, {244, 247, 189, 191, 5}, {248, 251, 189, 191, 6}, {252, 255, 189, 191, 7}}},
+        {"RG1 set 0", 0x04, false, 1023, 2,
+         {{0, 5, 0, 2, 3}, {6, 9, 0, 2, 2}, {10, 11, 0, 2, 3}, {12, 15, 0, 2, 2},
+          {240, 245, 189, 191, 2}, {246, 249, 189, 191, 3}, {250, 251, 189, 191, 2}, {252, 255, 189, 191, 3}}},
+        {"CG2 set 0", 0x08, false, 2047, 0,
+         {{0, 1, 0, 2, 3}, {2, 3, 0, 2, 2}, {4, 5, 0, 2, 1}, {6, 7, 0, 2, 0},
+          {248, 249, 189, 191, 0}, {250, 251, 189, 191, 1}, {252, 253, 189, 191, 2}, {254, 255, 189, 191, 3}}},
+        {"RG2 set 1", 0x0C, true, 1535, 6,
+         {{0, 5, 0, 1, 7}, {6, 9, 0, 1, 6}, {10, 11, 0, 1, 7}, {12, 15, 0, 1, 6},
+          {240, 245, 190, 191, 6}, {246, 249, 190, 191, 7}, {250, 251, 190, 191, 6}, {252, 255, 190, 191, 7}}},
+        {"CG3 set 0", 0x10, false, 3071, 0,
+         {{0, 1, 0, 1, 3}, {2, 3, 0, 1, 2}, {4, 5, 0, 1, 1}, {6, 7, 0, 1, 0},
+          {248, 249, 190, 191, 0}, {250, 251, 190, 191, 1}, {252, 253, 190, 191, 2}, {254, 255, 190, 191, 3}}},
+        {"RG3 set 0", 0x14, false, 3071, 2,
+         {{0, 5, 0, 0, 3}, {6, 9, 0, 0, 2}, {10, 11, 0, 0, 3}, {12, 15, 0, 0, 2},
+          {240, 245, 191, 191, 2}, {246, 249, 191, 191, 3}, {250, 251, 191, 191, 2}, {252, 255, 191, 191, 3}}},
+        {"CG6 set 1", 0x18, true, 6143, 4,
+         {{0, 1, 0, 0, 7}, {2, 3, 0, 0, 6}, {4, 5, 0, 0, 5}, {6, 7, 0, 0, 4},
+          {248, 249, 191, 191, 4}, {250, 251, 191, 191, 5}, {252, 253, 191, 191, 6}, {254, 255, 191, 191, 7}}},
+        {"RG6 set 0", 0x1C, false, 6143, 2,
+         {{0, 2, 0, 0, 3}, {3, 4, 0, 0, 2}, {5, 5, 0, 0, 3}, {6, 7, 0, 0, 2},
+          {248, 250, 191, 191, 2}, {251, 252, 191, 191, 3}, {253, 253, 191, 191, 2}, {254, 255, 191, 191, 3}}},
+        {"RG6 through bank bits 0-1 and 5-7", 0xFF, false, 6143, 2,
+         {{0, 2, 0, 0, 3}, {3, 4, 0, 0, 2}, {5, 5, 0, 0, 3}, {6, 7, 0, 0, 2},
+          {248, 250, 191, 191, 2}, {251, 252, 191, 191, 3}, {253, 253, 191, 191, 2}, {254, 255, 191, 191, 3}}},
+    };
+    for (const Case& c : cases) {
+        std::memset(m.video_ram, 0xFF, sizeof m.video_ram);
+        std::memset(m.video_ram, 0x00, static_cast<size_t>(c.last) + 1);
+        m.video_ram[0] = 0xE4;
+        m.video_ram[c.last] = 0x1B;
+        m.video_bank = c.bank;
+        m.output_latch = static_cast<uint8_t>(latch::graphics | (c.colour_set ? latch::colour_set : 0));
+        Frame expected;
+        expected.fill(c.background);
+        for (const Rect& r : c.rects) rect(expected, r.x0, r.x1, r.y0, r.y1, r.colour);
+        const Frame f = draw();
+        EXPECT_EQ(0, differences(expected, f)) << c.what;
+    }
+}
+
+TEST_F(DisplayTest, PowerOnPictureIsCyanAndOrangeStripes)
+{
+    const Frame f = draw(); // CG2, colour set 1, every byte 7Fh
+    for (int y = 0; y < 192; y += 37)
+        for (int x = 0; x < 256; ++x) ASSERT_EQ((x % 8) < 2 ? 5 : 7, at(f, x, y)) << x << "," << y;
+}
+
+} // namespace

@@ -1,0 +1,463 @@
+// The machine record, its bus and frame execution: power-on and reset, the
+// memory map, the keyboard window, latch and speaker, banks, joystick and
+// light pen, and small Z80 programs run through CpuExec (keyboard scan, sync
+// bit, speaker timing, banks, cycle counting, the skip window, the save trap).
+#include <cstring>
+#include <string>
+
+#include "machine_fixture.h"
+#include "vz.h"
+
+namespace {
+
+// ---- power-on and reset -------------------------------------------------
+
+TEST_F(MachineTest, PowerOnFillsEverythingButTheRom)
+{
+    TestRom rom;
+    for (int i = 0; i < 16384; ++i) rom.bytes[i] = static_cast<uint8_t>(i * 13 + 5);
+    power_on(rom);
+    EXPECT_EQ(0, std::memcmp(m.memory, rom.bytes, sizeof rom.bytes));
+    for (uint32_t a : {0x4000u, 0x5555u, 0x67FFu, 0x7800u, 0x9000u, 0xFFFFu}) EXPECT_EQ(0x7F, read(static_cast<uint16_t>(a))) << a;
+    for (uint8_t b : m.video_ram) ASSERT_EQ(0x7F, b);
+    EXPECT_EQ(0xFF, m.output_latch);
+    EXPECT_EQ(0x08, m.video_bank);
+    EXPECT_EQ(0, m.cpu.pc);
+    EXPECT_EQ(0, std::memcmp(m.font, fontrom.data(), sizeof m.font));
+}
+
+TEST_F(MachineTest, ResetRefillsRamAndVideoKeepsRomAndTyping)
+{
+    TestRom rom;
+    for (int i = 0; i < 16384; ++i) rom.bytes[i] = static_cast<uint8_t>(i ^ 0x5A);
+    power_on(rom);
+    std::memset(m.memory + 0x7800, 0x11, 0x8800);
+    std::memset(m.video_ram, 0x22, sizeof m.video_ram);
+    m.key_matrix[1] = 0x10;
+    m.key_matrix[8] = hostkey::escape;
+    m.vkey_matrix[3] = 0x01;
+    m.output_latch = 0x08;
+    m.video_bank = 0x1F;
+    m.cpu.pc = 0x1234;
+    std::strcpy(m.vkey_text, "RUN\n");
+    m.vkey_text_len = 4;
+    m.vkey_text_pos = 2;
+
+    sys_reset();
+
+    EXPECT_EQ(0, std::memcmp(m.memory, rom.bytes, sizeof rom.bytes));
+    for (uint32_t a = 0x7800; a <= 0xFFFF; ++a) ASSERT_EQ(0x7F, m.memory[a]) << a;
+    for (uint8_t b : m.video_ram) ASSERT_EQ(0x7F, b);
+    for (size_t r = 0; r < vz_key_rows; ++r) {
+        EXPECT_EQ(0, m.key_matrix[r]);
+        EXPECT_EQ(0, m.vkey_matrix[r]);
+    }
+    EXPECT_EQ(0xFF, m.output_latch);
+    EXPECT_EQ(0x08, m.video_bank);
+    EXPECT_EQ(0, m.cpu.pc);
+    EXPECT_EQ(4, m.vkey_text_len);
+    EXPECT_EQ(2, m.vkey_text_pos);
+}
+
+// ---- memory map ---------------------------------------------------------
+
+TEST_F(MachineTest, WritesBelowTheKeyboardWindowChangeNothing)
+{
+    const uint8_t rom_byte = m.memory[0x3000];
+    write(0x3000, 0x41);
+    write(0x6000, 0x41);
+    write(0x67FF, 0x41);
+    EXPECT_EQ(rom_byte, m.memory[0x3000]);
+    EXPECT_EQ(0x7F, m.memory[0x6000]);
+    EXPECT_EQ(0x7F, m.memory[0x67FF]);
+    write(0x7800, 0x41);
+    EXPECT_EQ(0x41, read(0x7800));
+}
+
+TEST_F(MachineTest, WordAccessesDecodeEachByteOnItsOwn)
+{
+    TestRom rom;
+    rom.bytes[0] = 0xC3;
+    power_on(rom);
+    m.memory[0xFFFF] = 0x12;
+    EXPECT_EQ(0xC312, emu_read_word(&vzcontext, 0xFFFF)); // high byte from ROM at 0x0000
+    EXPECT_EQ(0xC312, emu_fetch_word(&vzcontext, 0xFFFF));
+
+    m.video_ram[0x7FF] = 0xAB; // bank 0, last byte of the window
+    m.memory[0x7800] = 0xCD;
+    EXPECT_EQ(0xCDAB, emu_read_word(&vzcontext, 0x77FF));
+
+    emu_write_word(&vzcontext, 0xFFFF, 0x3456); // high byte would land on ROM
+    EXPECT_EQ(0x56, m.memory[0xFFFF]);
+    EXPECT_EQ(0xC3, m.memory[0x0000]);
+}
+
+// ---- keyboard window ----------------------------------------------------
+
+TEST_F(MachineTest, KeyboardValues)
+{
+    struct Case {
+        const char* what;
+        uint8_t row_keys[9];   // key_matrix
+        uint8_t typed_row;     // vkey_matrix row used
+        uint8_t typed_bits;
+        uint16_t address;
+        uint8_t expected;      // bits 0-6 of the value; bit 7 is the sync bit
+    };
+    const Case cases[] = {
+        {"T in row 0", {0x01}, 0, 0, 0x68FE, 0x7E},
+        {"T seen with every row selected", {0x01}, 0, 0, 0x6800, 0x7E},
+        {"T not seen in row 1", {0x01}, 0, 0, 0x68FD, 0x7F},
+        {"ESCAPE in row 1 (CTRL)", {0, 0, 0, 0, 0, 0, 0, 0, hostkey::escape}, 0, 0, 0x68FD, 0x7B},
+        {"ESCAPE in row 5 (minus)", {0, 0, 0, 0, 0, 0, 0, 0, hostkey::escape}, 0, 0, 0x68DF, 0x7B},
+        {"ESCAPE not in row 2", {0, 0, 0, 0, 0, 0, 0, 0, hostkey::escape}, 0, 0, 0x68FB, 0x7F},
+        {"BACKSPACE in row 4 (M)", {0, 0, 0, 0, 0, 0, 0, 0, hostkey::backspace}, 0, 0, 0x68EF, 0x5F},
+        {"BACKSPACE in row 1 (CTRL)", {0, 0, 0, 0, 0, 0, 0, 0, hostkey::backspace}, 0, 0, 0x68FD, 0x7B},
+        {"both in rows 1 and 4", {0, 0, 0, 0, 0, 0, 0, 0, hostkey::escape | hostkey::backspace}, 0, 0, 0x68ED, 0x5B},
+        {"typed A beside host S in row 1", {0, 0x02}, 1, 0x10, 0x68FD, 0x6D},
+        {"joystick keys are not matrix keys", {0, 0, 0, 0, 0, 0, 0, 0, 0xAF}, 0, 0, 0x6800, 0x7F},
+    };
+    for (const Case& c : cases) {
+        std::memcpy(m.key_matrix, c.row_keys, sizeof m.key_matrix);
+        std::memset(m.vkey_matrix, 0, sizeof m.vkey_matrix);
+        m.vkey_matrix[c.typed_row] |= c.typed_bits;
+        cycles_count = 10000;
+        EXPECT_EQ(0x80 | c.expected, read(c.address)) << c.what;
+    }
+}
+
+TEST_F(MachineTest, SyncBitIsLowForTheFirst7280CyclesOfAFrame)
+{
+    cycles_count = 0;
+    EXPECT_EQ(0x7F, read(0x6800));
+    cycles_count = 7279;
+    EXPECT_EQ(0x7F, read(0x6800));
+    cycles_count = 7280;
+    EXPECT_EQ(0xFF, read(0x6800));
+}
+
+TEST_F(MachineTest, CassetteBitFollowsThePlayingTape)
+{
+    // No tape: bit 6 is 1. A tape in its header: bit 6 is 0 while the signal
+    // is high. Past its end the tape stops itself.
+    cycles_count = 10000;
+    EXPECT_EQ(0x40, read(0x6800) & 0x40);
+    const uint8_t data[3] = {1, 2, 3};
+    ASSERT_TRUE(cas_set_data("X", 0xF0, 0x7AE9, 3, data));
+    ticks = 100;
+    cas_ticks = 100;
+    ticks += 7000ull * cas_unit_cycles + cas_unit_cycles / 2; // first unit of the leader: high
+    EXPECT_EQ(0x00, read(0x6800) & 0x40);
+    ticks += 1000ull * 48 * cas_unit_cycles;
+    read(0x6800);
+    EXPECT_EQ(0u, cas_ticks);
+    EXPECT_EQ(0x40, read(0x6800) & 0x40);
+}
+
+TEST_F(MachineTest, SpeakerTransitionsOnlyIntoOneBitSet)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> writes;
+        size_t calls;
+    };
+    const Case cases[] = {
+        {"01 20 01", {0x00, 0x01, 0x20, 0x01}, 3},
+        {"00 21 00", {0x00, 0x21, 0x00}, 0},
+        {"00 then 01", {0x00, 0x01}, 1},
+        {"other bits do not matter", {0x00, 0xDE, 0x08, 0x09, 0x19}, 1},
+    };
+    for (const Case& c : cases) {
+        host.transitions.clear();
+        m.output_latch = 0xFF;
+        for (uint8_t v : c.writes) write(0x6C00, v);
+        EXPECT_EQ(c.calls, host.transitions.size()) << c.what;
+        EXPECT_EQ(c.writes.back(), m.output_latch) << c.what;
+    }
+    // A word write makes two latch writes, the second checked against the first.
+    m.output_latch = 0x00;
+    host.transitions.clear();
+    emu_write_word(&vzcontext, 0x6800, 0x2001);
+    EXPECT_EQ(2u, host.transitions.size());
+    EXPECT_EQ(0x20, m.output_latch);
+}
+
+// ---- ports ---------------------------------------------------------------
+
+TEST_F(MachineTest, BankPortSelectsTheVideoWindow)
+{
+    emu_sysio_output(&vzcontext, 0x20, 0x0B);
+    EXPECT_EQ(0x0B, m.video_bank);
+    write(0x7000, 0x55);
+    EXPECT_EQ(0x55, m.video_ram[6144]);
+    emu_sysio_output(&vzcontext, 0xDE, 0x09);
+    write(0x77FF, 0x66);
+    EXPECT_EQ(0x66, m.video_ram[4095]);
+    EXPECT_EQ(0x66, read(0x77FF));
+    emu_sysio_output(&vzcontext, 0x21, 0x00);
+    EXPECT_EQ(0x09, m.video_bank);
+}
+
+TEST_F(MachineTest, JoystickPort)
+{
+    struct Case {
+        uint8_t port;
+        uint8_t keys;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {0x2E, hostkey::up, 0xFE},
+        {0x2E, hostkey::down | hostkey::right, 0xF5},
+        {0x2E, hostkey::left | hostkey::tab, 0xEB},
+        {0x2D, hostkey::nonushash, 0xEF},
+        {0x2D, hostkey::up, 0xFF},
+        {0x2C, hostkey::tab | hostkey::nonushash, 0xEF},
+        {0x2F, 0xFF, 0xFF},
+        {0x2E, hostkey::escape | hostkey::backspace, 0xFF},
+        {0x30, 0xFF, 0xFF}, // not the joystick
+    };
+    for (const Case& c : cases) {
+        m.key_matrix[8] = c.keys;
+        EXPECT_EQ(c.expected, emu_sysio_input(&vzcontext, c.port)) << std::hex << int(c.port) << " " << int(c.keys);
+    }
+}
+
+TEST_F(MachineTest, LightPen)
+{
+    EXPECT_EQ(0xFF, emu_sysio_input(&vzcontext, 0x40)); // button up
+    light_pen_btn = 1;
+    EXPECT_EQ(0xBF, emu_sysio_input(&vzcontext, 0x40)); // no focused window
+    host.pointer_state = {true, 512, 10, 512, 384};
+    EXPECT_EQ(0xBF, emu_sysio_input(&vzcontext, 0x4F)); // outside the window
+
+    // Top-left cell: row 0, half 0, so the beam passes it at cycles
+    // 43225 / 2 + 94 = 21706 to 21729. Its pixel is the top two bits of byte 0.
+    host.pointer_state = {true, 0, 0, 512, 384};
+    m.video_ram[0] = 0x40; // pixel value 1: green in colour set 0, seen
+    m.output_latch = 0x00;
+    struct Case {
+        uint32_t cycles;
+        uint8_t expected;
+    };
+    for (const Case& c : {Case{21705, 0xBF}, Case{21706, 0x3F}, Case{21729, 0x3F}, Case{21730, 0xBF}}) {
+        cycles_count = c.cycles;
+        EXPECT_EQ(c.expected, emu_sysio_input(&vzcontext, 0x40)) << c.cycles;
+    }
+    cycles_count = 21710;
+    m.output_latch = latch::colour_set; // value 1 in colour set 1 is cyan: seen
+    EXPECT_EQ(0x3F, emu_sysio_input(&vzcontext, 0x40));
+    m.video_ram[0] = 0xC0; // value 3, orange: not seen
+    EXPECT_EQ(0xBF, emu_sysio_input(&vzcontext, 0x40));
+    // The pen reads the first 2 KB whatever bank the processor has selected.
+    m.video_ram[0] = 0x40;
+    m.video_bank = 0x0B;
+    EXPECT_EQ(0x3F, emu_sysio_input(&vzcontext, 0x40));
+
+    // A pointer in the lower right: x 500 of 512 -> px 250, half 125; y 380 of
+    // 384 -> py 190, row 63: start = (1365*63 + 43225)/2 + 125 + 94.
+    host.pointer_state = {true, 500, 380, 512, 384};
+    m.video_ram[32 * 63 + 250 / 8] = 0x10; // element 125 & 3 = 1: bits 5-4 of the byte hold value 1
+    m.output_latch = 0x00;
+    cycles_count = (1365 * 63 + 43225) / 2 + 125 + 94;
+    EXPECT_EQ(0x3F, emu_sysio_input(&vzcontext, 0x40));
+}
+
+// ---- programs run through CpuExec ----------------------------------------
+
+TEST_F(MachineTest, ProgramScansTheKeyboardAndSeesTheSyncBit)
+{
+    TestRom rom;
+    rom.at(0x0000, {
+                       0x21, 0x00, 0x80,       // ld hl,8000h
+                       0x3A, 0xFE, 0x68,       // ld a,(68FEh)   row 0
+                       0x77, 0x23,             // ld (hl),a ; inc hl
+                       0x3A, 0xFD, 0x68,       // ld a,(68FDh)   row 1
+                       0x77, 0x23,             //
+                       0x3A, 0x00, 0x68,       // ld a,(6800h)   all rows
+                       0x77, 0x23,             //
+                       0x06, 0x00,             // ld b,0
+                       0x10, 0xFE,             // djnz $         about 3300 cycles each
+                       0x10, 0xFE, 0x10, 0xFE, //
+                       0x3A, 0x00, 0x68,       // ld a,(6800h)   now past the sync pulse
+                       0x77,                   // ld (hl),a
+                       0x76,                   // halt
+                   });
+    power_on(rom);
+    m.key_matrix[0] = 0x01;  // T
+    m.key_matrix[1] = 0x02;  // S
+    m.vkey_matrix[1] = 0x10; // A, typed
+    CpuExec(vz_frame_cycles);
+    EXPECT_EQ(0x7E, m.memory[0x8000]);
+    EXPECT_EQ(0x6D, m.memory[0x8001]);
+    EXPECT_EQ(0x6C, m.memory[0x8002]);
+    EXPECT_EQ(0xEC, m.memory[0x8003]);
+}
+
+TEST_F(MachineTest, ProgramDrivesTheSpeakerTimedInTicks)
+{
+    TestRom rom;
+    rom.at(0x0000, {
+                       0x3E, 0x01, 0x32, 0x00, 0x68, // ld a,1 ; ld (6800h),a   edge after 7 cycles
+                       0x3E, 0x20, 0x32, 0x00, 0x68, // ld a,20h ; ld (6800h),a edge after 27
+                       0x3E, 0x00, 0x32, 0x00, 0x68, // ld a,0 ; ...             no edge
+                       0x3E, 0x21, 0x32, 0x00, 0x68, // ld a,21h ; ...           no edge
+                       0x3E, 0x01, 0x32, 0x00, 0x68, // ld a,1 ; ...             edge after 107
+                       0x76,
+                   });
+    power_on(rom);
+    ticks = 1000;
+    CpuExec(vz_frame_cycles);
+    ASSERT_EQ(3u, host.transitions.size());
+    EXPECT_EQ(1007u, host.transitions[0]);
+    EXPECT_EQ(1027u, host.transitions[1]);
+    EXPECT_EQ(1087u, host.transitions[2]);
+}
+
+TEST_F(MachineTest, ProgramSwitchesBanksThroughThePorts)
+{
+    TestRom rom;
+    rom.at(0x0000, {
+                       0x3E, 0x0B, 0xD3, 0x20,       // ld a,0Bh ; out (20h),a   bank 3
+                       0x3E, 0x55, 0x32, 0x00, 0x70, // ld a,55h ; ld (7000h),a
+                       0x3E, 0x09, 0xD3, 0xDE,       // ld a,09h ; out (0DEh),a  bank 1
+                       0x3E, 0x66, 0x32, 0xFF, 0x77, // ld a,66h ; ld (77FFh),a
+                       0x3A, 0x00, 0x70,             // ld a,(7000h)
+                       0x32, 0x00, 0x80,             // ld (8000h),a
+                       0x3E, 0x00, 0xD3, 0x21,       // out (21h),a: no such port
+                       0x76,
+                   });
+    power_on(rom);
+    m.video_ram[2048] = 0x99;
+    CpuExec(vz_frame_cycles);
+    EXPECT_EQ(0x09, m.video_bank);
+    EXPECT_EQ(0x55, m.video_ram[6144]);
+    EXPECT_EQ(0x66, m.video_ram[4095]);
+    EXPECT_EQ(0x99, m.memory[0x8000]);
+}
+
+TEST_F(MachineTest, SliceRunsAtLeastItsBudgetAndKeepsTheOvershoot)
+{
+    struct Case {
+        uint8_t fill;
+        uint32_t cycles;
+    };
+    // NOP (4 cycles; past the ROM the fill 7Fh is LD A,A, also 4) and INC (HL)
+    // (11 cycles: 6453 of them make 70,983).
+    for (const Case& c : {Case{0x00, 70980}, Case{0x34, 70983}}) {
+        TestRom rom;
+        rom.fill(c.fill);
+        power_on(rom);
+        ticks = 5;
+        EXPECT_EQ(0, CpuExec(vz_frame_cycles)); // interrupts are off after reset
+        EXPECT_EQ(c.cycles, cycles_count);
+        EXPECT_EQ(5u + c.cycles, ticks);
+    }
+}
+
+TEST_F(MachineTest, FrameEndsWithTheInterrupt)
+{
+    TestRom rom;
+    rom.at(0x0000, {0xED, 0x56, 0xFB, 0x76}); // im 1 ; ei ; halt
+    rom.at(0x0038, {0x3E, 0x5A, 0x32, 0x00, 0x80, 0x76}); // ld a,5Ah ; ld (8000h),a ; halt
+    power_on(rom);
+    m.cpu.regs.word[6] = 0x9000; // SP
+    EXPECT_GT(CpuExec(vz_frame_cycles), 0);
+    EXPECT_EQ(0x0038, m.cpu.pc);
+    CpuExec(vz_frame_cycles);
+    EXPECT_EQ(0x5A, m.memory[0x8000]);
+}
+
+// The skip window: 0x34C2 opens it uncounted, everything inside is uncounted,
+// the instruction at 0x3508 closes it and is counted.
+TEST_F(MachineTest, SkipWindowCountsNoTime)
+{
+    TestRom rom;
+    rom.at(0x0000, {0xC3, 0xC2, 0x34}); // jp 34C2h                10 cycles
+    for (uint16_t a = 0x34C2; a <= 0x3508; ++a) rom.bytes[a] = 0x00; // nops
+    rom.at(0x3509, {0x18, 0xFE});       // jr $
+    power_on(rom);
+    CpuExec(11);
+    EXPECT_EQ(14u, cycles_count); // the jump and the nop at 0x3508
+    EXPECT_EQ(14u, ticks);
+    EXPECT_EQ(0x3509, m.cpu.pc);
+    EXPECT_EQ(0, skip_cycles);
+}
+
+TEST_F(MachineTest, SkipWindowLeftOpenEndsAfterASecond)
+{
+    TestRom rom;
+    rom.at(0x0000, {0xC3, 0xC2, 0x34}); // jp 34C2h
+    rom.at(0x34C2, {0x00, 0x18, 0xFE}); // nop ; jr $  (BREAK left the routine: 0x3508 never comes)
+    power_on(rom);
+    CpuExec(vz_frame_cycles);
+    EXPECT_EQ(0, skip_cycles);
+    EXPECT_GE(cycles_count, vz_frame_cycles);
+    EXPECT_LT(ticks, 2 * vz_frame_cycles);
+}
+
+// ---- the save trap -------------------------------------------------------
+
+class SaveTrapTest : public MachineTest {
+protected:
+    // A ROM whose save routine is reached with the BASIC type in C.
+    void SetUp() override
+    {
+        MachineTest::SetUp();
+        TestRom rom;
+        rom.at(0x0000, {0x0E, 0xF0, 0xC3, 0x75, 0x35}); // ld c,0F0h ; jp 3575h
+        rom.at(0x3575, {0x00, 0x18, 0xFE}); // nop ; jr $
+        power_on(rom);
+    }
+    void program(const std::string& name, std::vector<uint8_t> bytes)
+    {
+        vz_poke_word(m, vzaddr::basic_start, 0x7AE9);
+        vz_poke_word(m, vzaddr::basic_end, static_cast<uint16_t>(0x7AE9 + bytes.size()));
+        std::memcpy(m.memory + 0x7AE9, bytes.data(), bytes.size());
+        std::memcpy(m.memory + vzaddr::tape_name, name.data(), name.size());
+        m.memory[vzaddr::tape_name_len] = static_cast<uint8_t>(name.size());
+    }
+};
+
+TEST_F(SaveTrapTest, NamedProgramIsWrittenWithItsName)
+{
+    const std::vector<uint8_t> body = {0xF5, 0x7A, 0x0A, 0x00, 0xB2, 0x00, 0x00, 0x00};
+    program("HELLO", body);
+    CpuExec(vz_frame_cycles);
+    ASSERT_EQ(1u, host.files.count("HELLO.VZ"));
+    std::vector<uint8_t> expected = {'V', 'Z', 'F', '0', 'H', 'E', 'L', 'L', 'O'};
+    expected.resize(21, 0);
+    expected.insert(expected.end(), {0xF0, 0xE9, 0x7A});
+    expected.insert(expected.end(), body.begin(), body.end());
+    EXPECT_EQ(expected, host.files["HELLO.VZ"]);
+    EXPECT_STREQ("HELLO.VZ", fn);
+}
+
+TEST_F(SaveTrapTest, NamelessProgramTakesTheNextFreeNumber)
+{
+    program("", {1, 2, 3});
+    host.existing = {"001.VZ", "003.VZ"};
+    ASSERT_TRUE(emu_save_trap());
+    ASSERT_TRUE(emu_save_trap());
+    EXPECT_EQ(1u, host.files.count("002.VZ"));
+    EXPECT_EQ(1u, host.files.count("004.VZ"));
+}
+
+TEST_F(SaveTrapTest, NothingIsWrittenWhenEveryNumberIsTakenOrThereIsNoProgram)
+{
+    program("", {1, 2, 3});
+    for (int i = 1; i <= 999; ++i) {
+        char n[16];
+        std::snprintf(n, sizeof n, "%03d.VZ", i);
+        host.existing.insert(n);
+    }
+    EXPECT_FALSE(emu_save_trap());
+    EXPECT_TRUE(host.files.empty());
+    ASSERT_EQ(1u, host.messages.size());
+    EXPECT_NE(std::string::npos, host.messages[0].find("999"));
+
+    program("EMPTY", {});
+    EXPECT_FALSE(emu_save_trap());
+    EXPECT_TRUE(host.files.empty());
+}
+
+} // namespace

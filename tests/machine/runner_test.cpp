@@ -1,0 +1,336 @@
+// The headless runner end to end: the built tallix program run in a temporary
+// directory with small test ROMs, checking its outputs (screen text, PNG, WAV,
+// trace, saved files) and its answers to bad input.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+#ifdef TALLIX_PROGRAM
+
+namespace {
+
+std::vector<uint8_t> rom_image(std::initializer_list<std::pair<uint16_t, std::vector<uint8_t>>> parts)
+{
+    std::vector<uint8_t> rom(16384, 0x76);
+    for (const auto& [at, bytes] : parts)
+        for (size_t i = 0; i < bytes.size(); ++i) rom[at + i] = bytes[i];
+    return rom;
+}
+
+// Shows a fixed screen, keeps reading the keyboard (and so the tape), counts
+// frame interrupts into the last screen cell (and a quarter of the count into
+// the one before) and toggles the speaker on every second one.
+std::vector<uint8_t> screen_rom()
+{
+    std::vector<uint8_t> screen(512, 0x20);
+    const uint8_t row0[] = {0x08, 0x09, 0x41, 0x71, 0x80, 0x1E, 0x1F, 0x00, 0x5E};
+    std::copy(std::begin(row0), std::end(row0), screen.begin());
+    return rom_image({
+        {0x0000, {0xF3,                   // di
+                  0x31, 0x00, 0x90,       // ld sp,9000h
+                  0xED, 0x56,             // im 1
+                  0xAF,                   // xor a
+                  0x32, 0x00, 0x68,       // ld (6800h),a    text mode, speaker off
+                  0x32, 0x00, 0x80,       // ld (8000h),a    frame count
+                  0x21, 0x00, 0x01,       // ld hl,0100h
+                  0x11, 0x00, 0x70,       // ld de,7000h
+                  0x01, 0x00, 0x02,       // ld bc,0200h
+                  0xED, 0xB0,             // ldir            the screen
+                  0xFB,                   // ei
+                  0x3A, 0x00, 0x68,       // loop: ld a,(6800h)
+                  0x18, 0xFB}},           // jr loop
+        {0x0038, {0xF5,                   // push af
+                  0x3A, 0x00, 0x80,       // ld a,(8000h)
+                  0x3C,                   // inc a
+                  0x32, 0x00, 0x80,       // ld (8000h),a
+                  0x32, 0xFF, 0x71,       // ld (71FFh),a    into the last cell
+                  0xE6, 0x01,             // and 1
+                  0x32, 0x00, 0x68,       // ld (6800h),a    speaker edge when odd
+                  0x3A, 0x00, 0x80,       // ld a,(8000h)
+                  0x0F, 0x0F,             // rrca ; rrca
+                  0xE6, 0x3F,             // and 3Fh
+                  0x32, 0xFE, 0x71,       // ld (71FEh),a    count / 4 beside it
+                  0xF1, 0xFB, 0xC9}},     // pop af ; ei ; ret
+        {0x0100, screen},
+    });
+}
+
+// Sets up a BASIC program of three bytes named `name` and calls the save routine.
+std::vector<uint8_t> save_rom(const std::string& name)
+{
+    std::vector<uint8_t> code = {
+        0x21, 0xE9, 0x7A, 0x22, 0xA4, 0x78, // ld hl,7AE9h ; ld (78A4h),hl   start
+        0x21, 0xEC, 0x7A, 0x22, 0xF9, 0x78, // ld hl,7AECh ; ld (78F9h),hl   end
+        0x3E, 0x41, 0x32, 0xE9, 0x7A,       // ld a,'A' ; ld (7AE9h),a
+    };
+    for (size_t i = 0; i < name.size(); ++i)
+        code.insert(code.end(), {0x3E, static_cast<uint8_t>(name[i]), 0x32, static_cast<uint8_t>(0x9D + i), 0x7A});
+    code.insert(code.end(), {0x3E, static_cast<uint8_t>(name.size()), 0x32, 0xD6, 0x7A}); // name length
+    code.insert(code.end(), {0x0E, 0xF0, 0xC3, 0x75, 0x35}); // ld c,0F0h ; jp 3575h
+    return rom_image({{0x0000, code}, {0x3575, {0x00, 0x18, 0xFE}}});
+}
+
+class RunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tallix-runner-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void put(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                          static_cast<std::streamsize>(bytes.size()));
+    }
+    std::vector<uint8_t> get(const std::string& name)
+    {
+        std::ifstream in(dir / name, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string text(const std::string& name)
+    {
+        const auto b = get(name);
+        return std::string(b.begin(), b.end());
+    }
+
+    // Runs tallix --headless with `args` in the temporary directory; its
+    // standard output and error land in out and err.
+    int run(const std::vector<std::string>& args)
+    {
+        std::string cmd = "cd '" + dir.string() + "' && '" TALLIX_PROGRAM "' --headless";
+        for (const std::string& a : args) cmd += " '" + a + "'";
+        cmd += " > stdout.txt 2> stderr.txt";
+        const int status = std::system(cmd.c_str());
+        out = text("stdout.txt");
+        err = text("stderr.txt");
+        fs::remove(dir / "stdout.txt");
+        fs::remove(dir / "stderr.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path dir;
+    std::string out, err;
+};
+
+// Screen code of a character as --screen-text writes normal characters.
+int code_of(char c)
+{
+    if (c == '^') return 0x1E;
+    if (c == '_') return 0x1F;
+    if (c >= '@' && c <= ']') return c - 0x40;
+    return static_cast<unsigned char>(c);
+}
+
+TEST_F(RunnerTest, ScreenTextMapsEveryKindOfCell)
+{
+    put("t.rom", screen_rom());
+    ASSERT_EQ(0, run({"--rom", "t.rom", "--frames", "5", "--screen-text", "-", "--screen-text", "s.txt"})) << err;
+    std::istringstream lines(out);
+    std::string line;
+    std::vector<std::string> rows;
+    while (std::getline(lines, line)) rows.push_back(line);
+    ASSERT_EQ(16u, rows.size());
+    EXPECT_EQ("HIa1#^_@^" + std::string(23, ' '), rows[0]);
+    EXPECT_EQ(std::string(32, ' '), rows[7]);
+    EXPECT_EQ(4, code_of(rows[15][31])); // interrupts are handled from the second frame on
+    EXPECT_EQ(out, text("s.txt"));
+}
+
+TEST_F(RunnerTest, TypeRunsUntilTheTextIsTyped)
+{
+    // AB takes 22 steps of the typing engine; a newline before B makes it 40.
+    put("t.rom", screen_rom());
+    struct Case {
+        const char* text;
+        int frames;
+    };
+    for (const Case& c : {Case{"AB", 22}, Case{"A\\nB", 40}}) {
+        ASSERT_EQ(0, run({"--rom", "t.rom", "--type", c.text, "--screen-text", "-"})) << err;
+        ASSERT_GE(out.size(), 16u * 33u);
+        EXPECT_EQ(c.frames - 1, code_of(out[15 * 33 + 31])) << c.text;
+    }
+}
+
+TEST_F(RunnerTest, ScreenshotIsThePictureInTheDisplayPalette)
+{
+    put("t.rom", screen_rom());
+    ASSERT_EQ(0, run({"--rom", "t.rom", "--frames", "2", "--screenshot", "s.png"})) << err;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir / "s.png").c_str()));
+    EXPECT_EQ(256u, image.width);
+    EXPECT_EQ(192u, image.height);
+    EXPECT_TRUE(image.format & PNG_FORMAT_FLAG_COLORMAP);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    auto pixel = [&](int x, int y) {
+        const uint8_t* p = &rgb[3 * (256 * y + x)];
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    };
+    EXPECT_EQ(0x000000u, pixel(0, 1));  // H, first glyph row: 22h
+    EXPECT_EQ(0x07FF00u, pixel(1, 1));
+    EXPECT_EQ(0x07FF00u, pixel(5, 1));
+    EXPECT_EQ(0x07FF00u, pixel(16, 0)); // inverse a: green background
+    EXPECT_EQ(0x07FF00u, pixel(32, 0)); // semigraphics 80h: green block
+    EXPECT_EQ(0x000000u, pixel(100, 100));
+}
+
+TEST_F(RunnerTest, SoundRecordsTheSpeakerAsA96kHzWav)
+{
+    put("t.rom", screen_rom());
+    ASSERT_EQ(0, run({"--rom", "t.rom", "--frames", "3", "--sound", "s.wav", "--frames", "20"})) << err;
+    const auto w = get("s.wav");
+    ASSERT_GT(w.size(), 44u);
+    auto u32 = [&](size_t at) { return uint32_t(w[at]) | uint32_t(w[at + 1]) << 8 | uint32_t(w[at + 2]) << 16 | uint32_t(w[at + 3]) << 24; };
+    auto u16 = [&](size_t at) { return uint32_t(w[at]) | uint32_t(w[at + 1]) << 8; };
+    EXPECT_EQ("RIFF", std::string(w.begin(), w.begin() + 4));
+    EXPECT_EQ("WAVEfmt ", std::string(w.begin() + 8, w.begin() + 16));
+    EXPECT_EQ(1u, u16(20));      // PCM
+    EXPECT_EQ(1u, u16(22));      // mono
+    EXPECT_EQ(96000u, u32(24));
+    EXPECT_EQ(8u, u16(34));
+    EXPECT_EQ(w.size() - 44, u32(40));
+    EXPECT_EQ(w.size() - 8, u32(4));
+
+    // An edge every second frame: runs of 141,960 cycles / 36.96875 = 3840
+    // samples, made odd; levels alternate around the silence at 128.
+    std::vector<std::pair<uint8_t, size_t>> runs;
+    for (size_t i = 44; i < w.size(); ++i) {
+        ASSERT_TRUE(w[i] == 124 || w[i] == 132) << i;
+        if (runs.empty() || runs.back().first != w[i]) runs.push_back({w[i], 0});
+        ++runs.back().second;
+    }
+    ASSERT_GE(runs.size(), 9u);
+    for (size_t i = 1; i < runs.size(); ++i) {
+        EXPECT_EQ(1u, runs[i].second % 2) << i;
+        EXPECT_NEAR(3840.0, double(runs[i].second), 2.0) << i;
+    }
+}
+
+TEST_F(RunnerTest, TraceWritesEveryInstruction)
+{
+    put("t.rom", screen_rom());
+    ASSERT_EQ(0, run({"--rom", "t.rom", "--trace", "t.txt", "--frames", "1"})) << err;
+    std::istringstream lines(text("t.txt"));
+    std::string first, line;
+    std::getline(lines, first);
+    EXPECT_EQ(0u, first.rfind("0000  F3", 0)) << first;
+    EXPECT_NE(std::string::npos, first.find("di")) << first;
+    std::getline(lines, line);
+    EXPECT_EQ(0u, line.rfind("0001  31 00 90", 0)) << line;
+    size_t n = 2;
+    while (std::getline(lines, line)) ++n;
+    EXPECT_GT(n, 2000u); // 512 LDIR steps, then the 25-cycle loop for the rest of the frame
+}
+
+TEST_F(RunnerTest, SaveTrapWritesFilesInTheCurrentDirectory)
+{
+    put("named.rom", save_rom("HI"));
+    put("nameless.rom", save_rom(""));
+    std::vector<uint8_t> expected = {'V', 'Z', 'F', '0', 'H', 'I'};
+    expected.resize(21, 0);
+    expected.insert(expected.end(), {0xF0, 0xE9, 0x7A, 'A', 0x7F, 0x7F});
+
+    ASSERT_EQ(0, run({"--rom", "named.rom", "--frames", "1"})) << err;
+    EXPECT_EQ(expected, get("HI.VZ"));
+    put("HI.VZ", {1, 2, 3});
+    ASSERT_EQ(0, run({"--rom", "named.rom", "--frames", "1"})) << err;
+    EXPECT_EQ(expected, get("HI.VZ")); // replaced
+
+    put("001.VZ", {1});
+    ASSERT_EQ(0, run({"--rom", "nameless.rom", "--frames", "1"})) << err;
+    EXPECT_EQ(27u, get("002.VZ").size()); // header and three bytes
+    EXPECT_EQ(std::vector<uint8_t>{1}, get("001.VZ"));
+
+    for (int i = 3; i <= 999; ++i) {
+        char n[16];
+        std::snprintf(n, sizeof n, "%03d.VZ", i);
+        put(n, {9});
+    }
+    ASSERT_EQ(0, run({"--rom", "nameless.rom", "--frames", "1"})) << err;
+    EXPECT_NE(std::string::npos, err.find("999.VZ all exist")) << err;
+    EXPECT_EQ(std::vector<uint8_t>{9}, get("999.VZ"));
+    EXPECT_EQ(std::vector<uint8_t>{1}, get("001.VZ"));
+    for (const auto& e : fs::directory_iterator(dir)) EXPECT_NE(".tmp", e.path().extension()) << e.path();
+}
+
+std::vector<uint8_t> vz_file(size_t data_len)
+{
+    std::vector<uint8_t> f(24 + data_len, 0x11);
+    const uint8_t header[24] = {'V', 'Z', 'F', '0', 'G', 'A', 'M', 'E', 0, 0, 0, 0,
+                                0,   0,   0,   0,   0,   0,   0,   0,   0, 0xF0, 0xE9, 0x7A};
+    std::copy(std::begin(header), std::end(header), f.begin());
+    return f;
+}
+
+TEST_F(RunnerTest, LoadRunsUntilTheTapeHasPlayed)
+{
+    put("t.rom", screen_rom());
+    put("game.vz", vz_file(10));
+    ASSERT_EQ(0, run({"--rom", "t.rom", "--load", "game.vz", "--screen-text", "-"})) << err;
+    // 7000 silent units, a gap and 155 bytes of 48 units take 14,451 units of 983
+    // cycles: 200 frames, and the tape ends at the first keyboard read after.
+    ASSERT_EQ(16u * 33u, out.size());
+    const int interrupts = code_of(out[15 * 33 + 30]) * 4;
+    EXPECT_GE(interrupts, 196);
+    EXPECT_LE(interrupts, 204);
+
+    // A ROM that never reads the keyboard never plays the tape to its end.
+    put("halt.rom", rom_image({{0x0000, {0xF3, 0x76}}}));
+    EXPECT_EQ(1, run({"--rom", "halt.rom", "--load", "game.vz"}));
+    EXPECT_NE(std::string::npos, err.find("did not finish")) << err;
+}
+
+TEST_F(RunnerTest, BadInputGetsAClearMessageAndStatus2)
+{
+    put("t.rom", screen_rom());
+    put("short.rom", std::vector<uint8_t>(16383, 0));
+    put("long.rom", std::vector<uint8_t>(16385, 0));
+    put("big.vz", vz_file(70000));
+    put("bad.vz", {'V', 'Z'});
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--rom", "short.rom"}, "16384"},
+        {{"--rom", "long.rom"}, "16384"},
+        {{"--rom", "missing.rom"}, "missing.rom"},
+        {{"--frames", "ten"}, "--frames"},
+        {{"--frames"}, "needs a value"},
+        {{"--bogus"}, "unknown option"},
+        {{"--rom", "t.rom", "--load", "missing.vz"}, "missing.vz"},
+        {{"--rom", "t.rom", "--load", "big.vz"}, "too large"},
+        {{"--rom", "t.rom", "--load", "bad.vz"}, "not a .VZ"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(2, run(c.args)) << c.message;
+        EXPECT_NE(std::string::npos, err.find(c.message)) << err;
+    }
+}
+
+TEST_F(RunnerTest, OutputsStartedBeforeAFailedStepAreKept)
+{
+    put("t.rom", screen_rom());
+    EXPECT_EQ(2, run({"--rom", "t.rom", "--sound", "s.wav", "--frames", "10", "--load", "missing.vz"}));
+    EXPECT_GT(get("s.wav").size(), 44u);
+}
+
+} // namespace
+
+#endif

@@ -1,0 +1,180 @@
+// The typing engine's timing, slice by slice, and the drop logic: what it types,
+// the tape it starts, and the files it refuses without changing anything.
+#include <string>
+#include <vector>
+
+#include "machine_fixture.h"
+#include "vz.h"
+
+namespace {
+
+class TypingTest : public MachineTest {
+protected:
+    void type(const std::string& text) { ASSERT_TRUE(emu_vkey_type(text.data(), text.size())); }
+
+    // What the machine sees during each of `slices` slices: the character
+    // whose key is held ('|' for RETURN), or '.' when no key is down. The
+    // engine steps after every slice, as the frame loop does.
+    std::string timeline(int slices)
+    {
+        std::string seen;
+        for (int i = 0; i < slices; ++i) {
+            bool held = false;
+            for (int r = 0; r < 8; ++r) held |= m.vkey_matrix[r] != 0;
+            const char c = m.vkey_text[m.vkey_text_pos];
+            seen += !held ? '.' : c == '\n' ? '|' : c;
+            emu_vkey_step();
+        }
+        return seen;
+    }
+    static std::string run(char c, int n) { return std::string(static_cast<size_t>(n), c); }
+};
+
+TEST_F(TypingTest, TwoCharactersAreHeldTenSlicesWithAOneSliceGap)
+{
+    type("AB");
+    EXPECT_EQ("." + run('A', 10) + "." + run('B', 10) + "..", timeline(24));
+    EXPECT_EQ(0, m.vkey_text_len);
+    EXPECT_FALSE(emu_vkey_busy());
+}
+
+TEST_F(TypingTest, FirstCharacterOfANewLineIsHeldSeventeenSlices)
+{
+    type("A\nB");
+    EXPECT_EQ("." + run('A', 10) + "." + run('|', 10) + "." + run('B', 17) + "..", timeline(42));
+    EXPECT_FALSE(emu_vkey_busy());
+}
+
+TEST_F(TypingTest, LeadingNewlineIsAnOrdinaryKey)
+{
+    type("\nA");
+    EXPECT_EQ("." + run('|', 10) + "." + run('A', 17) + ".", timeline(30));
+}
+
+TEST_F(TypingTest, KeysShiftAndCharactersWithoutAKey)
+{
+    // q is SHIFT with Q; b has no key and takes a character's time unpressed;
+    // a carriage return at the end takes its time and ends the text.
+    type("qbT\r");
+    emu_vkey_step();
+    EXPECT_EQ(0x10, m.vkey_matrix[0]); // Q: row 0, bit 4
+    EXPECT_EQ(0x04, m.vkey_matrix[2]); // SHIFT
+    for (int i = 0; i < 10; ++i) emu_vkey_step();
+    EXPECT_EQ(0, m.vkey_matrix[0] | m.vkey_matrix[2]);
+    EXPECT_EQ(1, m.vkey_text_pos);
+    EXPECT_EQ(run('.', 12) + run('T', 10) + run('.', 12), timeline(34));
+    EXPECT_EQ(0, m.vkey_text_len);
+}
+
+TEST_F(TypingTest, TypedKeysReachTheKeyboardWindow)
+{
+    type("A");
+    emu_vkey_step();
+    cycles_count = 10000;
+    EXPECT_EQ(0xEF, read(0x68FD)); // row 1, bit 4
+    EXPECT_EQ(0xFF, read(0x68FE));
+}
+
+TEST_F(TypingTest, ResetKeepsTheTextAndReleasesTheKey)
+{
+    type("AB");
+    timeline(3); // A held
+    sys_reset();
+    EXPECT_EQ(0, m.vkey_matrix[1]);
+    EXPECT_EQ(0, m.vkey_text_pos);
+    // The pending release moves on to B, which is typed into the new machine.
+    EXPECT_EQ(run('.', 9) + run('B', 10), timeline(19));
+}
+
+TEST_F(TypingTest, NewTextIsRefusedWhileTyping)
+{
+    type("AB");
+    EXPECT_FALSE(emu_vkey_type("C", 1));
+    const std::string too_long(vz_vkey_text_size, 'A');
+    timeline(30);
+    EXPECT_FALSE(emu_vkey_type(too_long.data(), too_long.size()));
+    EXPECT_TRUE(emu_vkey_type(too_long.data(), too_long.size() - 1));
+}
+
+// ---- drop ---------------------------------------------------------------
+
+std::vector<uint8_t> vz_file(uint16_t start, size_t data_len, const char* magic = "VZF0")
+{
+    std::vector<uint8_t> f(vz_header_size + data_len, 0);
+    std::memcpy(f.data(), magic, 4);
+    std::memcpy(f.data() + 4, "GAME", 4);
+    f[21] = 0xF0;
+    f[22] = static_cast<uint8_t>(start);
+    f[23] = static_cast<uint8_t>(start >> 8);
+    for (size_t i = 0; i < data_len; ++i) f[vz_header_size + i] = static_cast<uint8_t>(i);
+    return f;
+}
+
+TEST_F(TypingTest, DropTypesCloadAndStartsTheTape)
+{
+    ticks = 123456;
+    const auto file = vz_file(0x7AE9, 100);
+    ASSERT_EQ(DropResult::loaded, emu_drop(file.data(), file.size()));
+    EXPECT_STREQ("CLOAD\n", m.vkey_text);
+    EXPECT_EQ(6, m.vkey_text_len);
+    EXPECT_EQ(123456u, cas_ticks);
+    EXPECT_EQ(0xF0, cas_buf[0x85]);
+    EXPECT_STREQ("GAME", vz_name);
+    EXPECT_EQ(100, vz_len);
+    // The whole command takes 66 slices; the tape's leader starts long after.
+    EXPECT_EQ("." + run('C', 10) + "." + run('L', 10) + "." + run('O', 10) + "." + run('A', 10) + "." +
+                  run('D', 10) + "." + run('|', 10) + ".",
+              timeline(67));
+    EXPECT_LT(66 * vz_frame_cycles, 7000ull * cas_unit_cycles);
+}
+
+TEST_F(TypingTest, DropDuringTypingStartsCloadFromItsFirstLetter)
+{
+    type("PRINT 1\n");
+    timeline(5); // P held, its release pending
+    const auto file = vz_file(0x7AE9, 10);
+    ASSERT_EQ(DropResult::loaded, emu_drop(file.data(), file.size()));
+    EXPECT_EQ(0, m.vkey_matrix[0] | m.vkey_matrix[6]);
+    EXPECT_EQ(run('.', 1) + run('C', 10) + "." + run('L', 3), timeline(15));
+}
+
+TEST_F(TypingTest, DropBeforeTheFirstCycleStillStartsTheTape)
+{
+    ASSERT_EQ(0u, ticks);
+    const auto file = vz_file(0x7AE9, 10);
+    ASSERT_EQ(DropResult::loaded, emu_drop(file.data(), file.size()));
+    EXPECT_NE(0u, cas_ticks);
+}
+
+TEST_F(TypingTest, RefusedDropsChangeNothing)
+{
+    type("RUN\n");
+    timeline(3);
+    const int32_t pos = m.vkey_text_pos;
+    const uint8_t held = m.vkey_matrix[0];
+    std::vector<uint8_t> big(65537, 0);
+    std::memcpy(big.data(), "VZF0", 4);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        DropResult result;
+    };
+    const Case cases[] = {
+        {"empty", {}, DropResult::empty},
+        {"header only", vz_file(0x7AE9, 0), DropResult::not_a_program},
+        {"wrong magic", vz_file(0x7AE9, 10, "ABCD"), DropResult::not_a_program},
+        {"past the end of memory", vz_file(0xFFF0, 100), DropResult::not_a_program},
+        {"larger than the file buffer", big, DropResult::too_large},
+        {"too long for the tape", vz_file(0x0001, 65500), DropResult::tape_too_long},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.result, emu_drop(c.bytes.data(), c.bytes.size())) << c.what;
+        EXPECT_NE(std::string(emu_drop_message(c.result)).find("not loaded"), std::string::npos);
+        EXPECT_EQ(0u, cas_ticks) << c.what;
+        EXPECT_STREQ("RUN\n", m.vkey_text) << c.what;
+        EXPECT_EQ(pos, m.vkey_text_pos) << c.what;
+        EXPECT_EQ(held, m.vkey_matrix[0]) << c.what;
+    }
+}
+
+} // namespace
