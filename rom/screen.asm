@@ -1,6 +1,7 @@
-; Tallix BASIC: text output on the 32 x 16 screen. Characters arrive as ASCII;
-; the screen holds the display chip's 6-bit codes, with bit 6 for inverse.
-; Lower-case letters are the machine's inverse letters.
+; Tallix BASIC: text output on the 32 x 16 screen and the line editor.
+; Characters arrive as ASCII; the screen holds the display chip's 6-bit
+; codes (0x00-0x1F '@' to the left arrow, 0x20-0x3F space to '?'), with bit 6
+; for inverse. Lower-case letters are the machine's inverse letters.
 
 ; cls: clear the screen and home the cursor. Keeps all registers but AF.
 cls:	push hl
@@ -12,15 +13,17 @@ cls:	push hl
 	ld (hl),0x20
 	ldir
 	ld hl,SCREEN
-	ld (CURSOR),hl
-	xor a
-	ld (CURCOL),a
+	ld (INSTART),hl
+	ld (INEND),hl
+	call setcursor
 	pop bc
 	pop de
 	pop hl
 	ret
 
 ; putc: print the character in A at the cursor. Keeps all registers.
+; Control codes: 8 left, 9 right, 10 down, 13 new line, 27 up, 28 home,
+; 31 clear screen, 127 rub out the character left of the cursor.
 putc:	push af
 	push hl
 	push de
@@ -34,13 +37,65 @@ putc:	push af
 
 putc_do:
 	ld hl,(CURSOR)
-	cp 13
-	jr z,putc_cr
 	cp 0x20
-	ret c				; other control codes come later
+	jr c,putc_ctl
+	cp K_RUBOUT
+	jr z,putc_rub
 	call ascii_to_screen
 	ld (hl),a
 	inc hl
+	jr putc_move
+putc_ctl:
+	cp 13
+	jr z,putc_cr
+	cp K_LEFT
+	jr z,putc_left
+	cp K_RIGHT
+	jr z,putc_right
+	cp K_DOWN
+	jr z,putc_down
+	cp K_UP
+	jr z,putc_up
+	cp K_HOME
+	jr z,putc_home
+	cp K_CLS
+	jp z,cls
+	ret
+putc_rub:
+	ld de,SCREEN			; nothing left of the top corner
+	or a
+	sbc hl,de
+	add hl,de
+	ret z
+	dec hl
+	ld (hl),0x20
+	jr setcursor
+putc_left:
+	ld de,SCREEN
+	or a
+	sbc hl,de
+	add hl,de
+	ret z
+	dec hl
+	jr setcursor
+putc_right:
+	inc hl
+	jr putc_move
+putc_up:
+	ld de,-32
+	add hl,de
+	ld de,SCREEN
+	or a
+	sbc hl,de
+	add hl,de
+	ret c				; already on the top row
+	jr setcursor
+putc_home:
+	ld hl,SCREEN
+	jr setcursor
+putc_down:
+	ld de,32
+	add hl,de
 	jr putc_move
 putc_cr:
 	ld a,l				; to the start of the next row
@@ -53,17 +108,20 @@ putc_move:
 	or a
 	sbc hl,de
 	add hl,de
-	jr c,putc_set
+	jr c,setcursor
 	call scroll
-	ld hl,SCREENEND-32
-putc_set:
+	ld de,-32
+	add hl,de
+	; fall through
+setcursor:
 	ld (CURSOR),hl
 	ld a,l
 	and 0x1F
 	ld (CURCOL),a
 	ret
 
-; scroll: move the screen up one row and blank the bottom row.
+; scroll: move the screen up one row and blank the bottom row. The start of
+; the line being typed moves up with the text.
 scroll:	push hl
 	push de
 	push bc
@@ -77,9 +135,33 @@ scroll:	push hl
 	ld (hl),0x20
 	ld bc,31
 	ldir
+	ld hl,INSTART
+	call scroll_ptr
+	ld hl,INEND
+	call scroll_ptr
 	pop bc
 	pop de
 	pop hl
+	ret
+scroll_ptr:				; (HL) -= 32, but not above the screen
+	ld e,(hl)
+	inc hl
+	ld d,(hl)
+	push hl
+	ld hl,-32
+	add hl,de
+	ld de,SCREEN
+	or a
+	sbc hl,de
+	add hl,de
+	jr nc,scroll_ptr_ok
+	ex de,hl
+scroll_ptr_ok:
+	ex de,hl
+	pop hl
+	ld (hl),d
+	dec hl
+	ld (hl),e
 	ret
 
 ; ascii_to_screen: the display code of the ASCII character in A.
@@ -95,6 +177,25 @@ ats_lower:
 	or 0x40
 	ret
 
+; screen_to_ascii: the ASCII character for the display code in A.
+screen_to_ascii:
+	cp 0x80
+	jr nc,sta_graphic
+	cp 0x40
+	jr c,sta_normal
+	and 0x3F			; inverse: letters become lower case
+	cp 0x20
+	ret nc
+	or 0x60
+	ret
+sta_normal:
+	cp 0x20
+	ret nc
+	or 0x40
+	ret
+sta_graphic:
+	ret				; block graphics stay as they are
+
 ; puts: print the zero-terminated string at HL; HL ends past the zero.
 puts:	ld a,(hl)
 	inc hl
@@ -102,3 +203,184 @@ puts:	ld a,(hl)
 	ret z
 	call putc
 	jr puts
+
+; newline: start a new line unless the cursor is at the start of one.
+newline:
+	ld a,(CURCOL)
+	or a
+	ret z
+	ld a,13
+	jp putc
+
+; ------------------------------------------------------------ line editor
+
+; cursor_on / cursor_off: the blinking cursor inverts the cell it is on.
+cursor_off:
+	ld a,(CURVIS)
+	or a
+	ret z
+cursor_flip:
+	push hl
+	ld hl,(CURSOR)
+	ld a,(hl)
+	xor 0x40
+	ld (hl),a
+	pop hl
+	ld a,(CURVIS)
+	xor 1
+	ld (CURVIS),a
+	ret
+
+; getkey: wait for a key while the cursor blinks (16 frames on, 16 off).
+getkey:	ei
+getkey_l:
+	call inkey
+	jr nz,getkey_got
+	ld a,(FRAMES)
+	and 0x10
+	rlca
+	rlca
+	rlca
+	rlca				; 1 in the visible half of the period
+	ld hl,CURVIS
+	cp (hl)
+	call nz,cursor_flip
+	halt
+	jr getkey_l
+getkey_got:
+	push af
+	call cursor_off
+	pop af
+	ret
+
+; inline: read a line typed on the screen into INBUF, zero-terminated.
+; Returns HL = INBUF; carry set when the line was abandoned with BREAK.
+; The text is taken from the screen when RETURN is pressed: from where
+; typing began when the cursor is still in that line, else the whole screen
+; row the cursor has been moved to, so listed lines can be edited in place.
+inline:	ld hl,(CURSOR)
+	ld (INSTART),hl
+	ld (INEND),hl
+inline_l:
+	call getkey
+	cp K_RETURN
+	jr z,inline_ret
+	cp K_BREAK
+	jr z,inline_brk
+	cp K_RUBOUT
+	jr z,inline_put
+	cp 0x20
+	jr nc,inline_put
+	call putc			; cursor moves
+	jr inline_l
+inline_put:
+	call putc
+	ld hl,(CURSOR)			; remember how far the line reaches
+	ld de,(INEND)
+	or a
+	sbc hl,de
+	jr c,inline_l
+	add hl,de
+	ld (INEND),hl
+	jr inline_l
+inline_brk:
+	ld a,13
+	call putc
+	xor a
+	ld (INBUF),a
+	ld hl,INBUF
+	scf
+	ret
+inline_ret:
+	; is the cursor within the rows of the line being typed?
+	ld hl,(INSTART)
+	ld a,l
+	and 0xE0
+	ld l,a
+	ex de,hl			; DE = first row of the typed line
+	ld hl,(CURSOR)
+	or a
+	sbc hl,de
+	jr c,inline_row			; above it
+	ld hl,(INEND)
+	ld a,l
+	or 0x1F
+	ld l,a				; HL = last cell of its last row
+	ld de,(CURSOR)
+	or a
+	sbc hl,de
+	jr c,inline_row			; below it
+	ld hl,(INEND)
+	ld a,l
+	or 0x1F
+	ld l,a
+	inc hl
+	ex de,hl			; DE = end of text
+	ld hl,(INSTART)
+	jr inline_take
+inline_row:
+	ld hl,(CURSOR)			; the whole row under the cursor
+	ld a,l
+	and 0xE0
+	ld l,a
+	ld de,32
+	ex de,hl
+	add hl,de
+	ex de,hl
+inline_take:
+	; copy HL .. DE-1 into INBUF, at most 63 characters
+	push de
+	ex de,hl
+	or a
+	sbc hl,de
+	ld a,h
+	or a
+	jr nz,inline_long
+	ld a,l
+	cp INBUFLEN
+	jr c,inline_len
+inline_long:
+	ld a,INBUFLEN-1
+inline_len:
+	ld b,a
+	ex de,hl
+	ld de,INBUF
+	or a
+	jr z,inline_end
+inline_copy:
+	ld a,(hl)
+	call screen_to_ascii
+	ld (de),a
+	inc hl
+	inc de
+	djnz inline_copy
+inline_end:
+	xor a
+	ld (de),a
+inline_trim:				; drop trailing blanks
+	ld hl,INBUF
+	ex de,hl
+	or a
+	sbc hl,de
+	add hl,de
+	ex de,hl
+	jr z,inline_done
+	dec de
+	ld a,(de)
+	cp ' '
+	jr nz,inline_done
+	xor a
+	ld (de),a
+	jr inline_trim
+inline_done:
+	pop hl				; end of the text on the screen
+	dec hl
+	ld a,l
+	and 0xE0
+	ld l,a				; start of its row
+	call setcursor
+	ld a,13
+	call putc			; to the next row, scrolling if needed
+	ld hl,INBUF
+	or a
+	ret

@@ -35,3 +35,88 @@ PROGSTART	equ 0x7AE9	; first byte of a BASIC program
 
 TMPSTACK	equ 0x7A9C	; stack while starting, before memory is sized
 RAMTOP		equ 0x7AE9	; system area cleared at start-up
+
+; our own bookkeeping, in places the machine's programs do not use
+KEYBUF		equ 0x783C	; ring of 8 keys filled by the frame interrupt
+KBHEAD		equ 0x7844	; next slot the interrupt writes
+KBTAIL		equ 0x7845	; next slot the reader takes
+LASTK		equ 0x7846	; key seen by the previous scan (0 = none)
+KCOUNT		equ 0x7847	; frames that key has been held
+LASTK2		equ 0x7848	; the same, for the polled scan entry
+BRKFLAG		equ 0x7849	; set by the interrupt when BREAK is pressed
+FRAMES		equ 0x784A	; frame counter, 16 bits
+CURVIS		equ 0x784C	; 1 while the blinking cursor shows inverted
+INSTART		equ 0x784D	; screen address where the line being typed starts
+INEND		equ 0x784F	; furthest screen address typed in this line
+TXHI		equ 0x7851	; latch values of the tape output levels
+TXLO		equ 0x7852
+CLICKLEN	equ 0x7853	; key click half-waves (0 = silent)
+
+TXTPTR		equ 0x78B3	; saved text pointer (INPUT, errors)
+STKBASE		equ 0x78B5	; processor stack when no FOR or GOSUB is open
+FORVAR		equ 0x78B7	; variable address of the FOR being set up
+RELOP		equ 0x78B9	; relation bits while comparing
+LISTEND		equ 0x78BA	; last line LIST shows
+ERRTXT		equ 0x78BC	; text pointer of the statement that failed
+PRTFLAG		equ 0x78BE	; 1 after PRINT ends with ; or ,
+INPTR		equ 0x78BF	; where INPUT reads its next value
+STOPLINE	equ 0x78C1	; line where STOP or BREAK stopped
+
+CRBUF		equ 0x7A28	; tokenised form of the typed line, 72 bytes
+LOADNAME	equ 0x7A70	; name CLOAD looks for, 18 bytes
+FOUNDNAME	equ 0x7A82	; name read from tape, 18 bytes
+
+TAPETYPE	equ 0x7AD7	; type byte read from tape
+CHKSUM		equ 0x7AD8	; running 16-bit tape checksum
+TAPESTART	equ 0x7ADA	; load address read from tape
+TAPEEND		equ 0x7ADC	; end address read from tape
+WANTNAME	equ 0x7ADE	; 1 when CLOAD was given a name
+LEADERCNT	equ 0x7ADF	; leader bytes seen while syncing
+RUNAFTER	equ 0x7AE0	; 1 for CRUN: run the program once loaded
+
+; token numbers the interpreter tests for
+T_END		equ 0x80
+T_FOR		equ 0x81
+T_DATA		equ 0x88
+T_GOTO		equ 0x8D
+T_GOSUB		equ 0x91
+T_REM		equ 0x93
+T_ELSE		equ 0x95
+T_TAB		equ 0xBC
+T_TO		equ 0xBD
+T_THEN		equ 0xCA
+T_NOT		equ 0xCB
+T_STEP		equ 0xCC
+T_PLUS		equ 0xCD
+T_MINUS		equ 0xCE
+T_MUL		equ 0xCF
+T_DIV		equ 0xD0
+T_POW		equ 0xD1
+T_AND		equ 0xD2
+T_OR		equ 0xD3
+T_GT		equ 0xD4
+T_EQ		equ 0xD5
+T_LT		equ 0xD6
+T_SGN		equ 0xD7
+T_INT		equ 0xD8
+T_ABS		equ 0xD9
+T_INP		equ 0xDB
+T_PEEK		equ 0xE5
+T_LAST		equ 0xFA	; highest token LIST knows
+
+; key codes the keyboard delivers besides ASCII
+K_BREAK		equ 0x01
+K_LEFT		equ 0x08
+K_RIGHT		equ 0x09
+K_DOWN		equ 0x0A
+K_RETURN	equ 0x0D
+K_UP		equ 0x1B
+K_HOME		equ 0x1C
+K_CLS		equ 0x1F
+K_RUBOUT	equ 0x7F
+SLNUM		equ 0x78C3	; line being stored: its number
+SLPOS		equ 0x78C5	; where it goes
+SLSIZE		equ 0x78C7	; length of its tokenised text with the zero
+STRSPACE	equ 50		; bytes kept for strings above the stack
+FORSTEP		equ 0x78C9	; STEP of the FOR being set up
+FORLIM		equ 0x78CB	; its limit

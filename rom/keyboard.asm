@@ -1,0 +1,265 @@
+; Tallix BASIC: the keyboard and the frame interrupt.
+;
+; The keyboard is a matrix of 8 rows by 6 keys read through 0x6800-0x6FFF:
+; a read with address line An low selects row n, and a held key reads as a 0
+; in data bits 0-5. SHIFT is row 2 bit 2 and CTRL row 1 bit 2. The frame
+; interrupt scans the matrix once every 20 ms, accepts a key once it has been
+; seen in two scans in a row (debounce), repeats a held key after half a
+; second, clicks the speaker for every accepted key and puts the key into an
+; eight-key ring that the editor reads.
+
+REPDELAY	equ 25		; frames before a held key repeats
+REPRATE		equ 3		; frames between repeats
+
+; irq: the frame interrupt (IM 1 at 0x0038 through the RAM vector).
+irq:	push af
+	push bc
+	push de
+	push hl
+	ld hl,(FRAMES)
+	inc hl
+	ld (FRAMES),hl
+	call kirq
+	call HOOK			; programs may hang their own work here
+	pop hl
+	pop de
+	pop bc
+	pop af
+	ei
+	reti
+
+; kirq: one debounced scan; queues a newly accepted key.
+kirq:	call kscan
+	ld hl,LASTK
+	or a
+	jr nz,kirq_key
+	ld (hl),a			; nothing held
+	ret
+kirq_key:
+	cp (hl)
+	jr z,kirq_same
+	ld (hl),a			; a new key: wait one more frame
+	xor a
+	ld (KCOUNT),a
+	ret
+kirq_same:
+	ld hl,KCOUNT
+	inc (hl)
+	ld b,(hl)
+	djnz kirq_rep			; held for exactly two scans: accept
+	jr kaccept
+kirq_rep:
+	ld a,(hl)
+	cp REPDELAY
+	ret c
+	ld (hl),REPDELAY-REPRATE	; repeating
+	ld a,(LASTK)
+	cp K_BREAK			; BREAK does not repeat
+	ret z
+kaccept:
+	ld a,(LASTK)
+	ld (LASTKEY),a
+	cp K_BREAK
+	jr nz,kacc_q
+	ld (BRKFLAG),a
+kacc_q:	ld hl,KBHEAD			; into the ring unless it is full
+	ld e,(hl)
+	ld a,e
+	inc a
+	and 7
+	inc hl
+	cp (hl)				; KBTAIL
+	ret z
+	dec hl
+	ld (hl),a
+	ld d,0
+	ld hl,KEYBUF
+	add hl,de
+	ld a,(LASTK)
+	ld (hl),a
+	; fall into the click
+
+; click: a short tick on the speaker. Both speaker bits of the latch swing
+; against each other a few times; the latch then gets its copy back, so the
+; display mode and the colour set stay as the program left them.
+click:	ld a,(LATCHCOPY)
+	and 0xDE
+	or 0x01
+	ld c,a
+	ld b,6
+click_l:
+	ld a,c
+	ld (LATCH),a
+	xor 0x21
+	ld c,a
+	ld a,40
+click_d:
+	dec a
+	jr nz,click_d
+	djnz click_l
+	ld a,(LATCHCOPY)
+	ld (LATCH),a
+	ret
+
+; kscan: read the whole matrix once. A = the key's code, or 0 when no key
+; (other than SHIFT and CTRL) is held. Uses BC, DE, HL.
+kscan:	ld a,(KEYWIN+0xFD)		; row 1: CTRL in bit 2
+	cpl
+	and 4
+	ld d,a
+	ld a,(KEYWIN+0xFB)		; row 2: SHIFT in bit 2
+	cpl
+	and 4
+	rrca
+	or d
+	ld d,a				; D: 4 = CTRL, 2 = SHIFT
+	ld hl,KEYWIN+0xFE		; row 0
+	ld e,0				; key number: 6 per row
+	ld bc,kmasks
+kscan_row:
+	ld a,(hl)
+	cpl
+	push hl
+	ld h,b
+	ld l,c
+	and (hl)			; drop SHIFT and CTRL
+	pop hl
+	jr nz,kscan_hit
+	inc bc
+	ld a,e
+	add a,6
+	ld e,a
+	rlc l				; the next row's address line
+	jr c,kscan_row			; until the zero has gone round
+	xor a
+	ret
+kscan_hit:
+	rrca				; lowest held key of the row
+	jr c,kscan_found
+	inc e
+	jr kscan_hit
+kscan_found:
+	ld hl,kplain
+	bit 2,d
+	jr z,kscan_nc
+	ld hl,kctrl
+	jr kscan_look
+kscan_nc:
+	bit 1,d
+	jr z,kscan_look
+	ld hl,kshift
+kscan_look:
+	ld d,0
+	add hl,de
+	ld a,(hl)
+	ret
+
+kmasks:	db 0x3F,0x3B,0x3B,0x3F,0x3F,0x3F,0x3F,0x3F
+
+; The keys by row (A0 ... A7) and data bit (0 ... 5).
+kplain:	db "TW",0,"EQR"
+	db "GS",0,"DAF"
+	db "BX",0,"CZV"
+	db "52",0,"314"
+	db "N.",0,", M"
+	db "69-807"
+	db "YO",13,"IPU"
+	db "HL:K;J"
+; With SHIFT: the symbol printed on the key, else the inverse (lower-case) letter.
+kshift:	db "tw",0,"eqr"
+	db "gs",0,"daf"
+	db "bx",0,"czv"
+	db "%",34,0,"#!$"
+	db "^>",0,"< ",92
+	db "&)=(@'"
+	db "y[",13,"i]u"
+	db "h?*/+j"
+; With CTRL: the editing keys. CTRL+M is RUBOUT and CTRL+minus is BREAK, as
+; the emulator's Backspace and Escape send them; the cursor moves on CTRL
+; with comma (left), full stop (right), semicolon (up) and space (down).
+kctrl:	db 0,0,0,0,0,0
+	db 0,0,0,0,0,0
+	db 0,0,0,0,0,0
+	db 0,0,0,0,0,0
+	db 0,K_RIGHT,0,K_LEFT,K_DOWN,K_RUBOUT
+	db 0,0,K_BREAK,0,0,0
+	db 0,0,13,0,0,0
+	db 0,0,0,0,K_UP,0
+
+; inkey: the next key from the ring, or 0 (Z set) when none waits.
+inkey:	push hl
+	push de
+	ld hl,KBTAIL
+	ld a,(hl)
+	dec hl
+	cp (hl)				; KBHEAD
+	jr z,inkey_none
+	ld e,a
+	inc a
+	and 7
+	inc hl
+	ld (hl),a
+	ld d,0
+	ld hl,KEYBUF
+	add hl,de
+	ld a,(hl)
+	or a
+	pop de
+	pop hl
+	ret
+inkey_none:
+	xor a
+	pop de
+	pop hl
+	ret
+
+; kflush: forget keys typed ahead, and a pending BREAK.
+kflush:	di
+	ld a,(KBHEAD)
+	ld (KBTAIL),a
+	xor a
+	ld (BRKFLAG),a
+	ei
+	ret
+
+; waitkey: wait for a key with interrupts on; A = the key. Keeps BC DE HL.
+waitkey:
+	ei
+waitkey_l:
+	call inkey
+	ret nz
+	halt
+	jr waitkey_l
+
+; pollkey: one scan without the interrupt (for programs that poll with
+; interrupts off): A = a key that was not held at the previous poll, or 0.
+pollkey:
+	push bc
+	push de
+	push hl
+	call kscan
+	ld hl,LASTK2
+	cp (hl)
+	ld (hl),a
+	jr nz,pollkey_new
+	xor a
+pollkey_new:
+	pop hl
+	pop de
+	pop bc
+	ret
+
+; testbreak: Z clear (NZ) when CTRL and minus are held right now. Works with
+; interrupts off, for the tape routines.
+testbreak:
+	ld a,(KEYWIN+0xFD)		; CTRL
+	and 4
+	jr nz,testbreak_no
+	ld a,(KEYWIN+0xDF)		; minus, row 5
+	and 4
+	jr nz,testbreak_no
+	inc a				; NZ
+	ret
+testbreak_no:
+	xor a
+	ret

@@ -1,0 +1,39 @@
+; Tallix BASIC: the keyword table, in token order from 0x80 (END) to 0xFA
+; (MID$). Each keyword ends with bit 7 set on its last character. The
+; keywords of the ancestor BASIC that this machine does not accept when typed
+; are kept (LIST must still show them) but start with a lower-case letter, so
+; the tokeniser, which only ever matches capitals, can never produce them.
+
+kwtab:
+	db "EN",'D'+128,"FO",'R'+128,"RESE",'T'+128,"SE",'T'+128	; 80
+	db "CL",'S'+128,"cM",'D'+128,"rANDO",'M'+128,"NEX",'T'+128	; 84
+	db "DAT",'A'+128,"INPU",'T'+128,"DI",'M'+128,"REA",'D'+128	; 88
+	db "LE",'T'+128,"GOT",'O'+128,"RU",'N'+128,"I",'F'+128		; 8C
+	db "RESTOR",'E'+128,"GOSU",'B'+128,"RETUR",'N'+128,"RE",'M'+128	; 90
+	db "STO",'P'+128,"ELS",'E'+128,"COP",'Y'+128,"COLO",'R'+128	; 94
+	db "VERIF",'Y'+128,"dEFIN",'T'+128,"dEFSN",'G'+128,"dEFDB",'L'+128 ; 98
+	db "CRU",'N'+128,"MOD",'E'+128,"SOUN",'D'+128,"rESUM",'E'+128	; 9C
+	db "OU",'T'+128,"o",'N'+128,"oPE",'N'+128,"fIEL",'D'+128		; A0
+	db "gE",'T'+128,"pU",'T'+128,"cLOS",'E'+128,"lOA",'D'+128	; A4
+	db "mERG",'E'+128,"nAM",'E'+128,"kIL",'L'+128,"lSE",'T'+128	; A8
+	db "rSE",'T'+128,"sAV",'E'+128,"sYSTE",'M'+128,"LPRIN",'T'+128	; AC
+	db "dE",'F'+128,"POK",'E'+128,"PRIN",'T'+128,"CON",'T'+128	; B0
+	db "LIS",'T'+128,"LLIS",'T'+128,"dELET",'E'+128,"aUT",'O'+128	; B4
+	db "CLEA",'R'+128,"CLOA",'D'+128,"CSAV",'E'+128,"NE",'W'+128	; B8
+	db "TAB",'('+128,"T",'O'+128,"f",'N'+128,"USIN",'G'+128		; BC
+	db "vARPT",'R'+128,"US",'R'+128,"eR",'L'+128,"eR",'R'+128	; C0
+	db "sTRING",'$'+128,"iNST",'R'+128,"POIN",'T'+128,"tIME",'$'+128 ; C4
+	db "mE",'M'+128,"INKEY",'$'+128,"THE",'N'+128,"NO",'T'+128	; C8
+	db "STE",'P'+128,'+'+128,'-'+128,'*'+128			; CC
+	db '/'+128,'^'+128,"AN",'D'+128,"O",'R'+128			; D0
+	db '>'+128,'='+128,'<'+128,"SG",'N'+128				; D4
+	db "IN",'T'+128,"AB",'S'+128,"fR",'E'+128,"IN",'P'+128		; D8
+	db "pO",'S'+128,"SQ",'R'+128,"RN",'D'+128,"LO",'G'+128		; DC
+	db "EX",'P'+128,"CO",'S'+128,"SI",'N'+128,"TA",'N'+128		; E0
+	db "AT",'N'+128,"PEE",'K'+128,"cV",'I'+128,"cV",'S'+128		; E4
+	db "cV",'D'+128,"eO",'F'+128,"lO",'C'+128,"lO",'F'+128		; E8
+	db "mKI",'$'+128,"mKS",'$'+128,"mKD",'$'+128,"cIN",'T'+128	; EC
+	db "cSN",'G'+128,"cDB",'L'+128,"fI",'X'+128,"LE",'N'+128		; F0
+	db "STR",'$'+128,"VA",'L'+128,"AS",'C'+128,"CHR",'$'+128		; F4
+	db "LEFT",'$'+128,"RIGHT",'$'+128,"MID",'$'+128			; F8
+kwtab_end:
