@@ -14,13 +14,17 @@ uint8_t emu_read_byte(void* context, uint16_t address) { return bus(context).mem
 uint16_t emu_read_word(void* context, uint16_t address) { return bus(context).word(address); }
 void emu_write_byte(void* context, uint16_t address, uint8_t value)
 {
-    ++bus(context).writes;
-    bus(context).memory[address] = value;
+    FlatBus& b = bus(context);
+    ++b.writes;
+    b.written.push_back(address);
+    b.memory[address] = value;
 }
 void emu_write_word(void* context, uint16_t address, uint16_t value)
 {
     FlatBus& b = bus(context);
     ++b.writes;
+    b.written.push_back(address);
+    b.written.push_back(static_cast<uint16_t>(address + 1));
     b.memory[address] = static_cast<uint8_t>(value);
     b.memory[static_cast<uint16_t>(address + 1)] = static_cast<uint8_t>(value >> 8);
 }

@@ -1,6 +1,7 @@
 // A flat 64 KB bus for running the processor core without the machine: the
 // eight bus callbacks over one memory array, with a log of port accesses,
-// scripted input values and counts of the word fetches.
+// scripted input values, counts of the word fetches and writes, and the
+// addresses written.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -23,6 +24,7 @@ struct FlatBus {
     uint8_t default_input = 0xFF;        // once `inputs` is used up
     int word_fetches = 0;                // calls of emu_fetch_word
     int writes = 0;                      // calls of emu_write_byte and emu_write_word
+    std::vector<uint16_t> written;       // every address written, in order
 
     void load(uint16_t address, std::initializer_list<uint8_t> bytes)
     {

@@ -7,6 +7,7 @@
 // with its differences.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -151,18 +152,20 @@ std::string hex(unsigned v, int digits)
 
 // Runs one vector; returns "" when it passes, else a description of every
 // difference. `masked` is set when a mask rule changed what was compared.
-std::string run(const Vector& v, const char* set_name, bool whole_run, bool& masked)
+// `bus` comes in all zero and is left all zero.
+std::string run(const Vector& v, FlatBus& bus, const char* set_name, bool whole_run, bool& masked)
 {
-    auto bus = std::make_unique<FlatBus>();
-    for (auto [a, b] : v.mem_in) bus->memory[a] = static_cast<uint8_t>(b);
+    for (auto [a, b] : v.mem_in) bus.memory[a] = static_cast<uint8_t>(b);
+    bus.inputs.clear(), bus.ports.clear(), bus.written.clear();
+    bus.next_input = 0;
     for (const PortAccess& p : v.ports)
-        if (p.direction == 'r') bus->inputs.push_back(p.value);
+        if (p.direction == 'r') bus.inputs.push_back(p.value);
     Z80State s{};
     load_state(s, v.in);
 
     unsigned cycles = 0;
     do {
-        cycles += static_cast<unsigned>(z80emulate(&s, 0, bus.get()));
+        cycles += static_cast<unsigned>(z80emulate(&s, 0, &bus));
     } while (whole_run && cycles < v.cycles);
     const unsigned want_cycles = whole_run ? v.final_cycles : v.cycles;
 
@@ -204,22 +207,31 @@ std::string run(const Vector& v, const char* set_name, bool whole_run, bool& mas
     if (want.halted >= 0) field("halted", static_cast<unsigned>(want.halted), static_cast<unsigned>(got.halted), 1);
     if (want_cycles != cycles) diff << " cycles want " << want_cycles << " got " << cycles << ';';
 
-    // Memory: the initial image with the expected values applied, everywhere.
-    auto expect = std::make_unique<uint8_t[]>(65536);
-    std::fill_n(expect.get(), 65536, uint8_t{0});
-    for (auto [a, b] : v.mem_in) expect[a] = static_cast<uint8_t>(b);
-    for (auto [a, b] : v.mem_out) expect[a] = static_cast<uint8_t>(b);
+    // Memory: the initial image (zero where not given) with the expected
+    // values applied. Only listed and written addresses can differ from it.
+    auto expected = [&v](unsigned a) {
+        unsigned e = 0;
+        for (auto [x, b] : v.mem_in) e = x == a ? b : e;
+        for (auto [x, b] : v.mem_out) e = x == a ? b : e;
+        return e;
+    };
+    std::vector<unsigned> touched;
+    for (auto [a, b] : v.mem_in) touched.push_back(a);
+    for (auto [a, b] : v.mem_out) touched.push_back(a);
+    touched.insert(touched.end(), bus.written.begin(), bus.written.end());
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
     int shown = 0;
-    for (unsigned a = 0; a < 65536; ++a)
-        if (expect[a] != bus->memory[a] && shown++ < 4)
-            diff << " mem[" << hex(a, 4) << "] want " << hex(expect[a], 2) << " got " << hex(bus->memory[a], 2) << ';';
+    for (unsigned a : touched)
+        if (expected(a) != bus.memory[a] && shown++ < 4)
+            diff << " mem[" << hex(a, 4) << "] want " << hex(expected(a), 2) << " got " << hex(bus.memory[a], 2) << ';';
+    for (unsigned a : touched) bus.memory[a] = 0;
 
-    std::vector<PortAccess> want_ports = v.ports;
-    if (want_ports != bus->ports) {
+    if (v.ports != bus.ports) {
         diff << " ports want";
-        for (const PortAccess& p : want_ports) diff << ' ' << p.direction << hex(p.port, 2) << '=' << hex(p.value, 2);
+        for (const PortAccess& p : v.ports) diff << ' ' << p.direction << hex(p.port, 2) << '=' << hex(p.value, 2);
         diff << " got";
-        for (const PortAccess& p : bus->ports) diff << ' ' << p.direction << hex(p.port, 2) << '=' << hex(p.value, 2);
+        for (const PortAccess& p : bus.ports) diff << ' ' << p.direction << hex(p.port, 2) << '=' << hex(p.value, 2);
         diff << ';';
     }
     return diff.str();
@@ -356,9 +368,10 @@ bool vectors_required()
 void check(const std::vector<Vector>& vectors, const char* set_name, bool whole_run, const std::string& group)
 {
     int failed = 0, masked_count = 0;
+    auto bus = std::make_unique<FlatBus>();
     for (const Vector& v : vectors) {
         bool masked = false;
-        const std::string diff = run(v, set_name, whole_run, masked);
+        const std::string diff = run(v, *bus, set_name, whole_run, masked);
         masked_count += masked;
         if (diff.empty()) continue;
         if (++failed <= 40) ADD_FAILURE() << set_name << '/' << v.key << " \"" << v.name << "\":" << diff;
