@@ -1,5 +1,6 @@
-// Runs the shared processor test vectors (z80tests/sst and z80tests/fuse in
-// the shared directory) through the core and compares registers, memory,
+// Runs the shared processor test vectors (the two sets under z80tests in the
+// shared directory: random single-instruction states, "sst", and hand-made
+// tests with a bus trace, "trace") through the core and compares registers, memory,
 // port accesses (low 8 bits of the port) and total cycles. The few points
 // where a core without the chip's hidden WZ and Q registers legitimately
 // differs, and the HALT correction, are masked in the one table MASKS below.
@@ -32,7 +33,7 @@ enum class When {
 };
 
 struct MaskRule {
-    const char* set;     // "sst" (pattern over the data file's opcode) or "fuse" (over the test name)
+    const char* set;     // "sst" (pattern over the data file's opcode) or "trace" (over the test name)
     const char* pattern; // ? any character, * any run, [..] a class with ranges
     When when;
     uint8_t f_mask;      // flag bits not compared
@@ -43,22 +44,22 @@ struct MaskRule {
 constexpr MaskRule MASKS[] = {
     {"sst", "cb[4-7][6e]", When::Always, 0x28, false,
      "BIT n,(HL): the chip takes X/Y from its hidden WZ register, which this core does not keep"},
-    {"fuse", "cb[4-7][6e]*", When::Always, 0x28, false, "BIT n,(HL): X/Y from the hidden WZ register"},
+    {"trace", "cb[4-7][6e]*", When::Always, 0x28, false, "BIT n,(HL): X/Y from the hidden WZ register"},
     {"sst", "[df]dcb__[4-7]?", When::Always, 0x28, false,
      "BIT n,(IX+d)/(IY+d): the chip takes X/Y from the high byte of the address (via WZ); "
      "the core from the low byte"},
-    {"fuse", "[df]dcb[4-7]?", When::Always, 0x28, false, "BIT n,(IX+d)/(IY+d): X/Y via WZ"},
+    {"trace", "[df]dcb[4-7]?", When::Always, 0x28, false, "BIT n,(IX+d)/(IY+d): X/Y via WZ"},
     {"sst", "edb[0189]", When::Repeats, 0x28, false,
      "LDIR/LDDR/CPIR/CPDR, repeating iteration: X/Y come from PC's high byte via WZ"},
-    {"fuse", "edb[19]_2", When::Repeats, 0x28, false, "CPIR/CPDR ending on a repeating iteration: X/Y via WZ"},
+    {"trace", "edb[19]_2", When::Repeats, 0x28, false, "CPIR/CPDR ending on a repeating iteration: X/Y via WZ"},
     {"sst", "edb[23ab]", When::Repeats, 0x3C, false,
      "INIR/INDR/OTIR/OTDR, repeating iteration: H, P/V, X, Y follow an internal rule of the chip"},
-    {"fuse", "edb[23ab]_1", When::Repeats, 0x3C, false, "INIR/INDR/OTIR/OTDR, repeating iteration: H, P/V, X, Y"},
+    {"trace", "edb[23ab]_1", When::Repeats, 0x3C, false, "INIR/INDR/OTIR/OTDR, repeating iteration: H, P/V, X, Y"},
     {"sst", "3[7f]", When::QDiffersFromF, 0x28, false,
      "SCF/CCF: the chip mixes the hidden Q register into X/Y; the core takes them from A"},
     {"sst", "[df]d3[7f]", When::QDiffersFromF, 0x28, false, "SCF/CCF after DD/FD: X/Y with Q"},
-    {"fuse", "3[7f]*", When::Always, 0x28, false, "SCF/CCF: X/Y with Q (these tests start with Q = 0)"},
-    {"fuse", "76", When::Always, 0x00, true,
+    {"trace", "3[7f]*", When::Always, 0x28, false, "SCF/CCF: X/Y with Q (these tests start with Q = 0)"},
+    {"trace", "76", When::Always, 0x00, true,
      "HALT: the core leaves PC after the HALT and marks itself halted; this set expects PC on it"},
 };
 
@@ -99,13 +100,13 @@ struct Regs {
 };
 
 struct Vector {
-    std::string key;  // sst: opcode file stem; fuse: test name (what MASKS match)
+    std::string key;  // sst: opcode file stem; trace: test name (what MASKS match)
     std::string name;
     Regs in, out;
     unsigned q = 0;
     std::vector<std::pair<unsigned, unsigned>> mem_in, mem_out;
     std::vector<PortAccess> ports;
-    unsigned cycles = 0; // sst: of the one instruction; fuse: run at least this many, then the final count
+    unsigned cycles = 0; // sst: of the one instruction; trace: run at least this many, then the final count
     unsigned final_cycles = 0;
 };
 
@@ -240,6 +241,8 @@ std::string run(const Vector& v, FlatBus& bus, const char* set_name, bool whole_
 // ---- readers ------------------------------------------------------------------------
 
 fs::path vectors_dir() { return fs::path(TALLIX_SHARED_DIR) / "z80tests"; }
+// The shared tree's directory name for the trace set.
+constexpr const char* TRACE_DIR = "fuse";
 
 Regs sst_regs(std::istringstream& in, unsigned& q)
 {
@@ -289,9 +292,9 @@ std::vector<Vector> read_sst_file(const fs::path& path)
     return out;
 }
 
-// Fuse register lines: AF BC DE HL AF' BC' DE' HL' IX IY SP PC MEMPTR, then
+// Trace-set register lines: AF BC DE HL AF' BC' DE' HL' IX IY SP PC MEMPTR, then
 // I R IFF1 IFF2 IM halted tstates.
-void fuse_regs(const std::string& l1, const std::string& l2, Regs& g, unsigned& tstates)
+void trace_regs(const std::string& l1, const std::string& l2, Regs& g, unsigned& tstates)
 {
     std::istringstream a(l1), b(l2);
     unsigned memptr;
@@ -301,7 +304,7 @@ void fuse_regs(const std::string& l1, const std::string& l2, Regs& g, unsigned& 
 }
 
 // Memory lines "address byte byte ... -1"; false at the lone "-1" or a blank line.
-bool fuse_memory(const std::string& line, std::vector<std::pair<unsigned, unsigned>>& m)
+bool trace_memory(const std::string& line, std::vector<std::pair<unsigned, unsigned>>& m)
 {
     std::istringstream in(line);
     std::string tok;
@@ -311,25 +314,25 @@ bool fuse_memory(const std::string& line, std::vector<std::pair<unsigned, unsign
     return true;
 }
 
-std::vector<Vector> read_fuse()
+std::vector<Vector> read_trace_set()
 {
     std::vector<Vector> out;
-    std::ifstream in(vectors_dir() / "fuse/tests.in"), ex(vectors_dir() / "fuse/tests.expected");
+    std::ifstream in(vectors_dir() / TRACE_DIR / "tests.in"), ex(vectors_dir() / TRACE_DIR / "tests.expected");
     std::string line, l1, l2;
     while (std::getline(in, line)) {
         if (line.empty()) continue;
         Vector v;
         v.key = v.name = line;
         std::getline(in, l1), std::getline(in, l2);
-        fuse_regs(l1, l2, v.in, v.cycles);
-        while (std::getline(in, line) && fuse_memory(line, v.mem_in)) {}
+        trace_regs(l1, l2, v.in, v.cycles);
+        while (std::getline(in, line) && trace_memory(line, v.mem_in)) {}
         out.push_back(v);
     }
     size_t k = 0;
     while (std::getline(ex, line)) {
         if (line.empty()) continue;
         if (k >= out.size() || out[k].name != line) {
-            ADD_FAILURE() << "fuse/tests.expected out of step at " << line;
+            ADD_FAILURE() << "trace set: tests.expected out of step at " << line;
             return {};
         }
         Vector& v = out[k++];
@@ -342,10 +345,10 @@ std::vector<Vector> read_fuse()
                 v.ports.push_back({static_cast<uint8_t>(a & 0xFF), static_cast<uint8_t>(d), type == "PR" ? 'r' : 'w'});
         }
         std::getline(ex, l2);
-        fuse_regs(line, l2, v.out, v.final_cycles);
-        while (std::getline(ex, line) && fuse_memory(line, v.mem_out)) {}
+        trace_regs(line, l2, v.out, v.final_cycles);
+        while (std::getline(ex, line) && trace_memory(line, v.mem_out)) {}
     }
-    if (k != out.size()) ADD_FAILURE() << "fuse/tests.expected has " << k << " of " << out.size() << " results";
+    if (k != out.size()) ADD_FAILURE() << "trace set: tests.expected has " << k << " of " << out.size() << " results";
     return out;
 }
 
@@ -355,7 +358,7 @@ std::vector<Vector> read_fuse()
 // TALLIX_REQUIRE_SHARED=1 to make that a failure.
 bool vectors_present(std::string& message)
 {
-    if (fs::exists(vectors_dir() / "sst/index.txt") && fs::exists(vectors_dir() / "fuse/tests.in")) return true;
+    if (fs::exists(vectors_dir() / "sst/index.txt") && fs::exists(vectors_dir() / TRACE_DIR / "tests.in")) return true;
     message = "processor test vectors not found in " + vectors_dir().string();
     return false;
 }
@@ -415,15 +418,15 @@ TEST_P(SstVectors, MatchTheChip)
 INSTANTIATE_TEST_SUITE_P(Groups, SstVectors, ::testing::Values("main", "cb", "ed", "dd", "fd", "ddcb", "fdcb"),
                          [](const auto& info) { return std::string(info.param); });
 
-TEST(FuseVectors, MatchTheChip)
+TEST(TraceVectors, MatchTheChip)
 {
     std::string message;
     if (!vectors_present(message)) {
         if (vectors_required()) FAIL() << message << " (TALLIX_REQUIRE_SHARED=1)";
         GTEST_SKIP() << message;
     }
-    const std::vector<Vector> vectors = read_fuse();
-    check(vectors, "fuse", true, "all");
+    const std::vector<Vector> vectors = read_trace_set();
+    check(vectors, "trace", true, "all");
 }
 
 TEST(VectorMasks, PatternsMatchOnlyTheirOpcodes)
