@@ -8,7 +8,7 @@
 // The Z80 register file as the core keeps it. The main registers are one block
 // of seven little-endian words so that byte and word views share storage.
 struct Z80State {
-    int32_t status;        // 0 after reset and every interrupt entry
+    int32_t status;        // Z80_STATUS_HALTED while halted; 0 after reset and an accepted interrupt
     union {
         uint16_t word[7];  // BC, DE, HL, AF, IX, IY, SP
         uint8_t byte[14];  // C, B, E, D, L, H, F, A, IXL, IXH, IYL, IYH, SPL, SPH
