@@ -412,7 +412,7 @@ protected:
     {
         vz_poke_word(m, vzaddr::basic_start, 0x7AE9);
         vz_poke_word(m, vzaddr::basic_end, static_cast<uint16_t>(0x7AE9 + bytes.size()));
-        std::memcpy(m.memory + 0x7AE9, bytes.data(), bytes.size());
+        if (!bytes.empty()) std::memcpy(m.memory + 0x7AE9, bytes.data(), bytes.size());
         std::memcpy(m.memory + vzaddr::tape_name, name.data(), name.size());
         m.memory[vzaddr::tape_name_len] = static_cast<uint8_t>(name.size());
     }
