@@ -1,0 +1,59 @@
+// The host layer on SDL and Linux. Where a desktop program on another system
+// would call that system's input-method, clipboard and code-page services,
+// this file uses SDL's own: text input switched off, the clipboard as UTF-8
+// turned into the machine's characters, and paths used as they come.
+#include "host_sdl.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <string>
+
+#include "audio.h"
+#include "wchar2char.h"
+
+void host_plain_keys()
+{
+    // With text input off, SDL hands no key to an input method and reports
+    // no composed text: keys arrive as key-down and key-up events only.
+    if (SDL_IsTextInputActive()) SDL_StopTextInput();
+}
+
+ClipboardResult host_clipboard_text(char* dest, size_t capacity, size_t& length)
+{
+    length = 0;
+    if (capacity) dest[0] = 0;
+    // SDL returns an empty string (never null) when there is no text or the
+    // clipboard cannot be read; it must be freed either way.
+    char* text = SDL_GetClipboardText();
+    if (!text) return ClipboardResult::unavailable;
+    const std::string utf8 = text;
+    SDL_free(text);
+    if (utf8.empty()) return ClipboardResult::empty;
+    switch (utf8_to_machine(utf8.data(), utf8.size(), dest, capacity, length)) {
+    case TextResult::ok: return ClipboardResult::ok;
+    case TextResult::empty: return ClipboardResult::empty;
+    case TextResult::too_long: return ClipboardResult::too_long;
+    }
+    return ClipboardResult::empty;
+}
+
+bool host_read_file(const char* path, uint8_t* dest, size_t capacity, size_t& size)
+{
+    const ReadResult r = read_file_into(path, dest, capacity, size);
+    if (r == ReadResult::ok) return true;
+    std::fprintf(stderr, "tallix: %s\n", read_failure_message(path, r).c_str());
+    return false;
+}
+
+void SdlHost::speaker_transition() { playSound(); }
+
+HostPointer SdlHost::pointer()
+{
+    HostPointer p{false, 0, 0, 0, 0};
+    if (SDL_GetMouseFocus() != window_) return p;
+    SDL_GetMouseState(&p.x, &p.y);
+    SDL_GetWindowSize(window_, &p.width, &p.height);
+    p.focused = true;
+    return p;
+}

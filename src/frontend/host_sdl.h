@@ -1,0 +1,38 @@
+// The host layer of the SDL program on Linux, in one place: keys as plain key
+// events (no composed text), the clipboard's text as typing text, dropped
+// files opened by the path given, and the machine's host (speaker, pointer
+// for the light pen, saved files).
+#pragma once
+#include <SDL_video.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host_files.h"
+
+// Switches composed text input (input methods) off, so every key reaches the
+// event loop as a key event with its scancode. Cheap; called at start-up and
+// on every window event, since focus changes may switch it back on.
+void host_plain_keys();
+
+enum class ClipboardResult { ok, unavailable, empty, too_long };
+
+// The clipboard's text as the machine's 8-bit characters (wchar2char), in
+// `dest` of `capacity` bytes, zero-terminated; empty unless ok.
+ClipboardResult host_clipboard_text(char* dest, size_t capacity, size_t& length);
+
+// Reads a dropped (or named) file by its path as given: on Linux the UTF-8
+// path SDL reports is the file's own name. On failure prints one line.
+bool host_read_file(const char* path, uint8_t* dest, size_t capacity, size_t& size);
+
+// The machine's host in the window program: sound through audio.cpp, the
+// mouse over the window for the light pen, files from FileHost.
+class SdlHost final : public FileHost {
+public:
+    explicit SdlHost(SDL_Window* window) : window_(window) {}
+    void speaker_transition() override;
+    HostPointer pointer() override;
+
+private:
+    SDL_Window* window_;
+};

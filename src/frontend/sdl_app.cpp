@@ -1,0 +1,560 @@
+// The window program: reads the command line, sets up SDL (window, renderer,
+// one streaming texture, sound) and runs the frame loop. Each iteration is one
+// 20 ms frame of host time on an absolute schedule: the machine runs one
+// frame's cycles (up to ten while a tape plays), the events are handled, the
+// loop sleeps until the frame is due, and the picture is drawn.
+#include "sdl_app.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "audio.h"
+#include "cas.h"
+#include "display.h"
+#include "emu_core.h"
+#include "frame.h"
+#include "headless.h"
+#include "host_sdl.h"
+#include "key_map.h"
+#include "machine.h"
+#include "tallix_rom.h"
+#include "typing.h"
+#include "vz.h"
+
+#ifndef TALLIX_VERSION
+#define TALLIX_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr int exit_ok = 0;
+constexpr int exit_setup = 1; // SDL, the window or the renderer could not be set up
+constexpr int exit_usage = 2; // bad command line, ROM or program file
+
+constexpr uint64_t frame_ms = 20;        // one frame of the machine: 70,980 cycles
+constexpr int max_slices = 10;           // frames run per host frame while a tape plays
+constexpr uint32_t title_interval = 50;  // host frames between load-status titles
+constexpr uint32_t boot_frames = 100;    // frames the ROM gets to boot before a named program loads
+// More than a second behind the schedule means the host stood still (suspended,
+// stopped in a debugger); catching all of that up would race the machine for
+// as long. The schedule starts afresh instead.
+constexpr uint64_t max_lag_ms = 1000;
+constexpr uint32_t status_interval = 5;  // frames between writes of the status file
+
+constexpr int window_width = 2 * vz_screen_width;
+constexpr int window_height = 2 * vz_screen_height;
+constexpr int max_zoom = 4;
+
+const char usage_text[] =
+    "usage: tallix [--rom FILE] [FILE.VZ]\n"
+    "       tallix --headless [step...]   (see tallix --headless --help)\n"
+    "Runs the VZ computer in a window. FILE.VZ is loaded through the cassette\n"
+    "once the machine has started, as if dropped onto the window.\n"
+    "  --rom FILE   use this 16,384-byte BASIC ROM image instead of the built-in one\n"
+    "  --help       show this text\n"
+    "  --version    show the version\n"
+    "Keys: F1 help, F4 sound on/off (Shift+F4 louder, Ctrl+F4 softer), F7 full\n"
+    "screen (Shift+F7 larger, Ctrl+F7 smaller), F11 pause, Ctrl+F12 reset.\n"
+    "Mouse: left button is the light pen, right button pastes the clipboard.\n";
+
+const char help_text[] =
+    "\tTallix " TALLIX_VERSION "\n\n"
+    "F1\tthis help\n\n"
+    "F4\tsound on and off (shift louder, ctrl softer)\n\n"
+    "F7\tfull screen (shift larger, ctrl smaller)\n\n"
+    "F11\tpause\n\n"
+    "ctrl F12\treset\n\n"
+    "More information in the README of Tallix\n";
+
+void report(const std::string& text) { std::fprintf(stderr, "tallix: %s\n", text.c_str()); }
+
+struct SdlDeleter {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+using WindowPtr = std::unique_ptr<SDL_Window, SdlDeleter>;
+using RendererPtr = std::unique_ptr<SDL_Renderer, SdlDeleter>;
+using TexturePtr = std::unique_ptr<SDL_Texture, SdlDeleter>;
+
+// Images given on the command line, read before any window opens.
+uint8_t rom_file_image[vz_rom_size + 1];
+uint8_t program_image[sizeof vzbuf];
+size_t program_size;
+// A dropped file is read here, so a failed read leaves nothing half-changed.
+uint8_t drop_buffer[sizeof vzbuf];
+// The clipboard's text turned into the machine's characters.
+char paste_buffer[vz_vkey_text_size];
+
+struct Options {
+    const uint8_t* rom = tallix_rom_2_1;
+    std::string program_path; // empty when none
+};
+
+// Returns -1 when the program should go on, otherwise the exit status.
+int parse_command_line(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(usage_text, stdout);
+            return exit_ok;
+        }
+        if (a == "--version") {
+            std::printf("tallix %s\n", TALLIX_VERSION);
+            return exit_ok;
+        }
+        if (a == "--rom") {
+            if (i + 1 >= argc) {
+                report("--rom needs a file name");
+                return exit_usage;
+            }
+            const char* path = argv[++i];
+            size_t size = 0;
+            const ReadResult r = read_file_into(path, rom_file_image, sizeof rom_file_image, size);
+            if (r != ReadResult::ok && r != ReadResult::too_large) {
+                report(read_failure_message(path, r));
+                return exit_usage;
+            }
+            if (r == ReadResult::too_large || size != vz_rom_size) {
+                report(std::string(path) + ": not a ROM image: it must be exactly 16384 bytes");
+                return exit_usage;
+            }
+            o.rom = rom_file_image;
+            continue;
+        }
+        if (a.size() > 1 && a[0] == '-') {
+            report("unknown option " + a + " (try tallix --help)");
+            return exit_usage;
+        }
+        if (!o.program_path.empty()) {
+            report("only one program file can be given");
+            return exit_usage;
+        }
+        o.program_path = a;
+    }
+    if (!o.program_path.empty()) {
+        const char* path = o.program_path.c_str();
+        if (!host_read_file(path, program_image, sizeof program_image, program_size)) return exit_usage;
+        // Checked now, so a mistyped name is found before the window opens;
+        // the bytes are loaded once the machine has booted.
+        static char name[32];
+        static uint8_t data[sizeof vz_dat];
+        uint8_t type = 0;
+        uint16_t start = 0, len = 0;
+        if (program_size == 0 || !vz_parse(program_image, program_size, name, type, start, len, data)) {
+            report(o.program_path + ": " + emu_drop_message(DropResult::not_a_program));
+            return exit_usage;
+        }
+        if (cas_stream_size(name, len) > sizeof cas_buf) {
+            report(o.program_path + ": " + emu_drop_message(DropResult::tape_too_long));
+            return exit_usage;
+        }
+    }
+    return -1;
+}
+
+class App {
+public:
+    App(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture)
+        : window_(window), renderer_(renderer), texture_(texture), host_(window)
+    {
+        // The texture's format holds each pixel as one 32-bit value A,R,G,B.
+        for (uint32_t& c : palette32_) c = 0xFF000000u;
+        for (int i = 0; i < vz_palette_size; ++i) {
+            const PaletteEntry& p = display_palette[i];
+            palette32_[i] = 0xFF000000u | uint32_t{p.r} << 16 | uint32_t{p.g} << 8 | p.b;
+        }
+        const char* status = std::getenv("TALLIX_STATUS_FILE");
+        if (status && *status) status_path_ = status;
+    }
+
+    int run(const uint8_t* rom, bool have_program);
+
+private:
+    void iteration();
+    void wait_for_frame();
+    void rebase();
+    void dispatch(const SDL_Event& e);
+    void key_down(const SDL_Keysym& k);
+    void key_up(const SDL_Keysym& k);
+    void help();
+    void toggle_fullscreen();
+    void zoom_keys(bool ctrl, bool shift);
+    void paste();
+    void drop(const char* path);
+    void load(const char* path, const uint8_t* bytes, size_t size);
+    void update_title();
+    void render();
+    void write_status();
+
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    SDL_Texture* texture_;
+    SdlHost host_;
+
+    bool running_ = true;
+    bool paused_ = false;
+    bool fullscreen_ = false;
+    int zoom_ = 2;
+    uint64_t time_base_ = 0; // host milliseconds at the origin of the schedule
+    uint64_t frame_no_ = 1;  // frame counted from time_base_
+    uint32_t frame_count_ = 0;
+    bool program_pending_ = false;
+
+    uint8_t frame_[vz_frame_bytes] = {};
+    uint32_t palette32_[256];
+    char title_[1024] = "TALLIX";
+    std::string status_path_;
+    bool status_failed_ = false;
+};
+
+int App::run(const uint8_t* rom, bool have_program)
+{
+    emu_set_host(&host_);
+    emu_init(fontrom.data(), rom);
+    skip_cycles = 0;
+    vkey_delay = 0;
+    vkey_enter_delay = 0;
+    vkey_keydown = 0;
+    program_pending_ = have_program;
+    volume = audio_start_volume;
+    time_base_ = SDL_GetTicks64();
+    frame_no_ = 1;
+    frame_count_ = 0;
+    while (running_) iteration();
+    write_status();
+    emu_set_host(nullptr);
+    return exit_ok;
+}
+
+void App::iteration()
+{
+    if (!paused_) {
+        // Tape fast-forward: while a tape plays, up to ten frames of the
+        // machine per host frame. The typing engine steps with every slice,
+        // so text typed during a load keeps its emulated timing.
+        for (int i = 0; i < max_slices; ++i) {
+            CpuExec(vz_frame_cycles);
+            emu_vkey_step();
+            if (cas_ticks == 0) break;
+        }
+    }
+    // Only a quit event, handled while waiting, ends the loop, and the
+    // iteration it arrives in still draws its frame.
+    running_ = true;
+    wait_for_frame();
+    ++frame_no_;
+    ++frame_count_;
+    if (program_pending_ && frame_count_ >= boot_frames) {
+        program_pending_ = false;
+        load("the program file", program_image, program_size);
+    }
+    update_title();
+    render();
+    if (!status_path_.empty() && frame_count_ % status_interval == 0) write_status();
+}
+
+// Handles events until the frame is due, sleeping in between. The schedule is
+// absolute (frame n ends once more than 20 n ms have passed since time_base_),
+// so a late frame is followed by frames back to back until the schedule is
+// met again, and no frame is ever skipped. Sleeping in the event wait, instead
+// of polling, keeps an idle emulator from holding a host core, and an event
+// still wakes it at once.
+void App::wait_for_frame()
+{
+    SDL_Event e;
+    for (;;) {
+        while (SDL_PollEvent(&e)) dispatch(e);
+        const uint64_t now = SDL_GetTicks64();
+        const uint64_t elapsed = now - time_base_;
+        const uint64_t due = frame_ms * frame_no_;
+        if (elapsed > due) {
+            if (elapsed - due > max_lag_ms) {
+                // Count this frame as just due and go on from here.
+                time_base_ = now - frame_ms;
+                frame_no_ = 1;
+            }
+            return;
+        }
+        // Waking once the millisecond clock has passed `due` is exactly the
+        // moment the frame is due; SDL wakes no earlier than asked.
+        const uint64_t wait = due + 1 - elapsed;
+        if (SDL_WaitEventTimeout(&e, static_cast<int>(wait))) dispatch(e);
+    }
+}
+
+void App::rebase()
+{
+    time_base_ = SDL_GetTicks64();
+    frame_no_ = 1;
+}
+
+void App::dispatch(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_QUIT:
+        running_ = false;
+        break;
+    case SDL_WINDOWEVENT:
+        host_plain_keys();
+        break;
+    case SDL_DROPFILE:
+        if (e.drop.file) {
+            drop(e.drop.file);
+            SDL_free(e.drop.file);
+        }
+        // Whether or not the file was accepted, a drop resumes the machine;
+        // the schedule is not re-based.
+        paused_ = false;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_RIGHT) paste();
+        else if (e.button.button == SDL_BUTTON_LEFT) light_pen_btn = 1;
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT) light_pen_btn = 0;
+        break;
+    case SDL_KEYDOWN:
+        key_down(e.key.keysym);
+        break;
+    case SDL_KEYUP:
+        key_up(e.key.keysym);
+        break;
+    default:
+        break;
+    }
+}
+
+void App::key_down(const SDL_Keysym& k)
+{
+    int row, col;
+    if (key_map(k, row, col)) vzcontext.key_matrix[row] |= static_cast<uint8_t>(1u << col);
+    // Ctrl and Shift are machine keys and the commands' modifiers at once.
+    const SDL_Keymod mod = SDL_GetModState();
+    const bool ctrl = mod & KMOD_CTRL;
+    const bool shift = mod & KMOD_SHIFT;
+    switch (k.sym) {
+    case SDLK_F1:
+        help();
+        break;
+    case SDLK_F4:
+        audio_volume_key(ctrl, shift);
+        break;
+    case SDLK_F7:
+        if (!ctrl && !shift) toggle_fullscreen();
+        else zoom_keys(ctrl, shift);
+        break;
+    case SDLK_F11:
+        if (paused_) {
+            rebase();
+            paused_ = false;
+        } else {
+            paused_ = true;
+        }
+        break;
+    case SDLK_F12:
+        if (ctrl) {
+            // A save interrupted by the reset must not leave the cycle-skip
+            // window open. Typing and a playing tape go on.
+            skip_cycles = 0;
+            sys_reset();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void App::key_up(const SDL_Keysym& k)
+{
+    int row, col;
+    if (key_map(k, row, col)) vzcontext.key_matrix[row] &= static_cast<uint8_t>(~(1u << col));
+}
+
+void App::help()
+{
+    if (fullscreen_) SDL_SetWindowFullscreen(window_, 0);
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Help", help_text, nullptr) != 0)
+        report(std::string("cannot show the help box: ") + SDL_GetError());
+    fullscreen_ = false;
+    // The loop stood still while the box was open; without a fresh schedule
+    // it would run the missed frames back to back.
+    rebase();
+}
+
+void App::toggle_fullscreen()
+{
+    if (fullscreen_) {
+        SDL_SetWindowFullscreen(window_, 0);
+        fullscreen_ = false;
+    } else {
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        fullscreen_ = true;
+    }
+}
+
+// Ctrl shrinks one step, then Shift enlarges one step; 256x192 to 1024x768.
+void App::zoom_keys(bool ctrl, bool shift)
+{
+    if (fullscreen_) return;
+    if (ctrl && zoom_ > 1) {
+        --zoom_;
+        SDL_SetWindowSize(window_, vz_screen_width * zoom_, vz_screen_height * zoom_);
+    }
+    if (shift && zoom_ < max_zoom) {
+        ++zoom_;
+        SDL_SetWindowSize(window_, vz_screen_width * zoom_, vz_screen_height * zoom_);
+    }
+}
+
+void App::paste()
+{
+    // A click while a text is being typed is ignored.
+    if (vzcontext.vkey_text_len != 0) return;
+    size_t length = 0;
+    switch (host_clipboard_text(paste_buffer, sizeof paste_buffer, length)) {
+    case ClipboardResult::ok:
+        emu_vkey_type(paste_buffer, length);
+        break;
+    case ClipboardResult::too_long:
+        report("paste refused: the clipboard text is longer than 32767 characters");
+        break;
+    case ClipboardResult::unavailable:
+    case ClipboardResult::empty:
+        break;
+    }
+}
+
+void App::drop(const char* path)
+{
+    size_t size = 0;
+    if (!host_read_file(path, drop_buffer, sizeof drop_buffer, size)) return;
+    load(path, drop_buffer, size);
+}
+
+void App::load(const char* what, const uint8_t* bytes, size_t size)
+{
+    const DropResult r = emu_drop(bytes, size);
+    if (r != DropResult::loaded) report(std::string(what) + ": " + emu_drop_message(r));
+}
+
+// While a tape loads, the title shows the program's type, start and end and
+// how much has been read; after the load the final title stays.
+void App::update_title()
+{
+    if (cas_step == 0 || frame_count_ % title_interval != 0) return;
+    const int n = cas_fn_len;
+    const unsigned type = cas_buf[0x85];
+    const unsigned start = cas_buf[0x86 + n] | cas_buf[0x87 + n] << 8;
+    const unsigned end = cas_buf[0x88 + n] | cas_buf[0x89 + n] << 8;
+    if (cas_step == 100) {
+        std::snprintf(title_, sizeof title_, "TALLIX cass %02X %04X %04X", type, start, end);
+        cas_step = 0;
+    } else {
+        std::snprintf(title_, sizeof title_, "TALLIX cass %02X %04X %04X load: %d %%", type, start, end,
+                      static_cast<int>(cas_step));
+    }
+    SDL_SetWindowTitle(window_, title_);
+}
+
+// The frame goes straight into the one streaming texture; the renderer
+// stretches it over the whole window.
+void App::render()
+{
+    emu_drawscreen(frame_);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+        for (int y = 0; y < vz_screen_height; ++y) {
+            auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
+            const uint8_t* in = frame_ + y * vz_screen_width;
+            for (int x = 0; x < vz_screen_width; ++x) out[x] = palette32_[in[x]];
+        }
+        SDL_UnlockTexture(texture_);
+    }
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
+// For scripts and tests: when TALLIX_STATUS_FILE names a file, the text
+// screen and the loop's state are written there every few frames and at the
+// end, replaced whole each time so a reader never sees half of it.
+void App::write_status()
+{
+    if (status_path_.empty() || status_failed_) return;
+    std::string s;
+    for (int row = 0; row < 16; ++row) {
+        for (int col = 0; col < 32; ++col) s += screen_text_char(vzcontext.video_ram[32 * row + col]);
+        s += '\n';
+    }
+    char line[1300];
+    std::snprintf(line, sizeof line,
+                  "frames %u\nticks %llu\npaused %d\nzoom %d\nfullscreen %d\nvolume %u\nmuted %d\n"
+                  "typing %d\ntape %d\ntitle %s\nkeys",
+                  frame_count_, static_cast<unsigned long long>(ticks), paused_ ? 1 : 0, zoom_,
+                  fullscreen_ ? 1 : 0, unsigned{volume}, muted ? 1 : 0, emu_vkey_busy() ? 1 : 0,
+                  cas_ticks != 0 ? 1 : 0, title_);
+    s += line;
+    for (uint8_t r : vzcontext.key_matrix) {
+        std::snprintf(line, sizeof line, " %02X", r);
+        s += line;
+    }
+    s += '\n';
+    std::string error;
+    if (!write_file_replacing(status_path_.c_str(), reinterpret_cast<const uint8_t*>(s.data()), s.size(),
+                              error)) {
+        report(error + " (status file; not written again)");
+        status_failed_ = true;
+    }
+}
+
+} // namespace
+
+int sdl_main(int argc, char** argv)
+{
+    Options options;
+    if (const int rc = parse_command_line(argc, argv, options); rc >= 0) return rc;
+
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        report(std::string("failed to initialize SDL2: ") + SDL_GetError());
+        return exit_setup;
+    }
+    int rc = exit_setup;
+    {
+        WindowPtr window(SDL_CreateWindow("TALLIX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          window_width, window_height, SDL_WINDOW_RESIZABLE));
+        if (!window) {
+            report(std::string("cannot open the window: ") + SDL_GetError());
+            SDL_Quit();
+            return exit_setup;
+        }
+        host_plain_keys();
+        // The first accelerated renderer; without one, SDL's software renderer
+        // draws the same picture.
+        RendererPtr renderer(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED));
+        if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+        TexturePtr texture;
+        if (renderer)
+            texture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                            SDL_TEXTUREACCESS_STREAMING, vz_screen_width, vz_screen_height));
+        if (!renderer || !texture) {
+            report(std::string("cannot draw into the window: ") + SDL_GetError());
+        } else {
+            SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+            SDL_SetWindowMinimumSize(window.get(), vz_screen_width, vz_screen_height);
+            audio_open();
+            auto app = std::make_unique<App>(window.get(), renderer.get(), texture.get());
+            rc = app->run(options.rom, !options.program_path.empty());
+        }
+    }
+    audio_close();
+    SDL_Quit();
+    return rc;
+}
