@@ -4,6 +4,7 @@
 // block instructions repeating across calls, R around LD R,A, and HALT.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -234,11 +235,36 @@ TEST_F(Z80, PrefixRuns)
         for (size_t i = 0; i < c.bytes.size(); ++i) bus->memory[0x100 + i] = c.bytes[i];
         cpu.pc = 0x100;
         cpu.reg_r = 0x7F;
-        EXPECT_EQ(step(), c.cycles);
+        // A prefix followed by another prefix takes a call of its own.
+        int cycles = 0;
+        for (int calls = 0; calls < 3 && cpu.pc != 0x100 + c.bytes.size(); ++calls) cycles += step();
+        EXPECT_EQ(cycles, c.cycles);
         EXPECT_EQ(cpu.pc, 0x100 + c.bytes.size());
         EXPECT_EQ(cpu.reg_r, (0x7F + c.r_steps) & 0x7F);
         c.check(cpu, *bus);
     }
+}
+
+TEST_F(Z80, DroppedPrefixEndsTheCall)
+{
+    // Memory full of DD bytes: every call is one 4-cycle prefix, so a frame
+    // can always end and an interrupt can always be taken.
+    std::fill(std::begin(bus->memory), std::end(bus->memory), uint8_t{0xDD});
+    Z80Reset(&cpu);
+    cpu.pc = 0xFFFE;
+    for (uint16_t expect : {0xFFFF, 0x0000, 0x0001}) {
+        EXPECT_EQ(step(), 4);
+        EXPECT_EQ(cpu.pc, expect);
+    }
+
+    bus->load(0x0200, {0xFD, 0xDD, 0x21, 0x34, 0x12});
+    cpu.pc = 0x0200;
+    set(cpu, Reg16::IY, 0x5555);
+    EXPECT_EQ(step(), 4);
+    EXPECT_EQ(cpu.pc, 0x0201) << "stops on the second prefix";
+    EXPECT_EQ(get(cpu, Reg16::IY), 0x5555);
+    EXPECT_EQ(step(), 14);
+    EXPECT_EQ(get(cpu, Reg16::IX), 0x1234);
 }
 
 // ---- block instructions ----------------------------------------------------------------
