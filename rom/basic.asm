@@ -103,6 +103,8 @@ newstt:	ld a,(BRKFLAG)
 	ld a,(hl)
 	cp ':'
 	jr z,newstt_next
+	cp T_ELSE			; the end of a true IF's statement:
+	jr z,newstt_else		; the rest of the line is the ELSE part
 	or a
 	jp nz,snerr
 	ld a,(CURLINE+1)		; end of a line: direct text ends here
@@ -113,7 +115,8 @@ newstt:	ld a,(BRKFLAG)
 	inc a
 	jp z,readyp
 newstt_line:
-	inc hl				; the next line: its link, 0 at the end
+	inc hl
+newstt_link:				; the next line: its link, 0 at the end
 	ld a,(hl)
 	inc hl
 	or (hl)
@@ -125,6 +128,10 @@ newstt_line:
 	ld (CURLINE),de
 newstt_next:
 	call chrget
+	jr exec_stmt
+newstt_else:
+	call st_rem
+	jr newstt
 ; exec_stmt: run the statement at HL (A and flags as chrget left them).
 exec_stmt:
 	jr z,newstt			; empty statement
@@ -150,6 +157,9 @@ exec_stmt:
 
 ; runline: start running the line at HL (its link must not be 0).
 runline:
+	ld a,(BRKFLAG)			; GOTO loops pass here, not newstt
+	or a
+	jp nz,dobreak
 	inc hl
 	inc hl
 	ld e,(hl)

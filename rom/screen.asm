@@ -310,11 +310,14 @@ inline_ret:
 	or a
 	sbc hl,de
 	jr c,inline_row			; below it
-	ld hl,(INEND)
-	ld a,l
-	or 0x1F
-	ld l,a
-	inc hl
+	ld hl,(INEND)			; the text ends where typing reached,
+	ld de,(CURSOR)			; or where the cursor was moved to
+	or a
+	sbc hl,de
+	add hl,de
+	jr nc,inline_inend
+	ex de,hl
+inline_inend:
 	ex de,hl			; DE = end of text
 	ld hl,(INSTART)
 	jr inline_take

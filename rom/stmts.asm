@@ -355,6 +355,8 @@ st_print:
 	call chrget
 print_item:
 	jr z,print_nl
+	cp T_ELSE
+	jr z,print_nl
 	cp '"'
 	jr z,print_str
 	cp ';'

@@ -16,7 +16,7 @@
 ; 0x3575 follows the leader and sync with the type byte in C, 0x34C2 starts
 ; sending the start address, and 0x3508 starts the trailer.
 
-TXDLY	equ 68		; delay loop for one unit of output
+TXDLY	equ 69		; delay loop for one unit of output
 RXLONG	equ 40		; input loop counts: about 26 for one unit high, 53 for two
 
 ; ------------------------------------------------------------ statements

@@ -1,0 +1,273 @@
+// Whole sessions with our BASIC ROM through the headless runner, the way a
+// user (or CI) drives the program: boot, type and list a program, run it, save
+// it to tape through the emulator's trap, load the file into a fresh machine,
+// and load a machine-code program.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+#ifdef TALLIX_PROGRAM
+
+namespace {
+
+class RomSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("tallix_rom_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static std::string quoted(const std::string& s)
+    {
+        std::string q = "'";
+        for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
+    }
+
+    // Runs the program in the test's folder; every --screen-text - adds one
+    // screen (16 rows, trailing blanks dropped) to `screens`.
+    void run(const std::vector<std::string>& args)
+    {
+        std::string cmd = "cd " + quoted(dir.string()) + " && " + quoted(TALLIX_PROGRAM) + " --headless";
+        for (const std::string& a : args) cmd += " " + quoted(a);
+        cmd += " > out.txt 2> err.txt";
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_text("err.txt");
+        screens.clear();
+        std::istringstream out(read_text("out.txt"));
+        std::string line;
+        for (int n = 0; std::getline(out, line); ++n) {
+            if (n % 16 == 0) screens.emplace_back();
+            screens.back().push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+        }
+    }
+    std::string read_text(const char* name) const
+    {
+        std::ifstream in(dir / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    void write_bytes(const char* name, const std::vector<uint8_t>& bytes) const
+    {
+        std::ofstream out(dir / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::vector<uint8_t> read_bytes(const char* name) const
+    {
+        const std::string s = read_text(name);
+        return {s.begin(), s.end()};
+    }
+    // The rows of the last screen after the last row equal to `command`,
+    // up to the next READY; from the top for an empty command (after CLS).
+    std::vector<std::string> after(const std::string& command, size_t screen = SIZE_MAX) const
+    {
+        const auto& rows = screen == SIZE_MAX ? screens.back() : screens.at(screen);
+        size_t start = command.empty() ? 0 : rows.size();
+        for (size_t i = 0; i < rows.size() && !command.empty(); ++i)
+            if (rows[i] == command) start = i + 1;
+        std::vector<std::string> out;
+        for (size_t i = start; i < rows.size() && rows[i] != "READY"; ++i) out.push_back(rows[i]);
+        return out;
+    }
+    static std::string joined(const std::vector<std::string>& rows)
+    {
+        std::string s;
+        for (const auto& r : rows) s += r + "\n";
+        return s;
+    }
+
+    fs::path dir;
+    std::vector<std::vector<std::string>> screens;
+};
+
+// A .VZ file image: magic, 17-byte name field, type, start, data.
+std::vector<uint8_t> vz_file(const std::string& name, uint8_t type, uint16_t start, const std::vector<uint8_t>& data)
+{
+    std::vector<uint8_t> f = {'V', 'Z', 'F', '0'};
+    for (size_t i = 0; i < 17; ++i) f.push_back(i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
+    f.push_back(type);
+    f.push_back(static_cast<uint8_t>(start));
+    f.push_back(static_cast<uint8_t>(start >> 8));
+    f.insert(f.end(), data.begin(), data.end());
+    return f;
+}
+
+} // namespace
+
+TEST_F(RomSession, BootsToReadyWithinTwoSeconds)
+{
+    run({"--frames", "100", "--screen-text", "-"});
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_EQ(screens[0][0].rfind("TALLIX BASIC", 0), 0u) << joined(screens[0]);
+    bool ready = false;
+    for (const auto& r : screens[0]) ready = ready || r == "READY";
+    EXPECT_TRUE(ready) << joined(screens[0]);
+}
+
+TEST_F(RomSession, ListShowsTheProgramAsTyped)
+{
+    const std::vector<std::string> program = {
+        "10 REM TALLIX: \"AS TYPED\" ",
+        "20 FOR I=1 TO 3 STEP 2:NEXT I",
+        "30 IF I>=3 THEN 60 ELSE STOP",
+        "40 A=PEEK(30000)+2*3-(1/2)^2",
+        "50 INPUT \"X\";X:PRINT@ 64,X,-X;",
+        "60 GOSUB 100:CLS:POKE 1,A OR 2",
+        "100 PRINT TAB(3);NOT B<>C:RETURN",
+    };
+    std::string text = "NEW\n";
+    for (const auto& line : program) text += line + "\n";
+    // Deleting a line, replacing one and inserting one out of order.
+    text += "35 END\n70 REM GONE\n70\n25 LET B=1\n";
+    run({"--frames", "50", "--type", text + "LIST\n", "--screen-text", "-", "--type", "CLS:LIST 25-50\n",
+         "--screen-text", "-", "--type", "CLS:LIST 100\n", "--screen-text", "-"});
+    std::vector<std::string> expected = program;
+    expected[0] = "10 REM TALLIX: \"AS TYPED\"";       // trailing blanks are not kept
+    expected.insert(expected.begin() + 2, "25 LET B=1");
+    expected.insert(expected.begin() + 4, "35 END");
+    EXPECT_EQ(joined(after("LIST", 0)), joined(expected));
+    EXPECT_EQ(joined(after("", 1)), joined({expected.begin() + 2, expected.begin() + 7})) << joined(screens.at(1));
+    EXPECT_EQ(joined(after("", 2)), joined({expected.back()}));
+}
+
+TEST_F(RomSession, ListShowsEveryToken)
+{
+    // The keywords of tokens 0x80-0xFA, in order, as LIST must show them.
+    const char* keywords[] = {
+        "END", "FOR", "RESET", "SET", "CLS", "CMD", "RANDOM", "NEXT", "DATA", "INPUT", "DIM", "READ",
+        "LET", "GOTO", "RUN", "IF", "RESTORE", "GOSUB", "RETURN", "REM", "STOP", "ELSE", "COPY",
+        "COLOR", "VERIFY", "DEFINT", "DEFSNG", "DEFDBL", "CRUN", "MODE", "SOUND", "RESUME", "OUT",
+        "ON", "OPEN", "FIELD", "GET", "PUT", "CLOSE", "LOAD", "MERGE", "NAME", "KILL", "LSET",
+        "RSET", "SAVE", "SYSTEM", "LPRINT", "DEF", "POKE", "PRINT", "CONT", "LIST", "LLIST",
+        "DELETE", "AUTO", "CLEAR", "CLOAD", "CSAVE", "NEW", "TAB(", "TO", "FN", "USING", "VARPTR",
+        "USR", "ERL", "ERR", "STRING$", "INSTR", "POINT", "TIME$", "MEM", "INKEY$", "THEN", "NOT",
+        "STEP", "+", "-", "*", "/", "^", "AND", "OR", ">", "=", "<", "SGN", "INT", "ABS", "FRE",
+        "INP", "POS", "SQR", "RND", "LOG", "EXP", "COS", "SIN", "TAN", "ATN", "PEEK", "CVI", "CVS",
+        "CVD", "EOF", "LOC", "LOF", "MKI$", "MKS$", "MKD$", "CINT", "CSNG", "CDBL", "FIX", "LEN",
+        "STR$", "VAL", "ASC", "CHR$", "LEFT$", "RIGHT$", "MID$"};
+    static_assert(sizeof keywords / sizeof *keywords == 0xFA - 0x80 + 1);
+    // Lines 1-5, each holding a stretch of the tokens separated by blanks.
+    std::vector<uint8_t> data;
+    std::vector<std::string> expected;
+    uint16_t address = 0x7AE9;
+    unsigned token = 0x80;
+    for (uint16_t line = 1; token <= 0xFA; ++line) {
+        std::vector<uint8_t> text;
+        std::string shown = std::to_string(line) + " ";
+        for (int n = 0; n < 25 && token <= 0xFA; ++n, ++token) {
+            if (n) {
+                text.push_back(' ');
+                shown += ' ';
+            }
+            text.push_back(static_cast<uint8_t>(token));
+            shown += keywords[token - 0x80];
+        }
+        text.push_back(0);
+        address = static_cast<uint16_t>(address + 4 + text.size());
+        data.insert(data.end(), {static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8),
+                                 static_cast<uint8_t>(line), 0});
+        data.insert(data.end(), text.begin(), text.end());
+        expected.push_back(shown);
+    }
+    data.insert(data.end(), {0, 0});
+    write_bytes("TOKENS.VZ", vz_file("TOKENS", 0xF0, 0x7AE9, data));
+    std::vector<std::string> args = {"--frames", "50", "--load", "TOKENS.VZ"};
+    for (size_t i = 1; i <= expected.size(); ++i) {
+        args.insert(args.end(), {"--type", "CLS:LIST " + std::to_string(i) + "\n", "--screen-text", "-"});
+    }
+    run(args);
+    ASSERT_EQ(screens.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        std::string listed;
+        for (const auto& r : after("", i)) listed += r + std::string(32 - r.size(), ' ');
+        listed = listed.substr(0, listed.find_last_not_of(' ') + 1);
+        EXPECT_EQ(listed, expected[i]);
+    }
+}
+
+TEST_F(RomSession, RunShowsWhatProgramsPrint)
+{
+    struct Case {
+        const char* program;
+        std::vector<std::string> output;
+    };
+    const Case cases[] = {
+        {"10 FOR I=1 TO 5:PRINT I*I;:NEXT\n20 FOR J=9 TO 1 STEP -4:PRINT J:NEXT J\n",
+         {" 1  4  9  16  25  9", " 5", " 1"}},
+        {"10 GOSUB 100:PRINT \"BACK\":END\n100 PRINT \"IN \";:GOSUB 200:RETURN\n200 PRINT \"DEEP \";:RETURN\n",
+         {"IN DEEP BACK"}},
+        {"10 A=7:IF A>5 THEN PRINT \"BIG\" ELSE PRINT \"SMALL\"\n20 IF A<5 PRINT \"NO\"\n"
+         "30 IF A=7 GOTO 50\n40 PRINT \"SKIPPED\"\n50 IF A THEN 60\n55 PRINT \"NOT HERE\"\n60 PRINT \"END\"\n",
+         {"BIG", "END"}},
+        {"10 PRINT 2+3*4;-2^2;(2+3)*4;7/2;-7/2\n20 PRINT 6 AND 3;6 OR 3;NOT 0;5>3;5<=3\n",
+         {" 14 -4  20  3 -3", " 2  7 -1 -1  0"}},
+        {"10 PRINT \"A\",\"B\";\n20 PRINT \"C\"\n", {"A               BC"}},
+        {"10 A=1\n20 B=A/0\n", {"?DIVISION BY ZERO ERROR IN 20"}},
+        {"10 GOTO 30\n", {"?UNDEFINED LINE ERROR IN 10"}},
+        {"10 PRINT 1:NEXT\n", {" 1", "?NEXT WITHOUT FOR ERROR IN 10"}},
+        {"10 GOSUB 20:PRINT 2\n20 RETURN:RETURN\n", {" 2", "?RETURN WITHOUT GOSUB ERROR IN 2", "0"}},
+        {"10 X=5:Y=X*X:PRINT Y\n20 PRINT 1+\n", {" 25", "?SYNTAX ERROR IN 20"}},
+        {"10 PRINT 1\n20 STOP\n30 PRINT 3\n", {" 1", "BREAK IN 20"}},
+        {"10 POKE 30000,200:PRINT PEEK(30000);ABS(-3);SGN(-9);INT(4)\n", {" 200  3 -1  4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        run({"--frames", "50", "--type", std::string("NEW\n") + c.program + "CLS\nRUN\n", "--frames", "25",
+             "--screen-text", "-"});
+        EXPECT_EQ(joined(after("RUN")), joined(c.output)) << joined(screens.back());
+    }
+}
+
+TEST_F(RomSession, CsaveWritesTheProgramAndAFreshMachineLoadsIt)
+{
+    run({"--frames", "50", "--type", "NEW\n10 PRINT \"HI\"\n20 A=A+1:IF A<3 GOTO 10\nCSAVE \"HELLO\"\n",
+         "--frames", "100", "--screen-text", "-"});
+    const std::vector<uint8_t> file = read_bytes("HELLO.VZ");
+    // Two lines from 0x7AE9: link, number, tokens, 0; then the closing 00 00.
+    const std::vector<uint8_t> program = {
+        0xF4, 0x7A, 10, 0, 0xB2, ' ', '"', 'H', 'I', '"', 0,
+        0x09, 0x7B, 20, 0, 'A', 0xD5, 'A', 0xCD, '1', ':', 0x8F, ' ', 'A', 0xD6, '3', ' ', 0x8D, ' ', '1', '0', 0,
+        0, 0};
+    EXPECT_EQ(file, vz_file("HELLO", 0xF0, 0x7AE9, program));
+    const auto& rows = screens.back();
+    const auto saved = std::find(rows.begin(), rows.end(), "CSAVE \"HELLO\"");
+    ASSERT_LT(saved + 1, rows.end());
+    EXPECT_EQ(saved[1], "READY") << joined(rows);
+
+    fs::rename(dir / "HELLO.VZ", dir / "COPY.VZ");
+    run({"--frames", "50", "--load", "COPY.VZ", "--type", "LIST\n", "--screen-text", "-", "--type",
+         "CLS\nRUN\n", "--frames", "10", "--screen-text", "-"});
+    EXPECT_EQ(joined(after("LIST", 0)), joined({"10 PRINT \"HI\"", "20 A=A+1:IF A<3 GOTO 10"}));
+    EXPECT_EQ(joined(after("RUN", 1)), joined({"HI", "HI", "HI"}));
+}
+
+TEST_F(RomSession, MachineCodeProgramStartsAfterLoading)
+{
+    // At 0x7B00: write "OK" at the start of screen row 8 and stay there.
+    const std::vector<uint8_t> code = {
+        0x21, 0x00, 0x71,       // ld hl,7100h
+        0x36, 0x0F,             // ld (hl),'O'
+        0x23,                   // inc hl
+        0x36, 0x0B,             // ld (hl),'K'
+        0x18, 0xFE};            // jr $
+    write_bytes("OK.VZ", vz_file("OK", 0xF1, 0x7B00, code));
+    run({"--frames", "50", "--load", "OK.VZ", "--frames", "10", "--screen-text", "-"});
+    EXPECT_EQ(screens.back().at(8).substr(0, 2), "OK") << joined(screens.back());
+}
+
+#endif // TALLIX_PROGRAM
