@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -199,4 +201,33 @@ TEST_F(RomMachine, FrameHookIsCalled)
     const uint8_t count = vzcontext.memory[0x7F00];
     frames(10);
     EXPECT_EQ(static_cast<uint8_t>(vzcontext.memory[0x7F00] - count), 10);
+}
+
+TEST_F(RomMachine, ScreenEditorRubsOutAndEditsListedLines)
+{
+    // Host keys pressed directly in the matrix: row, bit.
+    auto press = [&](std::initializer_list<std::pair<int, int>> keys) {
+        for (auto [r, b] : keys) vzcontext.key_matrix[r] |= static_cast<uint8_t>(1 << b);
+        frames(4);
+        for (auto [r, b] : keys) vzcontext.key_matrix[r] &= static_cast<uint8_t>(~(1 << b));
+        frames(2);
+    };
+    const std::pair<int, int> ctrl{1, 2}, up{7, 4}, right{4, 1}, backspace{8, 4};
+
+    ASSERT_TRUE(emu_vkey_type("PRINT 12", 8));
+    while (emu_vkey_busy()) frames(1);
+    frames(2);
+    press({backspace});                       // the host's Backspace is CTRL+M: rub out the 2
+    type("3\n");
+    EXPECT_TRUE(shows(" 13")) << screen();
+
+    type("CLS\n10 PRINT 1\nLIST\n");
+    ASSERT_EQ(row(3), "10 PRINT 1") << screen();
+    press({ctrl, up});
+    press({ctrl, up});
+    for (int i = 0; i < 9; ++i) press({ctrl, right});
+    type("5\n");                              // over the 1, then RETURN takes the row
+    type("CLS:LIST\n");
+    EXPECT_EQ(row(0), "10 PRINT 5") << screen();
+    EXPECT_EQ(row(1), "READY") << screen();
 }
