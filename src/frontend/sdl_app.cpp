@@ -172,6 +172,8 @@ public:
         }
         const char* status = std::getenv("TALLIX_STATUS_FILE");
         if (status && *status) status_path_ = status;
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(renderer, &info) == 0 && info.name) renderer_name_ = info.name;
     }
 
     int run(const uint8_t* rom, bool have_program);
@@ -208,9 +210,12 @@ private:
     bool program_pending_ = false;
 
     uint8_t frame_[vz_frame_bytes] = {};
+    uint8_t shown_[vz_frame_bytes] = {}; // the frame on show
+    bool window_changed_ = true;         // draw the next frame whatever it holds
     uint32_t palette32_[256];
     char title_[1024] = "TALLIX";
     std::string status_path_;
+    std::string renderer_name_ = "unknown";
     bool status_failed_ = false;
 };
 
@@ -303,6 +308,9 @@ void App::dispatch(const SDL_Event& e)
         break;
     case SDL_WINDOWEVENT:
         host_plain_keys();
+        // Shown, exposed, resized, full screen: the window's picture may be
+        // gone or need a new scale, so the next frame is drawn in any case.
+        window_changed_ = true;
         break;
     case SDL_DROPFILE:
         if (e.drop.file) {
@@ -464,10 +472,15 @@ void App::update_title()
 }
 
 // The frame goes straight into the one streaming texture; the renderer
-// stretches it over the whole window.
+// stretches it over the whole window. A frame identical to the one on show is
+// not drawn again (the machine often shows the same picture for many frames,
+// a prompt waiting for a key), unless the window needs its picture back.
 void App::render()
 {
     emu_drawscreen(frame_);
+    if (!window_changed_ && std::memcmp(frame_, shown_, sizeof frame_) == 0) return;
+    window_changed_ = false;
+    std::memcpy(shown_, frame_, sizeof frame_);
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
@@ -497,10 +510,11 @@ void App::write_status()
     char line[1300];
     std::snprintf(line, sizeof line,
                   "frames %u\nticks %llu\npaused %d\nzoom %d\nfullscreen %d\nvolume %u\nmuted %d\n"
-                  "typing %d\ntape %d\ntitle %s\nkeys",
+                  "typing %d\ntape %d\ntitle %s\nrenderer %s\naudio_queued %u\nkeys",
                   frame_count_, static_cast<unsigned long long>(ticks), paused_ ? 1 : 0, zoom_,
                   fullscreen_ ? 1 : 0, unsigned{volume}, muted ? 1 : 0, emu_vkey_busy() ? 1 : 0,
-                  cas_ticks != 0 ? 1 : 0, title_);
+                  cas_ticks != 0 ? 1 : 0, title_, renderer_name_.c_str(),
+                  audioDevice ? unsigned{SDL_GetQueuedAudioSize(audioDevice)} : 0u);
     s += line;
     for (uint8_t r : vzcontext.key_matrix) {
         std::snprintf(line, sizeof line, " %02X", r);

@@ -1,0 +1,841 @@
+// The window program end to end: the built tallix runs in an X server (Xvfb)
+// that these tests start themselves, is driven with xdotool and xclip, and is
+// watched through the status file it writes when TALLIX_STATUS_FILE is set
+// (the text screen and the frame loop's state). Sound goes through SDL's disk
+// audio driver into a file. Every wait polls for a condition with a generous
+// limit, so a slow or loaded machine only makes the tests slower. Without
+// Xvfb or xdotool the window tests are skipped with a message.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "speaker.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+#ifdef TALLIX_PROGRAM
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+// Limits for conditions that normally take well under a second; they only
+// matter when something is broken or the machine is badly overloaded.
+constexpr auto patience = 90s;
+
+bool on_path(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    if (!path) return false;
+    std::stringstream dirs(path);
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && access((fs::path(dir) / program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+std::string read_text(const fs::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void write_bytes(const fs::path& p, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream f(p, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Runs a shell command with a time limit; returns its output, `rc` its status.
+std::string run(const std::string& command, int* rc = nullptr)
+{
+    const std::string full = "timeout 30 " + command + " 2>&1";
+    std::FILE* p = popen(full.c_str(), "r");
+    if (!p) {
+        if (rc) *rc = -1;
+        return {};
+    }
+    std::string out;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    const int status = pclose(p);
+    if (rc) *rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+}
+
+std::string trim(std::string s)
+{
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+
+// A child process we started; stopped and reaped when it goes out of scope.
+class Child {
+public:
+    struct Spec {
+        std::vector<std::string> argv;
+        std::vector<std::pair<std::string, std::string>> env; // set on top of ours
+        fs::path cwd;
+        fs::path out = "/dev/null", err = "/dev/null";
+        int stdin_fd = -1;  // default /dev/null
+        int keep_fd = -1;   // a descriptor the child keeps open
+    };
+
+    explicit Child(const Spec& s)
+    {
+        pid_ = fork();
+        if (pid_ != 0) return;
+        if (!s.cwd.empty() && chdir(s.cwd.c_str()) != 0) _exit(126);
+        const int in = s.stdin_fd >= 0 ? s.stdin_fd : open("/dev/null", O_RDONLY);
+        const int out = open(s.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(s.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0) _exit(126);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        for (int fd = 3; fd < 256; ++fd)
+            if (fd != s.keep_fd) close(fd);
+        for (const auto& [k, v] : s.env) setenv(k.c_str(), v.c_str(), 1);
+        std::vector<char*> args;
+        for (const std::string& a : s.argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child()
+    {
+        if (pid_ > 0 && status_ == unknown) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    pid_t pid() const { return pid_; }
+    bool running()
+    {
+        poll_exit();
+        return pid_ > 0 && status_ == unknown;
+    }
+
+    // Waits for the process to end; kills it when it takes longer than
+    // `limit`. Returns its exit status, or 128 + the signal that ended it.
+    int wait(std::chrono::seconds limit)
+    {
+        const auto end = Clock::now() + limit;
+        while (running() && Clock::now() < end) std::this_thread::sleep_for(20ms);
+        if (running()) {
+            kill(pid_, SIGKILL);
+            int st = 0;
+            waitpid(pid_, &st, 0);
+            status_ = 128 + SIGKILL;
+        }
+        return status_;
+    }
+
+    int stop(std::chrono::seconds limit = 60s)
+    {
+        if (running()) kill(pid_, SIGTERM);
+        return wait(limit);
+    }
+
+private:
+    static constexpr int unknown = -1000;
+    void poll_exit()
+    {
+        if (pid_ <= 0 || status_ != unknown) return;
+        int st = 0;
+        if (waitpid(pid_, &st, WNOHANG) == pid_)
+            status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    }
+    pid_t pid_ = -1;
+    int status_ = unknown;
+};
+
+fs::path fresh_dir(const std::string& name)
+{
+    const fs::path d = fs::temp_directory_path() /
+                       ("tallix-window-" + std::to_string(getpid()) + "-" + name);
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+// Leaks that X and SDL's system libraries report at exit are theirs; ours
+// are still reported.
+std::vector<std::pair<std::string, std::string>> sanitizer_env()
+{
+    return {{"LSAN_OPTIONS", std::string("suppressions=") + LSAN_SUPPRESSIONS + ":print_suppressions=0"},
+            {"ASAN_OPTIONS", "detect_leaks=1"}};
+}
+
+// --- the X server ----------------------------------------------------------
+
+class XServer {
+public:
+    // Starts Xvfb on a free display; empty `why` when it is up.
+    void start()
+    {
+        if (!on_path("Xvfb") || !on_path("xdotool")) {
+            why_ = "Xvfb or xdotool is not installed (scripts/setup.sh installs them)";
+            return;
+        }
+        int fds[2];
+        if (pipe(fds) != 0) {
+            why_ = "no pipe";
+            return;
+        }
+        Child::Spec s;
+        // Key auto-repeat off in effect (a minute's delay): a held key must
+        // stay one key-down, whatever the load on the machine.
+        s.argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                  "-nolisten", "tcp", "-ardelay", "60000", "-arinterval", "60000"};
+        s.keep_fd = fds[1];
+        s.err = fs::temp_directory_path() / ("tallix-xvfb-" + std::to_string(getpid()) + ".log");
+        server_ = std::make_unique<Child>(s);
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        const auto end = Clock::now() + 60s;
+        while (Clock::now() < end && number.find('\n') == std::string::npos) {
+            if (poll(&p, 1, 200) > 0) {
+                char c[16];
+                const ssize_t n = read(fds[0], c, sizeof c);
+                if (n <= 0) break;
+                number.append(c, static_cast<size_t>(n));
+            }
+        }
+        close(fds[0]);
+        number = trim(number);
+        if (number.empty()) {
+            why_ = "Xvfb did not start: " + read_text(s.err);
+            server_.reset();
+            return;
+        }
+        display_ = ":" + number;
+        setenv("DISPLAY", display_.c_str(), 1);
+    }
+    void stop()
+    {
+        if (server_) server_->stop(30s);
+        server_.reset();
+    }
+    const std::string& why() const { return why_; }
+    const std::string& display() const { return display_; }
+
+private:
+    std::unique_ptr<Child> server_;
+    std::string why_ = "not started";
+    std::string display_;
+};
+
+// --- the program under test -----------------------------------------------
+
+struct Status {
+    std::vector<std::string> screen; // 16 lines, trailing blanks removed
+    std::map<std::string, std::string> fields;
+
+    bool valid() const { return screen.size() == 16 && fields.count("keys"); }
+    long long num(const std::string& k) const
+    {
+        auto it = fields.find(k);
+        return it == fields.end() ? -1 : std::atoll(it->second.c_str());
+    }
+    std::string str(const std::string& k) const
+    {
+        auto it = fields.find(k);
+        return it == fields.end() ? std::string() : it->second;
+    }
+    bool keys_up() const { return str("keys") == "00 00 00 00 00 00 00 00 00"; }
+    std::string dump() const
+    {
+        std::string s;
+        for (const auto& l : screen) s += "|" + l + "\n";
+        for (const auto& [k, v] : fields) s += k + " " + v + "\n";
+        return s;
+    }
+};
+
+Status parse_status(const std::string& text)
+{
+    Status st;
+    std::stringstream in(text);
+    std::string line;
+    for (int i = 0; i < 16 && std::getline(in, line); ++i) {
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        st.screen.push_back(line);
+    }
+    while (std::getline(in, line)) {
+        const size_t sp = line.find(' ');
+        if (sp == std::string::npos) continue;
+        st.fields[line.substr(0, sp)] = line.substr(sp + 1);
+    }
+    return st;
+}
+
+class Tallix {
+public:
+    Tallix(const std::string& name, std::vector<std::string> args = {},
+           std::vector<std::pair<std::string, std::string>> env = {})
+        : dir_(fresh_dir(name))
+    {
+        Child::Spec s;
+        s.argv = {TALLIX_PROGRAM};
+        s.argv.insert(s.argv.end(), args.begin(), args.end());
+        s.env = sanitizer_env();
+        s.env.emplace_back("TALLIX_STATUS_FILE", (dir_ / "status").string());
+        s.env.emplace_back("SDL_AUDIODRIVER", "dummy");
+        for (auto& e : env) s.env.push_back(e);
+        s.cwd = dir_;
+        s.out = dir_ / "stdout";
+        s.err = dir_ / "stderr";
+        child_ = std::make_unique<Child>(s);
+    }
+    ~Tallix()
+    {
+        child_.reset();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    const fs::path& dir() const { return dir_; }
+    Child& child() { return *child_; }
+    std::string err() const { return read_text(dir_ / "stderr"); }
+
+    Status status() const { return parse_status(read_text(dir_ / "status")); }
+
+    // Polls the status file until `ok` holds; false (with the last status in
+    // `last`) when the program ended or the limit passed.
+    bool wait_for(const std::function<bool(const Status&)>& ok, Status* last = nullptr,
+                  std::chrono::seconds limit = patience)
+    {
+        const auto end = Clock::now() + limit;
+        Status st;
+        for (;;) {
+            st = status();
+            if (st.valid() && ok(st)) break;
+            if (!child_->running() || Clock::now() > end) {
+                if (last) *last = st;
+                return false;
+            }
+            std::this_thread::sleep_for(30ms);
+        }
+        if (last) *last = st;
+        return true;
+    }
+
+    // Waits until `n` more frames have passed.
+    bool wait_frames(long long n)
+    {
+        Status st;
+        if (!wait_for([](const Status&) { return true; }, &st)) return false;
+        const long long target = st.num("frames") + n;
+        return wait_for([&](const Status& s) { return s.num("frames") >= target; });
+    }
+
+    // The window, found by the program's process id, and given the keyboard.
+    bool find_window()
+    {
+        const auto end = Clock::now() + patience;
+        while (Clock::now() < end && child_->running()) {
+            const std::string out = trim(run("xdotool search --pid " + std::to_string(child_->pid())));
+            if (!out.empty() && out.find_first_not_of("0123456789\n") == std::string::npos) {
+                window_ = out.substr(0, out.find('\n'));
+                int rc = 0;
+                run("xdotool windowfocus --sync " + window_, &rc);
+                if (rc == 0) return true;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+    const std::string& window() const { return window_; }
+
+    bool booted()
+    {
+        return wait_for([](const Status& s) { return s.screen[2] == "READY"; }) && find_window();
+    }
+
+    // Presses a key and holds it until the machine has scanned it for a few
+    // frames, then releases it and waits for the release to be seen: a
+    // typist as fast as the load on the host allows, never faster.
+    bool hold_key(const std::string& key)
+    {
+        run("xdotool keydown " + key);
+        if (!wait_for([](const Status& s) { return !s.keys_up(); })) return false;
+        if (!wait_frames(6)) return false;
+        run("xdotool keyup " + key);
+        if (!wait_for([](const Status& s) { return s.keys_up(); })) return false;
+        return wait_frames(6);
+    }
+
+    bool type(const std::vector<std::string>& keys)
+    {
+        for (const std::string& k : keys)
+            if (!hold_key(k)) return false;
+        return true;
+    }
+
+    void command(const std::string& keys) { run("xdotool key " + keys); }
+
+    std::pair<int, int> geometry() const
+    {
+        const std::string out = run("xdotool getwindowgeometry --shell " + window_);
+        int w = -1, h = -1;
+        std::stringstream in(out);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("WIDTH=", 0) == 0) w = std::atoi(line.c_str() + 6);
+            if (line.rfind("HEIGHT=", 0) == 0) h = std::atoi(line.c_str() + 7);
+        }
+        return {w, h};
+    }
+
+private:
+    fs::path dir_;
+    std::unique_ptr<Child> child_;
+    std::string window_;
+};
+
+// Keys for xdotool, one machine key each.
+std::vector<std::string> keys_for(const std::string& text)
+{
+    std::vector<std::string> keys;
+    for (char c : text) {
+        if (c >= 'A' && c <= 'Z') keys.push_back(std::string(1, static_cast<char>(c - 'A' + 'a')));
+        else if (c >= '0' && c <= '9') keys.push_back(std::string(1, c));
+        else if (c == ' ') keys.push_back("space");
+        else if (c == '-') keys.push_back("minus");
+        else if (c == '\n') keys.push_back("Return");
+        else ADD_FAILURE() << "no key for " << c;
+    }
+    return keys;
+}
+
+// A ROM of our own that toggles the speaker forever, `cycles` apart:
+//   di ; ld a,01h
+//   loop: ld (6800h),a   13    the latch: speaker bits 0 and 5
+//         xor 21h        7     01h <-> 20h, an edge every time
+//         ld b,134       7
+//   wait: djnz wait      13 * 133 + 8
+//         jp loop        10    1774 cycles a half period
+std::vector<uint8_t> speaker_rom()
+{
+    std::vector<uint8_t> rom(16384, 0x76);
+    const uint8_t code[] = {0xF3, 0x3E, 0x01, 0x32, 0x00, 0x68, 0xEE, 0x21,
+                            0x06, 0x86, 0x10, 0xFE, 0xC3, 0x03, 0x00};
+    std::copy(std::begin(code), std::end(code), rom.begin());
+    return rom;
+}
+constexpr uint64_t speaker_rom_half_period = 13 + 7 + 7 + 13 * 133 + 8 + 10;
+static_assert(speaker_rom_half_period == 1774);
+
+// A BASIC program file: 10 PRINT "HI THERE" : 20 GOTO 10, named HELLO.
+std::vector<uint8_t> hello_program()
+{
+    static const uint8_t file[] = {
+        'V', 'Z', 'F', '0',                                   // magic
+        'H', 'E', 'L', 'L', 'O', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // name, 17 bytes
+        0xF0, 0xE9, 0x7A,                                     // BASIC, loaded at 7AE9h
+        0xFA, 0x7A, 0x0A, 0x00, 0xB2, 0x20, 0x22, 0x48, 0x49, 0x20, // 10 PRINT "HI THERE"
+        0x54, 0x48, 0x45, 0x52, 0x45, 0x22, 0x00,
+        0x03, 0x7B, 0x14, 0x00, 0x8D, 0x20, 0x31, 0x30, 0x00,       // 20 GOTO 10
+        0x00, 0x00};
+    static_assert(sizeof file == 24 + 28);
+    return std::vector<uint8_t>(std::begin(file), std::end(file));
+}
+
+XServer xserver;
+
+class Window : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { xserver.start(); }
+    static void TearDownTestSuite() { xserver.stop(); }
+    void SetUp() override
+    {
+        if (!xserver.why().empty() && xserver.display().empty())
+            GTEST_SKIP() << "window tests skipped: " << xserver.why();
+    }
+};
+
+TEST_F(Window, TypedKeysReachTheMachine)
+{
+    Tallix t("keys");
+    Status st;
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    ASSERT_TRUE(t.type(keys_for("PRINT 12-5\n"))) << t.status().dump();
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.screen[4] == " 7"; }, &st)) << st.dump();
+    EXPECT_EQ(st.screen[3], "PRINT 12-5");
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+}
+
+TEST_F(Window, RightClickPastesTheClipboard)
+{
+    if (!on_path("xclip")) GTEST_SKIP() << "xclip is not installed";
+    Tallix t("paste");
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    // The accented letter has no key on the machine: it is skipped.
+    const std::string text = "PRINT 5\xC3\xA9+1\n";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    Child::Spec s;
+    s.argv = {"xclip", "-selection", "clipboard", "-quiet"};
+    s.stdin_fd = fds[0];
+    Child xclip(s);
+    close(fds[0]);
+    ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fds[1]);
+    const auto end = Clock::now() + patience;
+    while (run("xclip -selection clipboard -o") != text && Clock::now() < end)
+        std::this_thread::sleep_for(50ms);
+    run("xdotool mousemove --window " + t.window() + " 100 100 click 3");
+    Status st;
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.screen[4] == " 6"; }, &st)) << st.dump();
+    EXPECT_EQ(st.screen[3], "PRINT 5+1");
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+    xclip.stop(10s);
+}
+
+TEST_F(Window, F11PausesAndResumes)
+{
+    Tallix t("pause");
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    t.command("F11");
+    Status paused;
+    ASSERT_TRUE(t.wait_for([](const Status& s) { return s.num("paused") == 1; }, &paused));
+    // A key pressed and released while paused never reaches a running
+    // machine: no slice runs, the clocks stand still, the frames go on.
+    ASSERT_TRUE(t.hold_key("a"));
+    ASSERT_TRUE(t.wait_frames(25));
+    Status later = t.status();
+    EXPECT_EQ(later.num("ticks"), paused.num("ticks"));
+    EXPECT_GT(later.num("frames"), paused.num("frames"));
+    EXPECT_EQ(later.screen, paused.screen);
+
+    t.command("F11");
+    Status resumed;
+    EXPECT_TRUE(t.wait_for(
+        [&](const Status& s) { return s.num("paused") == 0 && s.num("ticks") > paused.num("ticks"); },
+        &resumed))
+        << resumed.dump();
+    ASSERT_TRUE(t.wait_frames(25));
+    EXPECT_EQ(t.status().screen[3], "") << "the key pressed while paused was seen";
+    ASSERT_TRUE(t.type(keys_for("A")));
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.screen[3] == "A"; }));
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+}
+
+TEST_F(Window, CtrlF12ResetsAndF12AloneDoesNothing)
+{
+    Tallix t("reset");
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    ASSERT_TRUE(t.type(keys_for("PRINT")));
+    ASSERT_TRUE(t.wait_for([](const Status& s) { return s.screen[3] == "PRINT"; }));
+    const long long ticks = t.status().num("ticks");
+
+    t.command("F12");
+    ASSERT_TRUE(t.wait_frames(50));
+    EXPECT_EQ(t.status().screen[3], "PRINT");
+
+    t.command("ctrl+F12");
+    Status st;
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.screen[2] == "READY" && s.screen[3].empty(); },
+                           &st))
+        << st.dump();
+    EXPECT_GT(st.num("ticks"), ticks) << "the clock is never reset";
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+}
+
+TEST_F(Window, ZoomKeysResizeTheWindowByZoomSteps)
+{
+    Tallix t("zoom");
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    EXPECT_EQ(t.geometry(), std::make_pair(512, 384));
+    struct Step {
+        const char* keys;
+        int zoom;
+    };
+    const Step steps[] = {
+        {"shift+F7", 3}, {"shift+F7", 4}, {"shift+F7", 4},      // up to 1024x768, not past it
+        {"ctrl+F7", 3},  {"ctrl+F7", 2},  {"ctrl+F7", 1},       // down to 256x192
+        {"ctrl+F7", 1},  {"ctrl+shift+F7", 2}, {"ctrl+shift+F7", 2}, // shrink, then enlarge
+    };
+    for (const Step& s : steps) {
+        t.command(s.keys);
+        // The command is done once a later frame has been written.
+        ASSERT_TRUE(t.wait_frames(10));
+        EXPECT_EQ(t.status().num("zoom"), s.zoom) << s.keys;
+        const std::pair<int, int> want{256 * s.zoom, 192 * s.zoom};
+        const auto end = Clock::now() + patience;
+        while (t.geometry() != want && Clock::now() < end) std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(t.geometry(), want) << s.keys;
+    }
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+}
+
+TEST_F(Window, F4SetsVolumeAndMute)
+{
+    Tallix t("volume");
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    struct Step {
+        const char* keys;
+        int volume, muted;
+    };
+    const Step steps[] = {
+        {"shift+F4", 5, 0}, {"ctrl+F4", 4, 0},       {"ctrl+shift+F4", 4, 0},
+        {"F4", 4, 1},       {"shift+F4", 5, 1},      {"F4", 5, 0},
+    };
+    for (const Step& s : steps) {
+        t.command(s.keys);
+        ASSERT_TRUE(t.wait_frames(10));
+        const Status st = t.status();
+        EXPECT_EQ(st.num("volume"), s.volume) << s.keys;
+        EXPECT_EQ(st.num("muted"), s.muted) << s.keys;
+    }
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+}
+
+// A file named on the command line is loaded as a drop loads it: CLOAD is
+// typed and the tape played, and the title ends with the program's addresses.
+TEST_F(Window, ProgramOnTheCommandLineLoadsThroughTheTape)
+{
+    const fs::path dir = fresh_dir("program-file");
+    write_bytes(dir / "HELLO.VZ", hello_program());
+    Tallix t("program", {(dir / "HELLO.VZ").string()});
+    Status st;
+    EXPECT_TRUE(t.wait_for(
+        [](const Status& s) { return s.str("title") == "TALLIX cass F0 7AE9 7B05" && s.num("tape") == 0; },
+        &st))
+        << st.dump() << t.err();
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.screen[5] == "FOUND HELLO" && s.screen[6] == "READY"; },
+                           &st))
+        << st.dump();
+    EXPECT_EQ(st.screen[3], "CLOAD");
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+    fs::remove_all(dir);
+}
+
+struct SampleRun {
+    int8_t level;
+    size_t length;
+};
+
+std::vector<SampleRun> runs_of(const std::string& samples)
+{
+    std::vector<SampleRun> runs;
+    for (char c : samples) {
+        const auto s = static_cast<int8_t>(c);
+        if (!runs.empty() && runs.back().level == s) ++runs.back().length;
+        else runs.push_back({s, 1});
+    }
+    return runs;
+}
+
+// The speaker toggled every 1774 cycles gives a square wave of 1000 Hz of
+// emulated time; each half period is queued as 1774 / 36.96875 = 47 samples
+// (made odd), so at 96 kHz the host plays 96000 / 94 = 1021 Hz.
+TEST_F(Window, SpeakerLoopGivesASquareWaveOfItsRate)
+{
+    const fs::path dir = fresh_dir("speaker-rom");
+    write_bytes(dir / "speaker.rom", speaker_rom());
+    const fs::path raw = dir / "sound.raw";
+    // The disk driver writes what the device plays. It takes a buffer every
+    // 10 ms, faster than the machine makes sound, so the queue never fills and
+    // every run reaches the file whole, silence between runs at most.
+    Tallix t("speaker", {"--rom", (dir / "speaker.rom").string()},
+             {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", raw.string()}, {"SDL_DISKAUDIODELAY", "10"}});
+    ASSERT_TRUE(t.wait_for([](const Status& s) { return s.num("frames") >= 150; })) << t.err();
+    ASSERT_EQ(t.child().stop(), 0) << t.err();
+
+    const uint32_t expected = speaker_run_samples(speaker_rom_half_period);
+    ASSERT_EQ(expected, 47u);
+    std::vector<SampleRun> runs = runs_of(read_text(raw));
+    ASSERT_GT(runs.size(), 10u);
+    // The first tone measures from start-up, the last may be cut by the exit.
+    while (!runs.empty() && runs.front().level == 0) runs.erase(runs.begin());
+    ASSERT_FALSE(runs.empty());
+    runs.erase(runs.begin());
+    runs.pop_back();
+    size_t tones = 0;
+    int8_t previous = 0;
+    for (const SampleRun& r : runs) {
+        if (r.level == 0) {
+            previous = 0;
+            continue;
+        }
+        ++tones;
+        EXPECT_TRUE(r.level == 4 || r.level == -4) << int{r.level};
+        EXPECT_EQ(r.length, expected);
+        if (previous != 0) {
+            EXPECT_EQ(r.level, -previous) << "levels alternate";
+        }
+        previous = r.level;
+    }
+    // 150 frames are three seconds: about 6000 half periods.
+    EXPECT_GT(tones, 2000u);
+    const double hz = 96000.0 / (2.0 * expected);
+    std::printf("square wave: %u samples a half period, %.1f Hz at 96 kHz (%zu runs checked)\n", expected,
+                hz, tones);
+    fs::remove_all(dir);
+}
+
+// While a tape plays the machine runs up to ten times faster than real time,
+// and so does its sound; the queue still never holds more than 100 ms. The
+// speaker ROM never reads the tape, so the tape plays on until the end.
+TEST_F(Window, SoundQueueStaysBoundedDuringFastForward)
+{
+    const fs::path dir = fresh_dir("bounded-files");
+    write_bytes(dir / "speaker.rom", speaker_rom());
+    write_bytes(dir / "HELLO.VZ", hello_program());
+    Tallix t("bounded", {"--rom", (dir / "speaker.rom").string(), (dir / "HELLO.VZ").string()},
+             {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", (dir / "sound.raw").string()}});
+    Status st;
+    ASSERT_TRUE(t.wait_for([](const Status& s) { return s.num("tape") == 1; }, &st)) << st.dump() << t.err();
+    const long long f0 = st.num("frames"), t0 = st.num("ticks");
+    long long most = 0;
+    ASSERT_TRUE(t.wait_for(
+        [&](const Status& s) {
+            most = std::max(most, s.num("audio_queued"));
+            return s.num("frames") >= f0 + 150;
+        },
+        &st));
+    EXPECT_LE(most, 9600) << "samples queued";
+    std::printf("fast-forward: %.1f machine frames per host frame, largest queue seen %lld samples\n",
+                double(st.num("ticks") - t0) / 70980.0 / double(st.num("frames") - f0), most);
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+    fs::remove_all(dir);
+}
+
+// Busy from the first cycle, and showing a different picture every frame:
+//   di ; ld hl,7000h ; loop: inc (hl) ; jr loop
+std::vector<uint8_t> busy_screen_rom()
+{
+    std::vector<uint8_t> rom(16384, 0x76);
+    const uint8_t code[] = {0xF3, 0x21, 0x00, 0x70, 0x34, 0x18, 0xFD};
+    std::copy(std::begin(code), std::end(code), rom.begin());
+    return rom;
+}
+
+double cpu_seconds(pid_t pid)
+{
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    const std::string s((std::istreambuf_iterator<char>(f)), {});
+    std::stringstream in(s.substr(s.rfind(')') + 2)); // fields from the third on
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && in >> field; ++i) {
+        if (i == 14) utime = std::atoll(field.c_str());
+        if (i == 15) stime = std::atoll(field.c_str());
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Not a test of speed: prints how much of one core the program takes at
+// normal speed, idle at the READY prompt and with a picture that changes
+// every frame. The renderer is SDL's software one, as on a desktop without
+// graphics acceleration (in Xvfb the "accelerated" one is a software GL too).
+TEST_F(Window, CpuUseAtNormalSpeed)
+{
+    const fs::path dir = fresh_dir("cpu-files");
+    write_bytes(dir / "busy.rom", busy_screen_rom());
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"idle at READY", {}},
+        {"picture changing every frame", {"--rom", (dir / "busy.rom").string()}},
+    };
+    for (const Case& c : cases) {
+        Tallix t("cpu", c.args, {{"SDL_RENDER_DRIVER", "software"}});
+        ASSERT_TRUE(t.wait_frames(100)) << t.err();
+        const double c0 = cpu_seconds(t.child().pid());
+        const auto w0 = Clock::now();
+        const long long f0 = t.status().num("frames");
+        ASSERT_TRUE(t.wait_frames(250));
+        const double c1 = cpu_seconds(t.child().pid());
+        const double wall = std::chrono::duration<double>(Clock::now() - w0).count();
+        const long long frames = t.status().num("frames") - f0;
+        const double percent = 100.0 * (c1 - c0) / wall;
+        std::printf("CPU use at 1x, %s: %.1f%% of one core (%.2f s CPU in %.2f s, %.1f frames/s, renderer %s)\n",
+                    c.what, percent, c1 - c0, wall, double(frames) / wall, t.status().str("renderer").c_str());
+        RecordProperty(c.what, std::to_string(percent));
+        EXPECT_EQ(t.child().stop(), 0) << t.err();
+    }
+    fs::remove_all(dir);
+}
+
+// --- the command line (no window needed) ---------------------------------
+
+struct CommandCase {
+    std::vector<std::string> args;
+    int status;
+    const char* out; // expected in standard output
+    const char* err; // expected in standard error (one line)
+};
+
+TEST(CommandLine, AnswersAndRefusals)
+{
+    const fs::path dir = fresh_dir("command-line");
+    write_bytes(dir / "short.rom", std::vector<uint8_t>(100, 0));
+    write_bytes(dir / "long.rom", std::vector<uint8_t>(16385, 0));
+    write_bytes(dir / "bad.vz", {'V', 'Z', 'F', '0', 'X'});
+    write_bytes(dir / "empty.vz", {});
+    const std::string d = dir.string() + "/";
+    const CommandCase cases[] = {
+        {{"--version"}, 0, "tallix ", ""},
+        {{"--help"}, 0, "usage: tallix [--rom FILE] [FILE.VZ]", ""},
+        {{"--rom", d + "missing.rom"}, 2, "", "cannot read"},
+        {{"--rom", d + "short.rom"}, 2, "", "must be exactly 16384 bytes"},
+        {{"--rom", d + "long.rom"}, 2, "", "must be exactly 16384 bytes"},
+        {{"--rom"}, 2, "", "--rom needs a file name"},
+        {{"--frobnicate"}, 2, "", "unknown option --frobnicate"},
+        {{d + "missing.vz"}, 2, "", "cannot read"},
+        {{d + "bad.vz"}, 2, "", "not a .VZ program file"},
+        {{d + "empty.vz"}, 2, "", "not a .VZ program file"},
+        {{d + "bad.vz", d + "empty.vz"}, 2, "", "only one program file"},
+    };
+    for (const CommandCase& c : cases) {
+        Child::Spec s;
+        s.argv = {TALLIX_PROGRAM};
+        s.argv.insert(s.argv.end(), c.args.begin(), c.args.end());
+        s.env = sanitizer_env();
+        s.env.emplace_back("DISPLAY", ":none"); // must not get as far as a window
+        s.cwd = dir;
+        s.out = dir / "out";
+        s.err = dir / "err";
+        Child child(s);
+        const std::string name = c.args.empty() ? "" : c.args[0];
+        EXPECT_EQ(child.wait(60s), c.status) << name;
+        const std::string out = read_text(dir / "out"), err = read_text(dir / "err");
+        EXPECT_NE(out.find(c.out), std::string::npos) << name << ": " << out;
+        EXPECT_NE(err.find(c.err), std::string::npos) << name << ": " << err;
+        if (*c.err) {
+            EXPECT_EQ(err.rfind("tallix: ", 0), 0u) << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        }
+    }
+    fs::remove_all(dir);
+}
+
+} // namespace
+
+#endif // TALLIX_PROGRAM
