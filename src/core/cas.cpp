@@ -97,7 +97,11 @@ int cas_read(uint64_t elapsed)
         b = h + t / units_per_byte;
     }
     const uint64_t phase = t % units_per_byte;
-    cas_step = static_cast<int32_t>(b * 100 / (h + static_cast<uint64_t>(cas_dat_len)));
+    // The body's last four bytes (the end address and the checksum) lie past
+    // H + cas_dat_len, so the share alone would pass 100 at the end of the
+    // tape; 100 is kept for "ended", so a tape still playing shows at most 99.
+    const uint64_t share = b * 100 / (h + static_cast<uint64_t>(cas_dat_len));
+    cas_step = static_cast<int32_t>(share < 99 ? share : 99);
     const bool bit = (cas_buf[b] >> (7 - phase / 6)) & 1;
     return bit ? cas_bit_1[phase % 6] : cas_bit_0[phase % 6];
 }
