@@ -313,18 +313,11 @@ std::string unescape_typed(const std::string& s)
 
 bool step_rom(const std::string& path)
 {
-    static uint8_t image[vz_rom_size + 1];
-    size_t size = 0;
-    const ReadResult r = read_file_into(path.c_str(), image, sizeof image, size);
-    if (r != ReadResult::ok && r != ReadResult::too_large) {
-        report(read_failure_message(path.c_str(), r));
+    std::string error;
+    if (!read_rom_file(path.c_str(), rom_image, sizeof rom_image, error)) {
+        report(error);
         return false;
     }
-    if (r == ReadResult::too_large || size != vz_rom_size) {
-        report(path + ": not a ROM image: it must be exactly 16384 bytes");
-        return false;
-    }
-    std::memcpy(rom_image, image, vz_rom_size);
     power_on(rom_image);
     return true;
 }

@@ -7,10 +7,15 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 ReadResult read_file_into(const char* path, uint8_t* dest, size_t capacity, size_t& size)
 {
     size = 0;
+    // fopen opens a directory for reading on POSIX hosts, and the read then
+    // fails with an error that says little; name the reason instead.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return ReadResult::is_directory;
     std::FILE* f = std::fopen(path, "rb");
     if (!f) return ReadResult::cannot_open;
     size_t got = 0;
@@ -39,10 +44,31 @@ std::string read_failure_message(const char* path, ReadResult r)
     switch (r) {
     case ReadResult::ok: return std::string(path) + ": read";
     case ReadResult::cannot_open: return m + "cannot open it";
+    case ReadResult::is_directory: return m + "it is a directory, not a file";
     case ReadResult::too_large: return m + "the file is too large";
     case ReadResult::read_error: return m + "read error";
     }
     return m;
+}
+
+bool read_rom_file(const char* path, uint8_t* rom, size_t rom_size, std::string& error)
+{
+    // Read into a buffer of its own, so a file that turns out too short or
+    // too long leaves the image in use untouched.
+    std::vector<uint8_t> image(rom_size);
+    size_t size = 0;
+    const ReadResult r = read_file_into(path, image.data(), image.size(), size);
+    if (r != ReadResult::ok && r != ReadResult::too_large) {
+        error = read_failure_message(path, r);
+        return false;
+    }
+    if (r == ReadResult::too_large || size != rom_size) {
+        error = std::string(path) + ": not a ROM image: it must be exactly " + std::to_string(rom_size) +
+                " bytes";
+        return false;
+    }
+    std::memcpy(rom, image.data(), rom_size);
+    return true;
 }
 
 bool write_file_replacing(const char* name, const uint8_t* data, size_t size, std::string& error)

@@ -8,14 +8,20 @@
 
 #include "host.h"
 
-enum class ReadResult { ok, cannot_open, too_large, read_error };
+enum class ReadResult { ok, cannot_open, is_directory, too_large, read_error };
 
 // Reads the whole file at `path` into `dest`, never more than `capacity`
 // bytes: a longer file is refused as too_large without writing past the end.
+// A directory or a device is refused as is_directory before anything is read.
 ReadResult read_file_into(const char* path, uint8_t* dest, size_t capacity, size_t& size);
 
 // A one-line description of a failed read, naming the file.
 std::string read_failure_message(const char* path, ReadResult r);
+
+// Reads a ROM image that must be exactly `rom_size` bytes long into `rom`.
+// On any failure (unreadable, shorter, longer) `rom` is left as it was and
+// `error` holds a one-line message naming the file.
+bool read_rom_file(const char* path, uint8_t* rom, size_t rom_size, std::string& error);
 
 // Writes `data` to a temporary file beside `name`, then renames it into place,
 // so a failed write never destroys the file it would replace. On failure the
