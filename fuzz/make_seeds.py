@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the fuzz targets into tests/fuzz-corpus/<target>/.
+
+The seeds are small hand-made inputs that reach the interesting paths at once
+(every accepted magic, the address limit, long names, prefix runs, wrapped
+instructions, broken UTF-8, a ROM that saves). Crash inputs that the fuzzer
+finds are kept beside them as crash-<hash>; this script never removes those.
+"""
+import os
+import struct
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fuzz-corpus")
+
+
+def put(target, name, data):
+    d = os.path.join(ROOT, target)
+    os.makedirs(d, exist_ok=True)
+    with open(os.path.join(d, "seed-" + name), "wb") as f:
+        f.write(data)
+
+
+def vz(magic=b"VZF0", name=b"GAME", vtype=0xF0, start=0x7AE9, data=b"\x01\x02\x03"):
+    field = name[:17].ljust(17, b"\0")
+    return magic + field + bytes([vtype]) + struct.pack("<H", start) + data
+
+
+# .VZ images: parsed and loaded, and dropped and played as tape.
+vz_seeds = {
+    "basic": vz(),
+    "machine-code": vz(vtype=0xF1, start=0x8000, data=bytes(range(40))),
+    "old-magic": vz(magic=b"VZFO"),
+    "blank-magic": vz(magic=b"  \0\0"),
+    "long-name": vz(name=b"ABCDEFGHIJKLMNOPQ"),
+    "empty-name": vz(name=b""),
+    "other-type": vz(vtype=0x41),
+    "last-address": vz(start=0xFF00, data=bytes(255)),
+    "past-the-end": vz(start=0xFF00, data=bytes(256)),
+    "header-only": vz(data=b""),
+    "wrong-magic": vz(magic=b"VZF1"),
+    "truncated": vz()[:10],
+    "empty": b"",
+}
+for target in ("vz_parse", "drop_tape"):
+    for name, data in vz_seeds.items():
+        put(target, name, data)
+
+
+# Processor: 30 bytes of state (registers, alternates, PC, R, I, IFF1, IFF2,
+# IM, halted), then the code at PC.
+def cpu(code, pc=0x8000, halted=0, im=1, iff=1):
+    regs = bytes(range(0x10, 0x10 + 14)) + bytes(range(0x40, 0x48))
+    return regs + struct.pack("<H", pc) + bytes([0x7F, 0x12, iff, iff, im, halted]) + code
+
+
+put("z80emulate", "prefix-run", cpu(b"\xdd\xfd\xdd\xfd\xdd\x21\x34\x12"))
+put("z80emulate", "indexed-bit", cpu(b"\xdd\xcb\x05\xc6\xfd\xcb\xfe\x16\xdd\xe3"))
+put("z80emulate", "block-repeat", cpu(b"\xed\xb0\xed\xb8\xed\xb1\xed\xb3\xed\xba"))
+put("z80emulate", "halt", cpu(b"\x76", halted=0))
+put("z80emulate", "halted", cpu(b"\x00", halted=1))
+put("z80emulate", "calls-and-stack", cpu(b"\xcd\x00\x80\xc9\xf5\xf1\xe5\xe1\xed\x45\xed\x4d"))
+put("z80emulate", "ports", cpu(b"\xdb\xfe\xd3\x20\xed\x78\xed\x79\xed\xa2\xed\xb3"))
+put("z80emulate", "ed-holes", cpu(b"\xed\x00\xed\x77\xed\xff\xcb\x30\xed\x70\xed\x71", pc=0xFFFC))
+
+
+# Disassembler: address, then bytes.
+def dis(address, code):
+    return struct.pack("<H", address) + code
+
+
+put("disasm", "plain", dis(0x0000, b"\x3e\x05"))
+put("disasm", "indexed-store", dis(0x1234, b"\xdd\x36\x80\xff"))
+put("disasm", "indexed-bit", dis(0x4000, b"\xfd\xcb\xf0\x7e"))
+put("disasm", "ed-word", dis(0x8000, b"\xed\x43\x34\x12"))
+put("disasm", "relative", dis(0x0010, b"\x10\x80"))
+put("disasm", "prefix-run", dis(0x0000, b"\xdd\xdd\xfd\x21"))
+put("disasm", "wraps", dis(0xFFFE, b"\xdd\x21\x00\x80"))
+put("disasm", "ed-hole", dis(0x0000, b"\xed\x00"))
+
+
+# ROM images: a ROM that runs a busy loop reading the keyboard and the
+# speaker, one that saves a program through the save trap, and wrong sizes.
+def rom(parts):
+    image = bytearray(b"\x76" * 16384)
+    for at, code in parts:
+        image[at:at + len(code)] = code
+    return bytes(image)
+
+
+busy = rom([(0, bytes([0xF3, 0x31, 0x00, 0x90, 0xED, 0x56, 0xFB,   # di; ld sp; im 1; ei
+                       0x3A, 0x00, 0x68, 0x32, 0x00, 0x68,          # ld a,(6800h); ld (6800h),a
+                       0xDB, 0x20, 0xD3, 0x20, 0x18, 0xF4])),       # in; out; jr
+            (0x38, bytes([0xFB, 0xC9]))])
+save = rom([(0, bytes([0x21, 0xE9, 0x7A, 0x22, 0xA4, 0x78,           # program start
+                       0x21, 0xEC, 0x7A, 0x22, 0xF9, 0x78,           # program end
+                       0x3E, 0x00, 0x32, 0xD6, 0x7A,                 # no name
+                       0x0E, 0xF0, 0xC3, 0x75, 0x35])),              # jp 3575h
+            (0x3575, bytes([0x00, 0x18, 0xFE]))])
+put("rom_loader", "busy", busy)
+put("rom_loader", "save", save)
+put("rom_loader", "one-short", busy[:-1])
+put("rom_loader", "empty", b"")
+
+# Clipboard text.
+put("paste_typing", "program", b'10 PRINT "HELLO"\n20 GOTO 10\nRUN\n')
+put("paste_typing", "crlf", b"10 A=1\r\n20 B=2\r\n")
+put("paste_typing", "unicode", "café ☕ ünïcödé 😀 ½\n".encode("utf-8"))
+put("paste_typing", "malformed", b"A\xc0\xafB\xed\xa0\x80C\xf4\x90\x80\x80D\xe2\x82")
+put("paste_typing", "zero-inside", b"AB\0CD")
+put("paste_typing", "lower-and-tabs", b"print\tx;\x7f~`{}|\n\n\n")
