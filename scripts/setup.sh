@@ -9,7 +9,8 @@ BUILD_DIR="${BUILD_DIR:-$root_dir/build}"
 CMAKE_ARGS="${CMAKE_ARGS:-}"
 
 packages=(cmake g++ make pkg-config libsdl2-dev libgtest-dev libgmock-dev libpng-dev pasmo
-          xvfb xdotool xclip)
+          xvfb xdotool xclip
+          clang libclang-rt-dev) # clang and libFuzzer for fuzz/run.sh
 
 missing=()
 for p in "${packages[@]}"; do
