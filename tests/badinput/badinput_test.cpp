@@ -1,0 +1,304 @@
+// Bad input end to end: the built tallix program, run headless in a temporary
+// directory, is handed every kind of file a user can get wrong (empty, a
+// directory, one byte too large, a cut header, a wrong magic, a program past
+// the top of memory, unreadable, a ROM of the wrong size) and saves that
+// cannot be written (a read-only directory, a full disk, all numbered names
+// taken). Each must give exactly one line on standard error, change no file
+// that was there, and never crash or trip a sanitizer.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+#ifdef TALLIX_PROGRAM
+
+namespace {
+
+Bytes rom_image(std::initializer_list<std::pair<uint16_t, Bytes>> parts)
+{
+    Bytes rom(16384, 0x76);
+    for (const auto& [at, code] : parts) std::copy(code.begin(), code.end(), rom.begin() + at);
+    return rom;
+}
+
+// Keeps reading the keyboard window, as a ROM waiting for a key does.
+Bytes idle_rom() { return rom_image({{0x0000, {0xF3, 0x3A, 0x00, 0x68, 0x18, 0xFB}}}); }
+
+// Sets up a three-byte BASIC program named `name` and enters the ROM's save
+// routine, where the save trap writes it; then waits there.
+Bytes save_rom(const std::string& name)
+{
+    Bytes code = {0x21, 0xE9, 0x7A, 0x22, 0xA4, 0x78,  // ld hl,7AE9h ; ld (78A4h),hl
+                  0x21, 0xEC, 0x7A, 0x22, 0xF9, 0x78}; // ld hl,7AECh ; ld (78F9h),hl
+    for (size_t i = 0; i < name.size(); ++i)
+        code.insert(code.end(), {0x3E, uint8_t(name[i]), 0x32, uint8_t(0x9D + i), 0x7A});
+    code.insert(code.end(), {0x3E, uint8_t(name.size()), 0x32, 0xD6, 0x7A}); // name length
+    code.insert(code.end(), {0x0E, 0xF0, 0xC3, 0x75, 0x35});                 // ld c,0F0h ; jp 3575h
+    return rom_image({{0x0000, code}, {0x3575, {0x00, 0x18, 0xFE}}});
+}
+
+Bytes vz_file(uint16_t start, size_t data_len, const char* magic = "VZF0")
+{
+    Bytes f(24 + data_len, 0x11);
+    std::fill(f.begin() + 4, f.begin() + 21, 0);
+    std::copy(magic, magic + 4, f.begin());
+    std::copy_n("GAME", 4, f.begin() + 4);
+    f[21] = 0xF0;
+    f[22] = uint8_t(start);
+    f[23] = uint8_t(start >> 8);
+    return f;
+}
+
+void put(const fs::path& p, const Bytes& bytes)
+{
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                             static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string slurp(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every regular file under `root` with its contents (unreadable ones as a
+// marker), to show that a failed step changed nothing.
+std::map<std::string, std::string> snapshot(const fs::path& root)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied)) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        files[e.path().string()] = in ? slurp(e.path()) : std::string("<unreadable>");
+    }
+    return files;
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        out.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return out;
+}
+
+class BadInputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tallix-badinput-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        root = pattern;
+        work = root / "work";
+        fs::create_directory(work);
+        put(root / "idle.rom", idle_rom());
+    }
+    void TearDown() override
+    {
+        for (const fs::path& m : mounts) std::system(("umount '" + m.string() + "' 2>/dev/null").c_str());
+        std::error_code ec;
+        fs::permissions(work, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(root, ec);
+    }
+
+    // Runs tallix --headless with `args` in directory `cwd`; standard output
+    // and error are kept outside it, so a read-only or full directory still
+    // gets them.
+    int run(const fs::path& cwd, const std::vector<std::string>& args)
+    {
+        std::string cmd = "cd '" + cwd.string() + "' && '" TALLIX_PROGRAM "' --headless";
+        for (const std::string& a : args) cmd += " '" + a + "'";
+        cmd += " > '" + (root / "stdout.txt").string() + "' 2> '" + (root / "stderr.txt").string() + "'";
+        const int status = std::system(cmd.c_str());
+        out = slurp(root / "stdout.txt");
+        err = slurp(root / "stderr.txt");
+        fs::remove(root / "stdout.txt");
+        fs::remove(root / "stderr.txt");
+        if (WIFSIGNALED(status)) return -WTERMSIG(status);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+    }
+
+    // A small tmpfs at `dir` (needs root); false when it cannot be made.
+    bool mount_tmpfs(const fs::path& dir, const std::string& options)
+    {
+        if (geteuid() != 0) return false;
+        const std::string cmd = "mount -t tmpfs -o " + options + " tallix-test '" + dir.string() + "' 2>/dev/null";
+        if (std::system(cmd.c_str()) != 0) return false;
+        mounts.push_back(dir);
+        return true;
+    }
+
+    // Fills the file system holding `dir` with one file until no byte more fits.
+    static void fill_up(const fs::path& dir)
+    {
+        std::FILE* f = std::fopen((dir / "filler").c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        std::setvbuf(f, nullptr, _IONBF, 0);
+        const std::vector<char> block(4096, 'x');
+        while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {}
+        while (std::fwrite(block.data(), 1, 1, f) == 1) {}
+        std::fclose(f);
+    }
+
+    // One clear line on standard error, naming what went wrong, and no
+    // sanitizer report.
+    void expect_one_line(const std::string& fragment, const std::string& what)
+    {
+        const auto l = lines(err);
+        EXPECT_EQ(1u, l.size()) << what << ":\n" << err;
+        EXPECT_NE(std::string::npos, err.find(fragment)) << what << ":\n" << err;
+        EXPECT_EQ(std::string::npos, err.find("Sanitizer")) << what;
+        EXPECT_EQ(std::string::npos, err.find("runtime error")) << what;
+    }
+
+    fs::path root, work;
+    std::vector<fs::path> mounts;
+    std::string out, err;
+};
+
+// Files the runner must refuse, with --load and with --rom. The runner stops
+// at a bad input file with status 2, after one line naming the file and the
+// reason; nothing on disk changes.
+TEST_F(BadInputTest, BadFilesAreRefusedWithOneLine)
+{
+    put(work / "empty", {});
+    fs::create_directory(work / "folder");
+    put(work / "oversized.vz", vz_file(0x7AE9, 65537 - 24));
+    Bytes truncated = vz_file(0x7AE9, 3);
+    truncated.resize(20);
+    put(work / "truncated.vz", truncated);
+    put(work / "magic.vz", vz_file(0x7AE9, 3, "VZF1"));
+    put(work / "past-end.vz", vz_file(0xFF00, 256));
+    put(work / "unreadable.vz", vz_file(0x7AE9, 3));
+    put(work / "short.rom", Bytes(16383, 0x76));
+    put(work / "long.rom", Bytes(16385, 0x76));
+    put(work / "tiny.rom", Bytes(100, 0x76));
+    put(work / "unreadable.rom", Bytes(16384, 0x76));
+    fs::permissions(work / "unreadable.vz", fs::perms::none);
+    fs::permissions(work / "unreadable.rom", fs::perms::none);
+    // Root reads a file whatever its permissions say (CI runs as root).
+    const bool unreadable_works = !std::ifstream(work / "unreadable.vz");
+    if (!unreadable_works)
+        std::cout << "[ SKIPPED  ] unreadable files: running as root, where chmod 000 does not stop reading\n";
+
+    const std::string rom = (root / "idle.rom").string();
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* message;
+        bool needs_unreadable;
+    };
+    const Case cases[] = {
+        {"empty program file", {"--rom", rom, "--load", "empty"}, "empty: not loaded: the file is empty", false},
+        {"directory as program", {"--rom", rom, "--load", "folder"}, "folder: it is a directory", false},
+        {"one byte too large", {"--rom", rom, "--load", "oversized.vz"}, "oversized.vz: the file is too large", false},
+        {"truncated header", {"--rom", rom, "--load", "truncated.vz"}, "truncated.vz: not loaded: not a .VZ", false},
+        {"wrong magic", {"--rom", rom, "--load", "magic.vz"}, "magic.vz: not loaded: not a .VZ", false},
+        {"program past FFFF", {"--rom", rom, "--load", "past-end.vz"}, "past-end.vz: not loaded: not a .VZ", false},
+        {"missing program", {"--rom", rom, "--load", "nothing.vz"}, "nothing.vz: cannot open it", false},
+        {"unreadable program", {"--rom", rom, "--load", "unreadable.vz"}, "unreadable.vz: cannot open it", true},
+        {"empty ROM", {"--rom", "empty"}, "empty: not a ROM image: it must be exactly 16384 bytes", false},
+        {"ROM one byte short", {"--rom", "short.rom"}, "short.rom: not a ROM image", false},
+        {"ROM one byte long", {"--rom", "long.rom"}, "long.rom: not a ROM image", false},
+        {"tiny ROM", {"--rom", "tiny.rom"}, "tiny.rom: not a ROM image", false},
+        {"directory as ROM", {"--rom", "folder"}, "folder: it is a directory", false},
+        {"missing ROM", {"--rom", "nothing.rom"}, "nothing.rom: cannot open it", false},
+        {"unreadable ROM", {"--rom", "unreadable.rom"}, "unreadable.rom: cannot open it", true},
+    };
+    const auto before = snapshot(root);
+    for (const Case& c : cases) {
+        if (c.needs_unreadable && !unreadable_works) continue;
+        EXPECT_EQ(2, run(work, c.args)) << c.what << ":\n" << err;
+        expect_one_line(c.message, c.what);
+        EXPECT_EQ(before, snapshot(root)) << c.what;
+    }
+}
+
+// A save the host cannot write: the save trap reports it in one line, no
+// earlier file is touched and nothing half-written is left behind, and the
+// machine goes on running (the screen is still dumped afterwards; status 0,
+// since the run itself finished).
+TEST_F(BadInputTest, SavesThatCannotBeWrittenLoseNothing)
+{
+    put(root / "named.rom", save_rom("HI"));
+    put(root / "nameless.rom", save_rom(""));
+    const std::string named = (root / "named.rom").string();
+    const std::string nameless = (root / "nameless.rom").string();
+    const std::vector<std::string> tail = {"--frames", "3", "--screen-text", "-"};
+
+    struct Case {
+        const char* what;
+        const char* rom_name;
+        const char* message;
+    };
+    auto check = [&](const fs::path& dir, const Case& c) {
+        const auto before = snapshot(root);
+        std::vector<std::string> args = {"--rom", c.rom_name[0] ? named : nameless};
+        args.insert(args.end(), tail.begin(), tail.end());
+        EXPECT_EQ(0, run(dir, args)) << c.what << ":\n" << err;
+        expect_one_line(c.message, c.what);
+        EXPECT_EQ(16u, lines(out).size()) << c.what << ": the machine stopped";
+        EXPECT_EQ(before, snapshot(root)) << c.what;
+    };
+
+    // Read-only directory: a permission for a user, a read-only mount for
+    // root (who writes through permissions).
+    const fs::path ro = root / "readonly";
+    fs::create_directory(ro);
+    bool have_ro = false;
+    if (geteuid() == 0) {
+        have_ro = mount_tmpfs(ro, "size=64k,ro");
+    } else {
+        fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec);
+        have_ro = true;
+    }
+    if (have_ro) {
+        check(ro, {"save into a read-only directory", "HI", "cannot write HI.VZ"});
+        check(ro, {"numbered save into a read-only directory", "", "cannot write 001.VZ"});
+    } else {
+        std::cout << "[ SKIPPED  ] read-only directory: cannot mount a read-only tmpfs here\n";
+    }
+
+    // Full disk, with an earlier save of the same name that must survive.
+    const fs::path full = root / "full";
+    fs::create_directory(full);
+    if (mount_tmpfs(full, "size=64k")) {
+        put(full / "HI.VZ", {'o', 'l', 'd'});
+        fill_up(full);
+        check(full, {"save onto a full disk", "HI", "cannot write HI.VZ: No space left on device"});
+        EXPECT_EQ("old", slurp(full / "HI.VZ"));
+    } else {
+        std::cout << "[ SKIPPED  ] full disk: mounting a small tmpfs needs root\n";
+    }
+
+    // Every numbered name taken: nothing is overwritten.
+    const fs::path taken = root / "taken";
+    fs::create_directory(taken);
+    for (int i = 1; i <= 999; ++i) {
+        char n[16];
+        std::snprintf(n, sizeof n, "%03d.VZ", i);
+        put(taken / n, {uint8_t(i)});
+    }
+    check(taken, {"all 999 numbered names taken", "", "001.VZ to 999.VZ all exist"});
+}
+
+} // namespace
+
+#endif
