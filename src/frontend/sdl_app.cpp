@@ -60,7 +60,9 @@ const char usage_text[] =
     "  --version    show the version\n"
     "Keys: F1 help, F4 sound on/off (Shift+F4 louder, Ctrl+F4 softer), F7 full\n"
     "screen (Shift+F7 larger, Ctrl+F7 smaller), F11 pause, Ctrl+F12 reset.\n"
-    "Mouse: left button is the light pen, right button pastes the clipboard.\n";
+    "Mouse: left button is the light pen, right button pastes the clipboard.\n"
+    "Environment: TALLIX_STATUS_FILE=FILE makes the program write the text screen\n"
+    "and its state (frames, pause, zoom, sound, title) to FILE every few frames.\n";
 
 const char help_text[] =
     "\tTallix " TALLIX_VERSION "\n\n"
@@ -510,10 +512,10 @@ void App::write_status()
     char line[1300];
     std::snprintf(line, sizeof line,
                   "frames %u\nticks %llu\npaused %d\nzoom %d\nfullscreen %d\nvolume %u\nmuted %d\n"
-                  "typing %d\ntape %d\ntitle %s\nrenderer %s\naudio_queued %u\nkeys",
+                  "typing %d\ntape %d\npen %d\ntitle %s\nrenderer %s\naudio_queued %u\nkeys",
                   frame_count_, static_cast<unsigned long long>(ticks), paused_ ? 1 : 0, zoom_,
                   fullscreen_ ? 1 : 0, unsigned{volume}, muted ? 1 : 0, emu_vkey_busy() ? 1 : 0,
-                  cas_ticks != 0 ? 1 : 0, title_, renderer_name_.c_str(),
+                  cas_ticks != 0 ? 1 : 0, static_cast<int>(light_pen_btn), title_, renderer_name_.c_str(),
                   audioDevice ? unsigned{SDL_GetQueuedAudioSize(audioDevice)} : 0u);
     s += line;
     for (uint8_t r : vzcontext.key_matrix) {

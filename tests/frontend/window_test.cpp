@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -62,10 +63,11 @@ void write_bytes(const fs::path& p, const std::vector<uint8_t>& bytes)
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Runs a shell command with a time limit; returns its output, `rc` its status.
-std::string run(const std::string& command, int* rc = nullptr)
+// Runs a shell command with a time limit; returns its output (standard error
+// too unless `quiet`), `rc` its status.
+std::string run(const std::string& command, int* rc = nullptr, bool quiet = false)
 {
-    const std::string full = "timeout 30 " + command + " 2>&1";
+    const std::string full = "timeout 30 " + command + (quiet ? " 2>/dev/null" : " 2>&1");
     std::FILE* p = popen(full.c_str(), "r");
     if (!p) {
         if (rc) *rc = -1;
@@ -613,6 +615,70 @@ TEST_F(Window, F4SetsVolumeAndMute)
     EXPECT_EQ(t.child().stop(), 0) << t.err();
 }
 
+TEST_F(Window, LeftButtonIsTheLightPensButton)
+{
+    Tallix t("pen");
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    run("xdotool mousemove --window " + t.window() + " 200 150 mousedown 1");
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.num("pen") == 1; }));
+    run("xdotool mouseup 1");
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.num("pen") == 0; }));
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+}
+
+// F1 leaves full screen, shows the help box and stands still until it is
+// closed; afterwards the window is not full screen and the loop runs on.
+TEST_F(Window, F1ShowsHelpAndLeavesFullScreen)
+{
+    Tallix t("help");
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    t.command("F7");
+    ASSERT_TRUE(t.wait_for([](const Status& s) { return s.num("fullscreen") == 1; }));
+    t.command("F1");
+    // The box is a top-level window of its own; its UTF-8 title is invisible
+    // to xdotool's name search, so it is the top-level window that is
+    // neither the root nor the emulator's.
+    const auto find_box = [&] {
+        std::stringstream in(run("xdotool search --maxdepth 1 ''", nullptr, true));
+        std::string id, root;
+        std::getline(in, root); // the root window comes first
+        while (std::getline(in, id))
+            if (!id.empty() && std::isdigit(static_cast<unsigned char>(id[0])) && id != t.window()) return id;
+        return std::string();
+    };
+    std::string box;
+    const auto end = Clock::now() + patience;
+    while ((box = find_box()).empty() && Clock::now() < end) std::this_thread::sleep_for(100ms);
+    ASSERT_FALSE(box.empty()) << "no help box";
+    // The frame loop waits for the box: no frame is written meanwhile.
+    const long long frames = t.status().num("frames");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(t.status().num("frames"), frames);
+    while (!find_box().empty() && Clock::now() < end) {
+        run("xdotool windowfocus " + box);
+        run("xdotool key Return");
+        std::this_thread::sleep_for(200ms);
+    }
+    Status st;
+    EXPECT_TRUE(t.wait_for(
+        [&](const Status& s) { return s.num("frames") > frames + 10 && s.num("fullscreen") == 0; }, &st))
+        << st.dump();
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+}
+
+// Without a sound device the machine runs silent, after one line saying so.
+TEST_F(Window, NoSoundDeviceGivesOneLineAndRunsOn)
+{
+    Tallix t("no-sound", {}, {{"SDL_AUDIODRIVER", "no-such-driver"}});
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    ASSERT_TRUE(t.type(keys_for("PRINT 2\n")));
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.screen[4] == " 2"; }));
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+    const std::string err = t.err();
+    EXPECT_EQ(err.rfind("tallix: no sound: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
 // A file named on the command line is loaded as a drop loads it: CLOAD is
 // typed and the tape played, and the title ends with the program's addresses.
 TEST_F(Window, ProgramOnTheCommandLineLoadsThroughTheTape)
@@ -750,8 +816,10 @@ double cpu_seconds(pid_t pid)
 
 // Not a test of speed: prints how much of one core the program takes at
 // normal speed, idle at the READY prompt and with a picture that changes
-// every frame. The renderer is SDL's software one, as on a desktop without
-// graphics acceleration (in Xvfb the "accelerated" one is a software GL too).
+// every frame. The renderer is SDL's software one putting its pixels straight
+// into the X window: in Xvfb every GL path (the "accelerated" renderer, and
+// SDL's own GL presentation of software frames) is GL emulated on the CPU,
+// which would measure that emulation rather than this program.
 TEST_F(Window, CpuUseAtNormalSpeed)
 {
     const fs::path dir = fresh_dir("cpu-files");
@@ -765,7 +833,7 @@ TEST_F(Window, CpuUseAtNormalSpeed)
         {"picture changing every frame", {"--rom", (dir / "busy.rom").string()}},
     };
     for (const Case& c : cases) {
-        Tallix t("cpu", c.args, {{"SDL_RENDER_DRIVER", "software"}});
+        Tallix t("cpu", c.args, {{"SDL_RENDER_DRIVER", "software"}, {"SDL_FRAMEBUFFER_ACCELERATION", "0"}});
         ASSERT_TRUE(t.wait_frames(100)) << t.err();
         const double c0 = cpu_seconds(t.child().pid());
         const auto w0 = Clock::now();
