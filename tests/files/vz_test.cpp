@@ -97,7 +97,8 @@ std::unique_ptr<VzContext> machine_with_program(const std::string& tape_name, ui
 {
     auto m = std::make_unique<VzContext>();
     std::memset(m.get(), 0, sizeof *m);
-    std::memcpy(m->memory + start, program.data(), program.size());
+    // An empty vector's data() may be null, which memcpy must not be given.
+    if (!program.empty()) std::memcpy(m->memory + start, program.data(), program.size());
     vz_poke_word(*m, vzaddr::basic_start, start);
     vz_poke_word(*m, vzaddr::basic_end, static_cast<uint16_t>(start + program.size()));
     std::memcpy(m->memory + vzaddr::tape_name, tape_name.data(), tape_name.size());
