@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,16 +29,17 @@ int main(int argc, char** argv)
     }
     std::sort(inputs.begin(), inputs.end()); // the same order on every run
     for (const fs::path& p : inputs) {
+        // An exactly sized buffer, so a read one byte past the end is caught
+        // under AddressSanitizer as it would be under libFuzzer.
+        std::error_code ec;
+        const auto size = fs::file_size(p, ec);
+        std::vector<uint8_t> bytes(ec ? 0 : size);
         std::ifstream in(p, std::ios::binary);
-        if (!in) {
+        if (ec || !in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
             std::fprintf(stderr, "cannot read %s\n", p.c_str());
             return 1;
         }
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-        // An exactly sized copy, so a read one byte past the end is caught
-        // under AddressSanitizer as it would be under libFuzzer.
-        std::vector<uint8_t> copy(bytes.begin(), bytes.end());
-        LLVMFuzzerTestOneInput(copy.empty() ? nullptr : copy.data(), copy.size());
+        LLVMFuzzerTestOneInput(bytes.empty() ? nullptr : bytes.data(), bytes.size());
     }
     std::printf("%zu inputs replayed\n", inputs.size());
     return inputs.empty() ? 1 : 0;
