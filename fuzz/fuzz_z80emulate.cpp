@@ -3,9 +3,8 @@
 // of memory repeats the input, so jumps land on arbitrary code too); then up
 // to 64 instructions run on a flat 64 KB bus. Every call must return between
 // 4 and 23 cycles: the longest Z80 instructions (indexed bit operations,
-// EX (SP),IX) take 23, and a run of DD/FD prefixes ends the call after one
-// prefix, so no call can run long. The one exception is an ED instruction
-// after a DD/FD prefix, which shares the prefix's call (at most 4 + 21). The
+// EX (SP),IX) take 23, and a DD/FD prefix followed by another prefix (DD, FD
+// or ED) ends the call after that one prefix, so no call can run long. The
 // register views that Z80Reset fills must never change.
 #include <cstdint>
 #include <cstdio>
@@ -84,12 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 0; i < 64; ++i) {
         const bool halted = s.status & Z80_STATUS_HALTED;
         const uint16_t pc = s.pc;
-        // An ED instruction after an index prefix runs in the same call as
-        // the prefix it cancels (DD ED 4B takes 24 cycles, DD ED B0 25 while
-        // it repeats); every other call stays within 4-23.
-        const bool ed_after_prefix = !halted && (bus.memory[pc] == 0xDD || bus.memory[pc] == 0xFD) &&
-                                     bus.memory[uint16_t(pc + 1)] == 0xED;
-        const int most = ed_after_prefix ? 25 : 23;
+        const int most = 23;
         const uint8_t seen[4] = {bus.memory[pc], bus.memory[uint16_t(pc + 1)], bus.memory[uint16_t(pc + 2)],
                                  bus.memory[uint16_t(pc + 3)]};
         const int cycles = z80emulate(&s, 0, &bus);

@@ -668,15 +668,17 @@ Z80_INLINE int execute(Cpu& c, unsigned op)
             return cycles + KIND_CYCLES[OP_OUT_N_A];
         case OP_PREFIX_DD:
         case OP_PREFIX_FD:
-            // A prefix followed by another prefix is dropped after costing its
-            // 4 cycles, and the next call starts again at the new prefix: the
-            // last of a run decides the view. Ending the call there keeps
-            // every call short, even over memory that is all DD bytes.
+            // A prefix followed by another prefix (DD, FD or ED) is dropped
+            // after costing its 4 cycles, and the next call starts again at
+            // the new prefix: the last of a run of DD/FD decides the view, and
+            // an ED instruction after DD/FD runs as if unprefixed. Ending the
+            // call there keeps every call within 23 cycles, even over memory
+            // that is all DD bytes.
             view = (op == 0xDD) ? s->view_ix : s->view_iy;
             indexed = true;
             cycles += 4;
             op = fetch8(c);
-            if (op == 0xDD || op == 0xFD) {
+            if (op == 0xDD || op == 0xFD || op == 0xED) {
                 c.pc = static_cast<uint16_t>(c.pc - 1);
                 return cycles;
             }

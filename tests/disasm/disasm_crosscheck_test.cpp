@@ -83,15 +83,15 @@ Run execute(const Bytes& code)
     cpu.regs.word[6] = 0xC000; // SP
     cpu.pc = ORIGIN;
     cpu.reg_r = 0;
-    // A prefix followed by another prefix is dropped in a call of its own;
-    // the instruction is done once a call ends past the last prefix.
+    // A DD/FD prefix followed by another prefix (DD, FD or ED) is dropped in
+    // a call of its own; the instruction is done once a call ends past it.
     int cycles = 0;
     uint16_t at;
     do {
         at = cpu.pc;
         cycles += z80emulate(&cpu, 0, ram);
     } while (cpu.pc == static_cast<uint16_t>(at + 1) && (ram[at] == 0xDD || ram[at] == 0xFD)
-             && (ram[cpu.pc] == 0xDD || ram[cpu.pc] == 0xFD));
+             && (ram[cpu.pc] == 0xDD || ram[cpu.pc] == 0xFD || ram[cpu.pc] == 0xED));
     return {static_cast<uint16_t>(cpu.pc - ORIGIN), cpu.reg_r & 0x7F, cycles};
 }
 

@@ -235,7 +235,7 @@ TEST_F(Z80, PrefixRuns)
         for (size_t i = 0; i < c.bytes.size(); ++i) bus->memory[0x100 + i] = c.bytes[i];
         cpu.pc = 0x100;
         cpu.reg_r = 0x7F;
-        // A prefix followed by another prefix takes a call of its own.
+        // A DD/FD prefix followed by another prefix takes a call of its own.
         int cycles = 0;
         for (int calls = 0; calls < 3 && cpu.pc != 0x100 + c.bytes.size(); ++calls) cycles += step();
         EXPECT_EQ(cycles, c.cycles);
@@ -264,6 +264,17 @@ TEST_F(Z80, DroppedPrefixEndsTheCall)
     EXPECT_EQ(cpu.pc, 0x0201) << "stops on the second prefix";
     EXPECT_EQ(get(cpu, Reg16::IY), 0x5555);
     EXPECT_EQ(step(), 14);
+    EXPECT_EQ(get(cpu, Reg16::IX), 0x1234);
+
+    // ED after an index prefix: the prefix is dropped the same way, and the
+    // ED instruction runs unindexed in the next call.
+    bus->load(0x0300, {0xDD, 0xED, 0x6B, 0x00, 0x90, 0x00});
+    bus->load(0x9000, {0x11, 0x22});
+    cpu.pc = 0x0300;
+    EXPECT_EQ(step(), 4);
+    EXPECT_EQ(cpu.pc, 0x0301);
+    EXPECT_EQ(step(), 20);
+    EXPECT_EQ(get(cpu, Reg16::HL), 0x2211);
     EXPECT_EQ(get(cpu, Reg16::IX), 0x1234);
 }
 
