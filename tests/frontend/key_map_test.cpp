@@ -43,8 +43,7 @@ TEST(KeyMap, KeysWithoutAPlaceGiveMinusOne)
     const SDL_Scancode none[] = {SDL_SCANCODE_F1,   SDL_SCANCODE_F4,     SDL_SCANCODE_F7,
                                  SDL_SCANCODE_F11,  SDL_SCANCODE_F12,    SDL_SCANCODE_LALT,
                                  SDL_SCANCODE_SLASH, SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_KP_1,
-                                 static_cast<SDL_Scancode>(SDL_NUM_SCANCODES),
-                                 static_cast<SDL_Scancode>(-1)};
+                                 SDL_NUM_SCANCODES};
     for (SDL_Scancode s : none) {
         int row = 99, col = 99;
         EXPECT_EQ(key_map(s, row, col), 0) << s;

@@ -233,6 +233,7 @@ public:
             return;
         }
         display_ = ":" + number;
+        why_.clear();
         setenv("DISPLAY", display_.c_str(), 1);
     }
     void stop()
@@ -305,6 +306,11 @@ public:
         s.env = sanitizer_env();
         s.env.emplace_back("TALLIX_STATUS_FILE", (dir_ / "status").string());
         s.env.emplace_back("SDL_AUDIODRIVER", "dummy");
+        // SDL's software renderer drawing straight into the X window: in Xvfb
+        // any GL path is Mesa's CPU emulation, slow and, under the leak
+        // checker, reported for blocks it keeps after it has been unloaded.
+        s.env.emplace_back("SDL_RENDER_DRIVER", "software");
+        s.env.emplace_back("SDL_FRAMEBUFFER_ACCELERATION", "0");
         for (auto& e : env) s.env.push_back(e);
         s.cwd = dir_;
         s.out = dir_ / "stdout";
@@ -473,7 +479,7 @@ protected:
     static void TearDownTestSuite() { xserver.stop(); }
     void SetUp() override
     {
-        if (!xserver.why().empty() && xserver.display().empty())
+        if (!xserver.why().empty())
             GTEST_SKIP() << "window tests skipped: " << xserver.why();
     }
 };
@@ -817,9 +823,8 @@ double cpu_seconds(pid_t pid)
 // Not a test of speed: prints how much of one core the program takes at
 // normal speed, idle at the READY prompt and with a picture that changes
 // every frame. The renderer is SDL's software one putting its pixels straight
-// into the X window: in Xvfb every GL path (the "accelerated" renderer, and
-// SDL's own GL presentation of software frames) is GL emulated on the CPU,
-// which would measure that emulation rather than this program.
+// into the X window (see Tallix): in Xvfb every GL path is GL emulated on the
+// CPU, which would measure that emulation rather than this program.
 TEST_F(Window, CpuUseAtNormalSpeed)
 {
     const fs::path dir = fresh_dir("cpu-files");
@@ -833,7 +838,7 @@ TEST_F(Window, CpuUseAtNormalSpeed)
         {"picture changing every frame", {"--rom", (dir / "busy.rom").string()}},
     };
     for (const Case& c : cases) {
-        Tallix t("cpu", c.args, {{"SDL_RENDER_DRIVER", "software"}, {"SDL_FRAMEBUFFER_ACCELERATION", "0"}});
+        Tallix t("cpu", c.args);
         ASSERT_TRUE(t.wait_frames(100)) << t.err();
         const double c0 = cpu_seconds(t.child().pid());
         const auto w0 = Clock::now();
