@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "audio.h"
 #include "cas.h"
@@ -163,8 +164,8 @@ int parse_command_line(int argc, char** argv, Options& o)
 
 class App {
 public:
-    App(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture)
-        : window_(window), renderer_(renderer), texture_(texture), host_(window)
+    App(SDL_Window* window, SDL_Renderer* renderer, TexturePtr texture)
+        : window_(window), renderer_(renderer), texture_(std::move(texture)), host_(window)
     {
         // The texture's format holds each pixel as one 32-bit value A,R,G,B.
         for (uint32_t& c : palette32_) c = 0xFF000000u;
@@ -178,7 +179,9 @@ public:
         if (SDL_GetRendererInfo(renderer, &info) == 0 && info.name) renderer_name_ = info.name;
     }
 
-    int run(const uint8_t* rom, bool have_program);
+    // Runs the machine until the window is closed. `program_path` names a
+    // program to load once the ROM has booted (empty for none).
+    int run(const uint8_t* rom, const std::string& program_path);
 
 private:
     void iteration();
@@ -199,7 +202,7 @@ private:
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;
-    SDL_Texture* texture_;
+    TexturePtr texture_;
     SdlHost host_;
 
     bool running_ = true;
@@ -210,6 +213,7 @@ private:
     uint64_t frame_no_ = 1;  // frame counted from time_base_
     uint32_t frame_count_ = 0;
     bool program_pending_ = false;
+    std::string program_path_;
 
     uint8_t frame_[vz_frame_bytes] = {};
     uint8_t shown_[vz_frame_bytes] = {}; // the frame on show
@@ -221,7 +225,7 @@ private:
     bool status_failed_ = false;
 };
 
-int App::run(const uint8_t* rom, bool have_program)
+int App::run(const uint8_t* rom, const std::string& program_path)
 {
     emu_set_host(&host_);
     emu_init(fontrom.data(), rom);
@@ -229,7 +233,8 @@ int App::run(const uint8_t* rom, bool have_program)
     vkey_delay = 0;
     vkey_enter_delay = 0;
     vkey_keydown = 0;
-    program_pending_ = have_program;
+    program_path_ = program_path;
+    program_pending_ = !program_path.empty();
     volume = audio_start_volume;
     time_base_ = SDL_GetTicks64();
     frame_no_ = 1;
@@ -260,7 +265,7 @@ void App::iteration()
     ++frame_count_;
     if (program_pending_ && frame_count_ >= boot_frames) {
         program_pending_ = false;
-        load("the program file", program_image, program_size);
+        load(program_path_.c_str(), program_image, program_size);
     }
     update_title();
     render();
@@ -329,6 +334,16 @@ void App::dispatch(const SDL_Event& e)
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT) light_pen_btn = 0;
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+        window_changed_ = true;
+        break;
+    case SDL_RENDER_DEVICE_RESET:
+        // The renderer lost its textures (a graphics driver reset): a new one.
+        texture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                         vz_screen_width, vz_screen_height));
+        if (!texture_) report(std::string("cannot draw into the window: ") + SDL_GetError());
+        window_changed_ = true;
         break;
     case SDL_KEYDOWN:
         key_down(e.key.keysym);
@@ -485,16 +500,17 @@ void App::render()
     std::memcpy(shown_, frame_, sizeof frame_);
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+    if (!texture_) return;
+    if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) == 0) {
         for (int y = 0; y < vz_screen_height; ++y) {
             auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
             const uint8_t* in = frame_ + y * vz_screen_width;
             for (int x = 0; x < vz_screen_width; ++x) out[x] = palette32_[in[x]];
         }
-        SDL_UnlockTexture(texture_);
+        SDL_UnlockTexture(texture_.get());
     }
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderCopy(renderer_, texture_.get(), nullptr, nullptr);
     SDL_RenderPresent(renderer_);
 }
 
@@ -566,8 +582,8 @@ int sdl_main(int argc, char** argv)
             SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
             SDL_SetWindowMinimumSize(window.get(), vz_screen_width, vz_screen_height);
             audio_open();
-            auto app = std::make_unique<App>(window.get(), renderer.get(), texture.get());
-            rc = app->run(options.rom, !options.program_path.empty());
+            auto app = std::make_unique<App>(window.get(), renderer.get(), std::move(texture));
+            rc = app->run(options.rom, options.program_path);
         }
     }
     audio_close();
