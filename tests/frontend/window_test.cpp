@@ -91,7 +91,7 @@ std::string trim(std::string s)
 // A child process we started; stopped and reaped when it goes out of scope.
 class Child {
 public:
-    struct Spec {
+    struct Launch {
         std::vector<std::string> argv;
         std::vector<std::pair<std::string, std::string>> env; // set on top of ours
         fs::path cwd;
@@ -100,7 +100,7 @@ public:
         int keep_fd = -1;   // a descriptor the child keeps open
     };
 
-    explicit Child(const Spec& s)
+    explicit Child(const Launch& s)
     {
         pid_ = fork();
         if (pid_ != 0) return;
@@ -205,7 +205,7 @@ public:
             why_ = "no pipe";
             return;
         }
-        Child::Spec s;
+        Child::Launch s;
         // Key auto-repeat off in effect (a minute's delay): a held key must
         // stay one key-down, whatever the load on the machine.
         s.argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
@@ -300,7 +300,7 @@ public:
            std::vector<std::pair<std::string, std::string>> env = {})
         : dir_(fresh_dir(name))
     {
-        Child::Spec s;
+        Child::Launch s;
         s.argv = {TALLIX_PROGRAM};
         s.argv.insert(s.argv.end(), args.begin(), args.end());
         s.env = sanitizer_env();
@@ -504,7 +504,7 @@ TEST_F(Window, RightClickPastesTheClipboard)
     const std::string text = "PRINT 5\xC3\xA9+1\n";
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    Child::Spec s;
+    Child::Launch s;
     s.argv = {"xclip", "-selection", "clipboard", "-quiet"};
     s.stdin_fd = fds[0];
     Child xclip(s);
@@ -887,7 +887,7 @@ TEST(CommandLine, AnswersAndRefusals)
         {{d + "bad.vz", d + "empty.vz"}, 2, "", "only one program file"},
     };
     for (const CommandCase& c : cases) {
-        Child::Spec s;
+        Child::Launch s;
         s.argv = {TALLIX_PROGRAM};
         s.argv.insert(s.argv.end(), c.args.begin(), c.args.end());
         s.env = sanitizer_env();
