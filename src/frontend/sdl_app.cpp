@@ -86,7 +86,7 @@ using RendererPtr = std::unique_ptr<SDL_Renderer, SdlDeleter>;
 using TexturePtr = std::unique_ptr<SDL_Texture, SdlDeleter>;
 
 // Images given on the command line, read before any window opens.
-uint8_t rom_file_image[vz_rom_size + 1];
+uint8_t rom_file_image[vz_rom_size];
 uint8_t program_image[sizeof vzbuf];
 size_t program_size;
 // A dropped file is read here, so a failed read leaves nothing half-changed.
@@ -117,15 +117,9 @@ int parse_command_line(int argc, char** argv, Options& o)
                 report("--rom needs a file name");
                 return exit_usage;
             }
-            const char* path = argv[++i];
-            size_t size = 0;
-            const ReadResult r = read_file_into(path, rom_file_image, sizeof rom_file_image, size);
-            if (r != ReadResult::ok && r != ReadResult::too_large) {
-                report(read_failure_message(path, r));
-                return exit_usage;
-            }
-            if (r == ReadResult::too_large || size != vz_rom_size) {
-                report(std::string(path) + ": not a ROM image: it must be exactly 16384 bytes");
+            std::string error;
+            if (!read_rom_file(argv[++i], rom_file_image, vz_rom_size, error)) {
+                report(error);
                 return exit_usage;
             }
             o.rom = rom_file_image;
