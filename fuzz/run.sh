@@ -56,6 +56,6 @@ done
 printf '%s\n' "${summary[@]}"
 if ((${#failed[@]})); then
   echo "fuzz: targets that crashed: ${failed[*]}" >&2
-  exit 1
 fi
-echo "fuzz: no crashes"
+echo "fuzz: $((${#targets[@]} - ${#failed[@]})) passed, ${#failed[@]} failed"
+((${#failed[@]} == 0))
