@@ -8,6 +8,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   BUILD_DIR="$PWD/build-asan"
   CMAKE_ARGS="-DTALLIX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
 fi
+WITH_TEST_TOOLS=1
 source scripts/setup.sh
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

@@ -7,18 +7,7 @@ set -euo pipefail
 root_dir="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$root_dir/build-bench}"
 
-missing=()
-for p in libz80ex-dev pasmo cmake g++ libgtest-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
-fi
+"$root_dir/scripts/install-packages.sh" libz80ex-dev pasmo cmake g++ libgtest-dev
 
 cmake -S "$root_dir" -B "$BUILD_DIR" -DTALLIX_BENCH=ON -DTALLIX_FRONTEND=OFF -DTALLIX_TESTS=OFF \
       -DCMAKE_BUILD_TYPE=Release >/dev/null
