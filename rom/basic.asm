@@ -679,7 +679,7 @@ memchk:	push hl
 	push de
 	ld de,64
 	add hl,de
-	jr c,memchk_om
+	jp c,omerr
 	ex de,hl
 	ld hl,0
 	add hl,sp
@@ -688,8 +688,6 @@ memchk:	push hl
 	pop de
 	pop hl
 	ret nc
-	jp omerr
-memchk_om:
 	jp omerr
 
 ; clearvars: forget all variables and open loops' data.

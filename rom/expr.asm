@@ -284,22 +284,19 @@ number:	jp linget
 stkchk:	push hl
 	push de
 	ld hl,(FRETOP)
-	ld de,96
-	add hl,de
-	ex de,hl
-	ld hl,0
-	add hl,sp
-	or a
-	sbc hl,de
+	ld de,32
+	add hl,de			; with memchk's 64: 96 bytes kept clear
+	call memchk
 	pop de
 	pop hl
-	ret nc
-	jp omerr
+	ret
 
-; imul: DE = BC * DE, signed, with overflow.
-imul:	ld a,b
+; magnitudes: BC and DE made non-negative for imul and idiv; returns with
+; the S flag of B XOR D, the sign of their product or quotient.
+magnitudes:
+	ld a,b
 	xor d
-	push af				; sign of the result
+	push af
 	ld h,b
 	ld l,c
 	bit 7,h
@@ -309,7 +306,13 @@ imul:	ld a,b
 	ex de,hl
 	bit 7,h
 	call nz,negate_hl
-	ex de,hl			; BC, DE: magnitudes
+	ex de,hl
+	pop af
+	ret
+
+; imul: DE = BC * DE, signed, with overflow.
+imul:	call magnitudes
+	push af				; sign of the result
 	ld hl,0
 	ld a,16
 imul_l:	add hl,hl
@@ -350,19 +353,8 @@ imul_ov2:
 idiv:	ld a,d
 	or e
 	jp z,dzerr
-	ld a,b
-	xor d
-	push af
-	ld h,b
-	ld l,c
-	bit 7,h
-	call nz,negate_hl
-	ld b,h
-	ld c,l
-	ex de,hl
-	bit 7,h
-	call nz,negate_hl
-	ex de,hl			; BC / DE, both magnitudes
+	call magnitudes
+	push af				; sign of the result
 	ld hl,0				; remainder
 	ld a,16
 idiv_l:	sla c
