@@ -16,15 +16,7 @@ namespace {
 
 char text[vz_vkey_text_size];
 
-void idle_engine()
-{
-    std::memset(vzcontext.vkey_matrix, 0, sizeof vzcontext.vkey_matrix);
-    vzcontext.vkey_text_len = 0;
-    vzcontext.vkey_text_pos = 0;
-    vkey_keydown = 0;
-    vkey_delay = 0;
-    vkey_enter_delay = 0;
-}
+void idle_engine() { emu_vkey_cancel(); }
 
 } // namespace
 

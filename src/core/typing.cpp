@@ -98,6 +98,17 @@ bool emu_vkey_type(const char* text, size_t size)
 
 bool emu_vkey_busy() { return vzcontext.vkey_text_len != 0 || vkey_keydown != 0; }
 
+void emu_vkey_cancel()
+{
+    VzContext& m = vzcontext;
+    std::memset(m.vkey_matrix, 0, sizeof m.vkey_matrix);
+    vkey_keydown = 0;
+    vkey_delay = 0;
+    vkey_enter_delay = 0;
+    m.vkey_text_len = 0;
+    m.vkey_text_pos = 0;
+}
+
 DropResult emu_drop(const uint8_t* bytes, size_t size)
 {
     if (size == 0) return DropResult::empty;
@@ -111,11 +122,8 @@ DropResult emu_drop(const uint8_t* bytes, size_t size)
 
     // Stop the typing in progress: a key of the old text still held would
     // otherwise be released later and step past the C of the new text.
+    emu_vkey_cancel();
     VzContext& m = vzcontext;
-    std::memset(m.vkey_matrix, 0, sizeof m.vkey_matrix);
-    vkey_keydown = 0;
-    vkey_delay = 0;
-    vkey_enter_delay = 0;
     static constexpr char load_command[] = "CLOAD\n";
     std::memcpy(m.vkey_text, load_command, sizeof load_command);
     m.vkey_text_len = static_cast<int32_t>(sizeof load_command - 1);

@@ -31,6 +31,9 @@ bool emu_vkey_type(const char* text, size_t size);
 // True while text is being typed or a key of it is still held.
 bool emu_vkey_busy();
 
+// Stops the typing in progress: releases its keys and forgets the text.
+void emu_vkey_cancel();
+
 enum class DropResult {
     loaded,       // CLOAD is being typed and the tape is playing
     empty,        // no bytes

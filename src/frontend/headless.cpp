@@ -175,11 +175,7 @@ void power_on(const uint8_t* rom)
 {
     emu_init(fontrom.data(), rom);
     skip_cycles = 0;
-    vkey_keydown = 0;
-    vkey_delay = 0;
-    vkey_enter_delay = 0;
-    vzcontext.vkey_text_len = 0;
-    vzcontext.vkey_text_pos = 0;
+    emu_vkey_cancel();
     cas_ticks = 0;
 }
 

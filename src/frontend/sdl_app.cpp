@@ -224,9 +224,7 @@ int App::run(const uint8_t* rom, const std::string& program_path)
     emu_set_host(&host_);
     emu_init(fontrom.data(), rom);
     skip_cycles = 0;
-    vkey_delay = 0;
-    vkey_enter_delay = 0;
-    vkey_keydown = 0;
+    emu_vkey_cancel();
     program_path_ = program_path;
     program_pending_ = !program_path.empty();
     volume = audio_start_volume;

@@ -67,11 +67,7 @@ protected:
         light_pen_btn = 0;
         cas_ticks = 0;
         cpu_trace_hook = nullptr;
-        vkey_keydown = 0;
-        vkey_delay = 0;
-        vkey_enter_delay = 0;
-        vzcontext.vkey_text_len = 0;
-        vzcontext.vkey_text_pos = 0;
+        emu_vkey_cancel();
         vzcontext.vkey_text[0] = 0;
     }
     void SetUp() override

@@ -52,11 +52,7 @@ protected:
         cycles_count = 0;
         skip_cycles = 0;
         cas_ticks = 0;
-        vkey_keydown = 0;
-        vkey_delay = 0;
-        vkey_enter_delay = 0;
-        vzcontext.vkey_text_len = 0;
-        vzcontext.vkey_text_pos = 0;
+        emu_vkey_cancel();
         frames(100);
     }
     void TearDown() override { emu_set_host(nullptr); }
