@@ -41,6 +41,8 @@ const char usage_text[] =
     "  --rom FILE            use this 16,384-byte ROM image (restarts the machine)\n"
     "  --frames N            run N frames (50 a second)\n"
     "  --type TEXT           type TEXT (\\n is RETURN) and run until it is typed\n"
+    "  --press KEY           hold a host key for a moment: BREAK (Escape), RUBOUT\n"
+    "                        (Backspace), UP, DOWN, LEFT, RIGHT or FIRE (joystick)\n"
     "  --load FILE           load a .VZ file as a drop does and run until it has loaded\n"
     "  --screenshot FILE.png write the 256x192 picture\n"
     "  --screen-text FILE    write the text screen as 16 lines ('-' = standard output)\n"
@@ -276,7 +278,7 @@ struct Step {
 
 bool needs_value(const std::string& o)
 {
-    return o == "--rom" || o == "--frames" || o == "--type" || o == "--load" || o == "--screenshot" ||
+    return o == "--rom" || o == "--frames" || o == "--type" || o == "--press" || o == "--load" || o == "--screenshot" ||
            o == "--screen-text" || o == "--sound" || o == "--trace";
 }
 
@@ -338,6 +340,35 @@ bool step_type(const std::string& raw)
     return true;
 }
 
+// Host keys a script can press: the ones that stand for key pairs (BREAK is
+// CTRL with minus, RUBOUT is CTRL with M) and the joystick lines.
+struct PressableKey {
+    const char* name;
+    uint8_t bit; // in key_matrix row 8
+};
+constexpr PressableKey pressable_keys[] = {
+    {"BREAK", hostkey::escape}, {"RUBOUT", hostkey::backspace}, {"UP", hostkey::up},
+    {"DOWN", hostkey::down},    {"LEFT", hostkey::left},        {"RIGHT", hostkey::right},
+    {"FIRE", hostkey::tab},
+};
+
+const PressableKey* find_pressable_key(const std::string& name)
+{
+    for (const PressableKey& k : pressable_keys)
+        if (name == k.name) return &k;
+    return nullptr;
+}
+
+// Holds the key as long as the typing engine holds a key, then lets go and
+// gives the ROM as long again to act on it.
+void step_press(const PressableKey& key)
+{
+    vzcontext.key_matrix[8] |= key.bit;
+    step_frames(vkey_hold_slices);
+    vzcontext.key_matrix[8] &= static_cast<uint8_t>(~key.bit);
+    step_frames(vkey_hold_slices);
+}
+
 // Frames the whole tape takes to play, from the stream's layout: a leading
 // silence, the header section, a gap and the body, 48 units a byte.
 uint64_t tape_frames()
@@ -386,6 +417,8 @@ int run_steps(const std::vector<Step>& steps)
             step_frames(n);
         } else if (s.option == "--type") {
             if (!step_type(s.value)) return exit_usage;
+        } else if (s.option == "--press") {
+            step_press(*find_pressable_key(s.value));
         } else if (s.option == "--load") {
             if (const int rc = step_load(s.value); rc != exit_ok) return rc;
         } else if (s.option == "--screenshot") {
@@ -448,6 +481,10 @@ int headless_main(int argc, char** argv)
         uint64_t n = 0;
         if (o == "--frames" && !parse_count(s.value, n)) {
             report("--frames needs a whole number from 0 to 999999999, not '" + s.value + "'");
+            return exit_usage;
+        }
+        if (o == "--press" && !find_pressable_key(s.value)) {
+            report("--press needs BREAK, RUBOUT, UP, DOWN, LEFT, RIGHT or FIRE, not '" + s.value + "'");
             return exit_usage;
         }
         steps.push_back(std::move(s));

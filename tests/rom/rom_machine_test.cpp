@@ -1,5 +1,5 @@
-// Our BASIC ROM running in-process on the machine core: what the headless
-// runner cannot type (BREAK, which is CTRL with minus), tapes played by hand
+// Our BASIC ROM running in-process on the machine core: BREAK (CTRL with
+// minus) at chosen moments, tapes played by hand
 // (names skipped, a damaged tape refused), and the key click's care for the
 // latch.
 #include <gtest/gtest.h>

@@ -233,6 +233,14 @@ TEST_F(RomSession, RunShowsWhatProgramsPrint)
     }
 }
 
+TEST_F(RomSession, BreakStopsAnEndlessLoopAndBasicGoesOn)
+{
+    run({"--frames", "50", "--type", "10 GOTO 10\nRUN\n", "--frames", "25", "--press", "BREAK", "--type",
+         "PRINT 7\n", "--screen-text", "-"});
+    EXPECT_EQ(joined(after("RUN")), joined({"BREAK IN 10"})) << joined(screens.back());
+    EXPECT_EQ(joined(after("PRINT 7")), joined({" 7"})) << joined(screens.back());
+}
+
 TEST_F(RomSession, CsaveWritesTheProgramAndAFreshMachineLoadsIt)
 {
     run({"--frames", "50", "--type", "NEW\n10 PRINT \"HI\"\n20 A=A+1:IF A<3 GOTO 10\nCSAVE \"HELLO\"\n",
