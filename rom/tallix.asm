@@ -135,6 +135,14 @@ scan_entry:
 	org 0x2F00
 	include "tape.asm"
 
+; ---------------------------------------------------------------- numbers
+	IF $ > 0x3600
+	.ERROR tape code overruns 0x3600
+	ENDIF
+	org 0x3600
+	include "float.asm"
+	include "fmath.asm"
+
 ; ---------------------------------------------------------------- fill
 	IF $ > 0x4000
 	.ERROR ROM overruns 16 KB

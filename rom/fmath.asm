@@ -1,0 +1,2 @@
+; Tallix BASIC: the numeric functions (square root, logarithm, exponential,
+; trigonometry, power, random numbers) on the single-precision accumulator.
