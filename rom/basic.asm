@@ -11,6 +11,7 @@
 
 ; ------------------------------------------------------------ text scanning
 
+BASIC_SCAN	MACRO
 ; chrget: step to the next non-blank character. chrgot: look at this one.
 chrget:	inc hl
 chrgot:	ld a,(hl)
@@ -58,17 +59,25 @@ scmp_same:
 	cp e
 	ret
 
+	ENDM
+
 ; ------------------------------------------------------------ direct loop
 
+BASIC_LOOP	MACRO
 ; readyp: show READY and read lines. Everything that ends a run comes here,
-; so the processor stack is set back to its base.
+; so the processor stack is set back to its base. Does not return.
 readyp:	ld sp,(STKBASE)
-	ei
-	xor a
-	ld (OUTDEV),a
+	call cmd_init
 	call newline
 	ld hl,s_ready
 	call puts
+	jr main
+
+; cmdlevel: back to the command level without READY, keeping the program
+; and its variables (machine-code programs return this way). Does not return.
+cmdlevel:
+	ld sp,(STKBASE)
+	call cmd_init
 main:	ld sp,(STKBASE)
 	ld hl,0xFFFF			; direct mode
 	ld (CURLINE),hl
@@ -93,6 +102,24 @@ main_direct:
 
 s_ready:
 	db "READY",13,0
+
+; cmd_init: output back to the screen, interrupts on.
+cmd_init:
+	ei
+	xor a
+	ld (OUTDEV),a
+	ret
+
+; qinline: read a line after a "? " prompt into INBUF; HL = INBUF - 1, carry
+; when it was abandoned with BREAK.
+qinline:
+	ld a,'?'
+	call putc
+	ld a,' '
+	call putc
+	call inline
+	dec hl
+	ret
 
 ; ------------------------------------------------------------ execution
 
@@ -183,8 +210,11 @@ stmt_table:
 	dw snerr,st_poke,st_print,snerr,st_list,snerr,snerr,snerr	; B0
 	dw st_clear,st_cload,st_csave,st_new				; B8
 
+	ENDM
+
 ; ------------------------------------------------------------ errors
 
+BASIC_ERRORS	MACRO
 E_NF	equ 0
 E_SN	equ 1
 E_RG	equ 2
@@ -284,8 +314,11 @@ st_stop_do:
 	call inline_no
 	jp readyp
 
+	ENDM
+
 ; ------------------------------------------------------------ numbers
 
+BASIC_NUMBERS	MACRO
 ; linget: read an unsigned decimal number at HL into DE (0-65535).
 linget:	ld de,0
 linget_l:
@@ -378,449 +411,6 @@ negate_hl:
 	pop af
 	ret
 
-; ------------------------------------------------------------ tokeniser
-
-; crunch: turn the text at HL into tokens in CRBUF. Keywords become their
-; token; text in quotes and after REM or DATA stays as typed; digits stay
-; digits. Returns BC = the length with the closing zero.
-crunch:	ld de,CRBUF
-crunch_l:
-	ld a,(hl)
-	or a
-	jr z,crunch_end
-	cp '"'
-	jr z,crunch_quote
-	cp '?'				; '?' is short for PRINT
-	jr nz,crunch_kw
-	ld a,0xB2
-	inc hl
-	jr crunch_tok
-crunch_kw:
-	cp ' '
-	jr z,crunch_copy
-	cp '0'
-	jr c,crunch_try
-	cp '9'+1
-	jr c,crunch_copy		; digits are never a keyword's start
-	cp 0x60
-	jr nc,crunch_copy		; inverse letters neither
-crunch_try:
-	call kwmatch
-	jr nc,crunch_copy_a
-crunch_tok:
-	ld (de),a
-	inc de
-	cp T_REM
-	jr z,crunch_rest
-	cp T_DATA
-	jr nz,crunch_l
-crunch_data:				; DATA: as typed up to ':'
-	ld a,(hl)
-	or a
-	jr z,crunch_end
-	cp ':'
-	jr z,crunch_l
-	ld (de),a
-	inc hl
-	inc de
-	jr crunch_data
-crunch_rest:				; REM: as typed to the end
-	ld a,(hl)
-	ld (de),a
-	or a
-	jr z,crunch_done
-	inc hl
-	inc de
-	jr crunch_rest
-crunch_quote:
-	ld (de),a
-	inc hl
-	inc de
-	ld a,(hl)
-	or a
-	jr z,crunch_end
-	cp '"'
-	jr nz,crunch_quote
-crunch_copy_a:
-	ld a,(hl)
-crunch_copy:
-	ld (de),a
-	inc hl
-	inc de
-	jr crunch_l
-crunch_end:
-	ld (de),a
-crunch_done:
-	inc de
-	ex de,hl
-	ld de,CRBUF
-	or a
-	sbc hl,de
-	ld b,h
-	ld c,l
-	ret
-
-; kwmatch: is there a keyword at HL? Carry and A = its token, HL past it;
-; otherwise no carry and HL unchanged.
-kwmatch:
-	push de
-	push bc
-	ld de,kwtab
-	ld c,0x80
-kwm_try:
-	push hl
-kwm_cmp:
-	ld a,(de)
-	and 0x7F
-	cp (hl)
-	jr nz,kwm_fail
-	ld a,(de)
-	inc de
-	inc hl
-	rla
-	jr nc,kwm_cmp
-	pop af				; matched: forget the start
-	ld a,c
-	pop bc
-	pop de
-	scf
-	ret
-kwm_fail:
-	pop hl
-kwm_skip:
-	ld a,(de)
-	inc de
-	rla
-	jr nc,kwm_skip
-	inc c
-	ld a,c
-	cp T_LAST+1
-	jr nz,kwm_try
-	pop bc
-	pop de
-	or a
-	ret
-
-; prtkw: print the keyword of token A.
-prtkw:	push hl
-	push bc
-	ld hl,kwtab
-	sub 0x80
-	ld c,a
-	cp T_LAST-0x7F
-	jr c,prtkw_find
-	ld a,'?'			; a byte no keyword has
-	call putc
-	jr prtkw_end
-prtkw_find:
-	ld a,c
-	or a
-	jr z,prtkw_show
-prtkw_skip:
-	ld a,(hl)
-	inc hl
-	rla
-	jr nc,prtkw_skip
-	dec c
-	jr prtkw_find
-prtkw_show:
-	ld a,(hl)
-	inc hl
-	ld b,a
-	and 0x7F
-	cp 'a'
-	jr c,prtkw_up
-	and 0xDF			; the untypeable ones show in capitals
-prtkw_up:
-	call putc
-	bit 7,b
-	jr z,prtkw_show
-prtkw_end:
-	pop bc
-	pop hl
-	ret
-
-; ------------------------------------------------------------ program store
-
-; findline: look for line DE. Carry and HL = the line when it exists;
-; otherwise no carry and HL = the first line above it, or the end mark.
-findline:
-	ld hl,(TXTTAB)
-findline_l:
-	ld a,(hl)
-	inc hl
-	or (hl)
-	dec hl
-	ret z				; end of the program (no carry)
-	push hl
-	inc hl
-	inc hl
-	ld c,(hl)
-	inc hl
-	ld b,(hl)
-	pop hl
-	ld a,c
-	sub e
-	ld a,b
-	sbc a,d
-	jr c,findline_next		; this line is below DE
-	ld a,c
-	cp e
-	jr nz,findline_no
-	ld a,b
-	cp d
-	jr nz,findline_no
-	scf
-	ret
-findline_no:
-	or a
-	ret
-findline_next:
-	ld a,(hl)
-	inc hl
-	ld h,(hl)
-	ld l,a
-	jr findline_l
-
-; store_line: put line DE with the text in CRBUF (BC bytes) into the
-; program: replace a line of that number, or delete it when the text is
-; empty. Variables are cleared, as any change of the program does.
-store_line:
-	ld (SLNUM),de
-	ld (SLSIZE),bc
-	call findline
-	ld (SLPOS),hl
-	jr nc,store_nodel
-	ld e,(hl)			; remove the old line
-	inc hl
-	ld d,(hl)			; DE = the line after it
-	ld hl,(VARTAB)
-	or a
-	sbc hl,de
-	ld b,h
-	ld c,l
-	ex de,hl
-	ld de,(SLPOS)
-	ldir
-	ld (VARTAB),de
-store_nodel:
-	ld a,(CRBUF)
-	or a
-	jr z,store_fix
-	ld hl,(SLSIZE)			; make room: link, number, text
-	ld bc,4
-	add hl,bc
-	ld b,h
-	ld c,l
-	ld hl,(VARTAB)
-	push hl
-	add hl,bc
-	call memchk
-	ld (VARTAB),hl
-	ex de,hl
-	dec de				; DE = last byte of the new end
-	pop hl
-	push hl
-	ld bc,(SLPOS)
-	or a
-	sbc hl,bc
-	ld b,h
-	ld c,l				; bytes from the line's place to the end
-	pop hl
-	dec hl
-	lddr
-	ld hl,(SLPOS)
-	ld (hl),1			; any link but 0 until relink
-	inc hl
-	ld (hl),1
-	inc hl
-	ld de,(SLNUM)
-	ld (hl),e
-	inc hl
-	ld (hl),d
-	inc hl
-	ex de,hl
-	ld hl,CRBUF
-	ld bc,(SLSIZE)
-	ldir
-store_fix:
-	call relink
-	jp clearvars
-
-; relink: set every line's link to the line after it.
-relink:	ld hl,(TXTTAB)
-relink_l:
-	ld a,(hl)
-	inc hl
-	or (hl)
-	dec hl
-	ret z
-	ld d,h
-	ld e,l
-	inc hl
-	inc hl
-	inc hl
-	inc hl
-relink_s:
-	ld a,(hl)
-	inc hl
-	or a
-	jr nz,relink_s
-	ex de,hl
-	ld (hl),e
-	inc hl
-	ld (hl),d
-	ex de,hl
-	jr relink_l
-
-; memchk: HL is a proposed end of used memory; out of memory unless it
-; stays 64 bytes clear of the processor stack.
-memchk:	push hl
-	push de
-	ld de,64
-	add hl,de
-	jp c,omerr
-	ex de,hl
-	ld hl,0
-	add hl,sp
-	or a
-	sbc hl,de
-	pop de
-	pop hl
-	ret nc
-	jp omerr
-
-; clearvars: forget all variables and open loops' data.
-clearvars:
-	ld hl,(VARTAB)
-	ld (ARYTAB),hl
-	ld (FRETOP),hl
-	ld hl,(TXTTAB)
-	dec hl
-	ld (DATPTR),hl
-	ret
-
-; do_new: an empty program.
-do_new:	ld hl,(TXTTAB)
-	xor a
-	ld (hl),a
-	inc hl
-	ld (hl),a
-	inc hl
-	ld (VARTAB),hl
-	jr clearvars
-
-; ------------------------------------------------------------ variables
-
-; getvar: the variable named at HL; DE = the address of its value, HL past
-; the name. A variable is made (with value 0) the first time it is used.
-; Entries follow the program: type (2 = integer), the name's second and
-; first character, then the value.
-getvar:	ld a,(hl)
-	cp 'A'
-	jp c,snerr
-	cp 'Z'+1
-	jp nc,snerr
-	ld b,a
-	ld c,0
-getvar_name:
-	inc hl
-	ld a,(hl)
-	cp '0'
-	jr c,getvar_end
-	cp '9'+1
-	jr c,getvar_ch
-	cp 'A'
-	jr c,getvar_end
-	cp 'Z'+1
-	jr nc,getvar_end
-getvar_ch:
-	inc c				; only the first two characters count
-	dec c
-	jr nz,getvar_name
-	ld c,a
-	jr getvar_name
-getvar_end:
-	cp '%'				; the integer mark is allowed
-	jr nz,getvar_nomark
-	inc hl
-getvar_nomark:
-	cp '$'				; strings come with the second part
-	jp z,tmerr
-	push hl
-	ld hl,(VARTAB)
-getvar_find:
-	push hl
-	ld de,(ARYTAB)
-	or a
-	sbc hl,de
-	pop hl
-	jr nc,getvar_new
-	ld e,(hl)			; type = length of the value
-	inc hl
-	ld a,(hl)
-	inc hl
-	cp c
-	jr nz,getvar_skip
-	ld a,(hl)
-	cp b
-	jr nz,getvar_skip
-	ld a,e
-	cp 2
-	jr nz,getvar_skip
-	inc hl
-	ex de,hl
-	pop hl
-	ret
-getvar_skip:
-	inc hl
-	ld d,0
-	add hl,de
-	jr getvar_find
-getvar_new:
-	push bc
-	ld hl,(FRETOP)			; arrays move up five bytes
-	ld bc,5
-	add hl,bc
-	call memchk
-	ex de,hl			; DE = new top
-	ld hl,(FRETOP)
-	push hl
-	ld bc,(ARYTAB)
-	or a
-	sbc hl,bc
-	ld b,h
-	ld c,l
-	pop hl
-	ld (FRETOP),de
-	ld a,b
-	or c
-	jr z,getvar_room
-	dec hl
-	dec de
-	lddr
-getvar_room:
-	ld hl,(ARYTAB)
-	push hl
-	ld bc,5
-	add hl,bc
-	ld (ARYTAB),hl
-	pop hl
-	pop bc
-	ld (hl),2
-	inc hl
-	ld (hl),c
-	inc hl
-	ld (hl),b
-	inc hl
-	ld d,h
-	ld e,l
-	xor a
-	ld (hl),a
-	inc hl
-	ld (hl),a
-	pop hl
-	ret
-
 tmerr:	ld e,E_TM
 	jp error
+	ENDM

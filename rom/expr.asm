@@ -6,6 +6,7 @@
 ; bitwise and logically. Each level returns its value in DE and leaves HL on
 ; the first character it did not use.
 
+EXPR	MACRO
 eval:	call chrgot
 	call stkchk
 ev_or:	call ev_and
@@ -290,7 +291,9 @@ stkchk:	push hl
 	pop de
 	pop hl
 	ret
+	ENDM
 
+INTMATH	MACRO
 ; magnitudes: BC and DE made non-negative for imul and idiv; returns with
 ; the S flag of B XOR D, the sign of their product or quotient.
 magnitudes:
@@ -397,3 +400,4 @@ ipow_l:	ld a,h
 	pop bc
 	pop hl
 	jr ipow_l
+	ENDM

@@ -11,6 +11,7 @@
 REPDELAY	equ 25		; frames before a held key repeats
 REPRATE		equ 3		; frames between repeats
 
+KBD_IRQ	MACRO
 ; irq: the frame interrupt (IM 1 at 0x0038 through the RAM vector).
 irq:	push af
 	push bc
@@ -100,7 +101,9 @@ click_d:
 	ld a,(LATCHCOPY)
 	ld (LATCH),a
 	ret
+	ENDM
 
+KBD_SCAN	MACRO
 ; kscan: read the whole matrix once. A = the key's code, or 0 when no key
 ; (other than SHIFT and CTRL) is held. Uses BC, DE, HL.
 kscan:	ld a,(KEYWIN+0xFD)		; row 1: CTRL in bit 2
@@ -185,7 +188,9 @@ kctrl:	db 0,0,0,0,0,0
 	db 0,0,K_BREAK,0,0,0
 	db 0,0,13,0,0,0
 	db 0,0,0,0,K_UP,0
+	ENDM
 
+KBD_READ	MACRO
 ; inkey: the next key from the ring, or 0 (Z set) when none waits.
 inkey:	push hl
 	push de
@@ -263,3 +268,4 @@ testbreak:
 testbreak_no:
 	xor a
 	ret
+	ENDM

@@ -1,5 +1,6 @@
 ; Tallix BASIC: the statements of the first part of the ROM.
 
+STMTS_FLOW	MACRO
 ; A FOR frame on the processor stack, from its lowest address:
 ;   T_FOR, variable address, step, limit, line number, text after the FOR
 ; A GOSUB frame: T_GOSUB, line number, text after the GOSUB.
@@ -103,6 +104,18 @@ st_run:	jr z,run_all
 	pop hl
 	ld sp,(STKBASE)
 	jp runline
+; run_setup: what RUN does before the first line: variables cleared, the
+; DATA pointer and the stacks reset. Returns to the caller.
+run_setup:
+	call clearvars
+	pop hl
+	ld sp,(STKBASE)
+	jp (hl)
+
+; run_program: run the program in memory from its first line (machine code
+; that loaded a program starts it this way). Does not return.
+run_program:
+	ei
 run_all:
 	call clearvars
 	ld sp,(STKBASE)
@@ -180,7 +193,9 @@ if_quote:
 	cp '"'
 	jr nz,if_quote
 	jr if_false
+	ENDM
 
+FOR_NEXT	MACRO
 ; FOR v = a TO b [STEP c]
 st_for:	pop bc
 	call st_let
@@ -333,300 +348,4 @@ next_done:
 	call chrget
 	call getvar
 	jr next_any
-
-; PRINT [@ n,] items separated by ; and ,
-st_print:
-	cp '@'
-	jr nz,print_next
-	call chrget
-	call eval
-	push hl
-	ld hl,0x01FF
-	or a
-	sbc hl,de
-	jp c,fcerr
-	ld hl,SCREEN
-	add hl,de
-	call setcursor
-	pop hl
-	call chrgot
-	cp ','
-	jr nz,print_next
-	call chrget
-print_item:
-	jr z,print_nl
-	cp T_ELSE
-	jr z,print_nl
-	cp '"'
-	jr z,print_str
-	cp ';'
-	jr z,print_semi
-	cp ','
-	jr z,print_comma
-	cp T_TAB
-	jr z,print_tab
-	call eval
-	call prtnum
-print_next:
-	call chrgot
-	jr print_item
-print_semi:
-	call chrget
-	ret z
-	jr print_item
-print_comma:				; to the next 16-column zone
-	ld a,' '
-	call putc
-	ld a,(CURCOL)
-	and 0x0F
-	jr nz,print_comma
-	call chrget
-	ret z
-	jr print_item
-print_tab:
-	call chrget
-	call eval
-	rst 0x08
-	db ')'
-	ld a,d
-	or a
-	jp nz,fcerr
-print_tab_l:
-	ld a,(CURCOL)
-	cp e
-	jr nc,print_next
-	ld a,' '
-	call putc
-	jr print_tab_l
-print_str:
-	call prstr
-	jr print_next
-print_nl:
-	ld a,13
-	jp putc
-
-; prstr: print the quoted text at HL (HL on the opening quote).
-prstr:	inc hl
-	ld a,(hl)
-	or a
-	ret z
-	cp '"'
-	jr z,prstr_end
-	call putc
-	jr prstr
-prstr_end:
-	inc hl
-	ret
-
-; INPUT ["prompt";] v[,v...]: numbers typed after "? ", separated by commas.
-st_input:
-	cp '"'
-	jr nz,input_np
-	call prstr
-	rst 0x08
-	db ';'
-input_np:
-	ld (TXTPTR),hl
-input_ask:
-	ld a,'?'
-	call putc
-input_more:
-	ld a,' '
-	call putc
-	call inline
-	jp c,dobreak
-	ld (INPTR),hl
-	ld hl,(TXTPTR)
-input_var:
-	call getvar
-	push hl
-	push de
-	ld hl,(INPTR)
-	call readnum
-	jr c,input_redo
-	ld a,(hl)
-	cp ','
-	jr nz,input_end
-	inc hl
-input_end:
-	ld (INPTR),hl
-	pop hl
-	ld (hl),e
-	inc hl
-	ld (hl),d
-	pop hl
-	call chrgot
-	cp ','
-	ret nz
-	call chrget
-	push hl
-	ld hl,(INPTR)
-	ld a,(hl)
-	pop hl
-	or a
-	jr nz,input_var
-	ld (TXTPTR),hl			; more to read: ask again with "??"
-	ld a,'?'
-	call putc
-	jr input_ask
-input_redo:
-	pop de
-	pop hl
-	ld hl,s_redo
-	call puts
-	ld hl,(TXTPTR)
-	jr input_ask
-s_redo:	db "?REDO",13,0
-
-; readnum: a signed whole number typed at HL into DE; carry when there is
-; none, or something else follows it before a comma or the end.
-readnum:
-	ld a,(hl)
-	cp ' '
-	jr nz,readnum_sign
-	inc hl
-	jr readnum
-readnum_sign:
-	cp '-'
-	push af
-	jr nz,readnum_dig
-	inc hl
-readnum_dig:
-	ld a,(hl)
-	sub '0'
-	cp 10
-	jr nc,readnum_bad
-	ld de,0
-readnum_l:
-	ld a,(hl)
-	sub '0'
-	cp 10
-	jr nc,readnum_end
-	push hl
-	ld h,d
-	ld l,e
-	add hl,hl
-	add hl,hl
-	add hl,de
-	add hl,hl
-	ld e,a
-	ld d,0
-	add hl,de
-	ex de,hl
-	pop hl
-	inc hl
-	jr readnum_l
-readnum_end:
-	ld a,(hl)			; only blanks until a comma or the end
-	cp ' '
-	jr nz,readnum_tail
-	inc hl
-	jr readnum_end
-readnum_tail:
-	or a
-	jr z,readnum_ok
-	cp ','
-	jr nz,readnum_bad
-readnum_ok:
-	pop af
-	jr nz,readnum_pos
-	push hl
-	ex de,hl
-	call negate_hl
-	ex de,hl
-	pop hl
-readnum_pos:
-	or a
-	ret
-readnum_bad:
-	pop af
-	scf
-	ret
-
-; LIST [n][-[m]]
-st_list:
-	ld de,0
-	ld bc,0xFFFF
-	jr z,list_go
-	jr nc,list_from
-	call linget
-	ld b,d
-	ld c,e
-list_from:
-	call chrgot
-	cp T_MINUS
-	jr nz,list_go
-	ld bc,0xFFFF
-	call chrget
-	jr nc,list_go
-	push de
-	call linget
-	ld b,d
-	ld c,e
-	pop de
-list_go:
-	ld (LISTEND),bc
-	push hl
-	call findline
-list_l:	ld a,(hl)
-	inc hl
-	or (hl)
-	dec hl
-	jr z,list_end
-	ld a,(BRKFLAG)
-	or a
-	jr nz,list_brk
-	push hl
-	inc hl
-	inc hl
-	ld e,(hl)
-	inc hl
-	ld d,(hl)
-	inc hl
-	push hl
-	ld hl,(LISTEND)
-	or a
-	sbc hl,de
-	pop hl
-	jr c,list_done
-	ex de,hl
-	call prtuint
-	ex de,hl
-	ld a,' '
-	call putc
-list_c:	ld a,(hl)
-	inc hl
-	or a
-	jr z,list_eol
-	cp 0x80
-	jr nc,list_tok
-	call putc
-	jr list_c
-list_tok:
-	call prtkw
-	jr list_c
-list_eol:
-	call newline_force
-	pop hl
-	ld a,(hl)
-	inc hl
-	ld h,(hl)
-	ld l,a
-	jr list_l
-list_done:
-	pop hl
-list_end:
-	pop hl
-	ret
-list_brk:
-	pop hl
-	jp dobreak
-
-; newline_force: end the line being printed; a line that just filled the
-; row has already moved the cursor on.
-newline_force:
-	ld a,(CURCOL)
-	or a
-	ret z
-	ld a,13
-	jp putc
+	ENDM

@@ -10,6 +10,7 @@ SCREENEND	equ 0x7200
 
 ; system variables known to programs
 RSTVEC		equ 0x7800	; RST 08 ... 38 vectors, 3 bytes each
+POLARITY	equ 0x7818	; 0: normal text with bit 6 set; 1: swapped
 CURSOR		equ 0x7820	; cursor address in screen memory
 LATCHCOPY	equ 0x783B	; the latch cannot be read back: its copy
 HOOK		equ 0x787D	; called on every frame interrupt
@@ -20,12 +21,20 @@ STRBOT		equ 0x78A0	; BASIC stack top / bottom of string space
 CURLINE		equ 0x78A2	; line number being executed (FFFF direct)
 TXTTAB		equ 0x78A4	; start of program
 CURCOL		equ 0x78A6	; cursor column
+VALTYPE		equ 0x78AF	; type of the accumulator's value: 2 3 4 8
 MEMTOP		equ 0x78B1	; top of memory
 VARTAB		equ 0x78F9	; end of program, start of simple variables
 ARYTAB		equ 0x78FB	; start of arrays
 FRETOP		equ 0x78FD	; start of free memory
 DATPTR		equ 0x78FF	; DATA pointer
-FAC		equ 0x791D	; floating accumulator (8 bytes)
+FAC		equ 0x791D	; floating accumulator, 8 bytes: a double's extra
+FACLO		equ 0x7921	; low bytes, then a single as mantissa low,
+FACMID		equ 0x7922	; middle, high (bit 7 the sign) and exponent
+FACHI		equ 0x7923	; (bias 128, 0 = zero); an integer is at FACLO
+FACEXP		equ 0x7924
+FARG		equ 0x7927	; second accumulator
+NUMBUF		equ 0x7930	; text of a number converted for printing
+AMPVEC		equ 0x7994	; JP to the handler of '&' in BASIC text
 INBUF		equ 0x79E8	; line input buffer, 64 bytes
 INBUFLEN	equ 64
 TAPENAME	equ 0x7A9D	; tape file name, up to 17 bytes
@@ -36,21 +45,22 @@ PROGSTART	equ 0x7AE9	; first byte of a BASIC program
 TMPSTACK	equ 0x7A9C	; stack while starting, before memory is sized
 RAMTOP		equ 0x7AE9	; system area cleared at start-up
 
-; our own bookkeeping, in places the machine's programs do not use
-KEYBUF		equ 0x783C	; ring of 8 keys filled by the frame interrupt
-KBHEAD		equ 0x7844	; next slot the interrupt writes
-KBTAIL		equ 0x7845	; next slot the reader takes
-LASTK		equ 0x7846	; key seen by the previous scan (0 = none)
-KCOUNT		equ 0x7847	; frames that key has been held
-LASTK2		equ 0x7848	; the same, for the polled scan entry
-BRKFLAG		equ 0x7849	; set by the interrupt when BREAK is pressed
-FRAMES		equ 0x784A	; frame counter, 16 bits
-CURVIS		equ 0x784C	; 1 while the blinking cursor shows inverted
-INSTART		equ 0x784D	; screen address where the line being typed starts
-INEND		equ 0x784F	; furthest screen address typed in this line
-TXHI		equ 0x7851	; latch values of the tape output levels
-TXLO		equ 0x7852
-CLICKLEN	equ 0x7853	; key click half-waves (0 = silent)
+; our own bookkeeping, in places the machine's programs do not use (the
+; device blocks at 0x7815-0x783A, the COLOR byte at 0x7846 and the hooks
+; further up keep their meaning for programs)
+KEYBUF		equ 0x7847	; ring of 8 keys filled by the frame interrupt
+KBHEAD		equ 0x784F	; next slot the interrupt writes
+KBTAIL		equ 0x7850	; next slot the reader takes
+LASTK		equ 0x7851	; key seen by the previous scan (0 = none)
+KCOUNT		equ 0x7852	; frames that key has been held
+LASTK2		equ 0x7853	; the same, for the polled scan entry
+BRKFLAG		equ 0x7854	; set by the interrupt when BREAK is pressed
+FRAMES		equ 0x7855	; frame counter, 16 bits
+CURVIS		equ 0x7857	; 1 while the blinking cursor shows inverted
+INSTART		equ 0x7858	; screen address where the line being typed starts
+INEND		equ 0x785A	; furthest screen address typed in this line
+TXHI		equ 0x785C	; latch values of the tape output levels
+TXLO		equ 0x785D
 
 TXTPTR		equ 0x78B3	; saved text pointer (INPUT, errors)
 STKBASE		equ 0x78B5	; processor stack when no FOR or GOSUB is open

@@ -1,12 +1,34 @@
 ; Tallix BASIC: our own free ROM for the VZ computer, 16 KB at 0x0000-0x3FFF.
-; This file places the code: the restart and interrupt vectors, the entry
-; points that machine-code programs call, then the modules. Some addresses
-; are fixed because the emulator or existing programs rely on them; each
-; stretch of code asserts that it ends before the next fixed address.
+;
+; This is the layout: it places every fixed address and the code between
+; them. Some addresses are fixed because the emulator watches them (reset,
+; the interrupt, three places of the cassette save), the others because
+; machine-code programs written for the machine call them; each of those
+; holds a jump into our routine (or, where it is tiny, the routine itself).
+;
+; The code lives in pieces (one MACRO per group of routines, in the file of
+; its subsystem), so that the stretches between the fixed addresses can be
+; filled. Each stretch ends with a check that fails the build, naming the
+; stretch, when its code runs into the next fixed address. The assembler's
+; symbol file is the map of what lies where.
 
 	include "sysvars.asm"
 
-; ---------------------------------------------------------------- vectors
+	include "start.asm"
+	include "screen.asm"
+	include "editor.asm"
+	include "keyboard.asm"
+	include "basic.asm"
+	include "tokens.asm"
+	include "program.asm"
+	include "vars.asm"
+	include "expr.asm"
+	include "stmts.asm"
+	include "print.asm"
+	include "tape.asm"
+	include "sound.asm"
+
+; ---------------------------------------------------------------- 0x0000
 	org 0x0000
 reset:	di
 	jp start
@@ -21,6 +43,9 @@ rst18:	jp RSTVEC+6
 rst20:	jp RSTVEC+9
 	org 0x0028
 rst28:	jp RSTVEC+12
+	org 0x002B			; scan the keyboard once: A = key or 0,
+scan2_entry:				; 1 for BREAK
+	jp pollkey
 	org 0x0030
 rst30:	jp RSTVEC+15
 	org 0x0038			; IM 1: the frame interrupt, every 20 ms
@@ -30,122 +55,259 @@ rst38:	jp RSTVEC+18
 waitkey_entry:
 	jp waitkey
 
+	org 0x0060			; delay: BC loops; returns with BC = 0
+delay_entry:
+	dec bc
+	ld a,b
+	or c
+	jr nz,delay_entry
+	ret
+
 	org 0x0066			; NMI: nothing raises it
 nmi:	retn
 
-; ---------------------------------------------------------------- start-up
-	org 0x0070
-start:	ld sp,TMPSTACK
-	im 1
-	ld hl,RSTVEC			; clear the system variables
-	ld de,RSTVEC+1
-	ld bc,RAMTOP-RSTVEC-1
-	ld (hl),0
-	ldir
-	ld hl,ramvec			; the RAM vectors
-	ld de,RSTVEC
-	ld bc,ramvec_end-ramvec
-	ldir
-	ld a,0xC9			; the frame hook: a plain RET until set
-	ld (HOOK),a
-	xor a				; text mode, colour set 0, speaker quiet
-	ld (LATCH),a
-	ld (LATCHCOPY),a
-	call sizemem
-	ld (MEMTOP),hl
-	ld de,-STRSPACE			; string space at the top, stack below
-	add hl,de
-	res 0,l
-	ld (STRBOT),hl
-	ld (STKBASE),hl
-	ld sp,hl
-	ld hl,PROGSTART
-	ld (TXTTAB),hl
-	call do_new
-	call cls
-	ld hl,banner
-	call puts
-	call kflush			; enables interrupts
-	jp readyp
-
-; sizemem: HL = the first address above RAM, found by writing a test value
-; to the last byte of each page from 0x80FF upwards. When RAM reaches the
-; end of the address space, 0xFFFF stands in for 0x10000.
-sizemem:
-	ld hl,0x80FF
-sizemem_l:
-	ld a,(hl)
-	cpl
-	ld (hl),a
-	cp (hl)
-	cpl
-	ld (hl),a
-	jr nz,sizemem_end
-	inc h
-	jr nz,sizemem_l
-	ld hl,0xFFFF
-	ret
-sizemem_end:
-	ld l,0
-	ret
-
-ramvec:	jp synchk
-	jp chrget
-	jp cphlde
-	jp rstret
-	jp rstret
-	jp rstret
-	jp irq
-ramvec_end:
-
-banner:	db "TALLIX BASIC V0.1",13
-	db "FREE ROM FOR THE VZ",13,0
-
+; ---------------------------------------------------------------- stretch 1
+	START
+	BASIC_SCAN
+	KBD_READ
 	IF $ > 0x01C9
-	.ERROR start-up code overruns 0x01C9
+	.ERROR stretch 1 (start-up) overruns 0x01C9
 	ENDIF
 
-; ---------------------------------------------------------------- entries
-	org 0x01C9			; clear the screen
+	org 0x01C9			; clear the screen, home the cursor
 cls_entry:
 	jp cls
+
+; ---------------------------------------------------------------- stretch 2
+	SCREEN_OUT
+	IF $ > 0x032A
+	.ERROR stretch 2 (screen) overruns 0x032A
+	ENDIF
+
+; outc: the character in A to the output device (OUTDEV: 0 the screen, 1
+; the printer). Registers: as the device's routine leaves them.
+	org 0x032A
+outc:	push af
+	ld a,(OUTDEV)
+	dec a
+	jr z,outc_printer
+	pop af
+	jp putc
+outc_printer:
+	pop af
+	jp lprc
+	IF $ > 0x033A
+	.ERROR outc overruns 0x033A
+	ENDIF
 
 	org 0x033A			; print the character in A, registers kept
 putc_entry:
 	jp putc
 
-	include "screen.asm"
-	include "keyboard.asm"
-	include "basic.asm"
-	include "expr.asm"
-	include "stmts.asm"
-	include "tokens.asm"
-
-	IF $ > 0x28A7
-	.ERROR interpreter overruns 0x28A7
+; ---------------------------------------------------------------- stretch 3
+	PRTKW
+	IF $ > 0x039C
+	.ERROR stretch 3 overruns 0x039C
 	ENDIF
+
+	org 0x039C			; the character in A to the printer
+lprc_entry:
+	jp lprc
+
+; ---------------------------------------------------------------- stretch 4
+	EDITOR
+	KBD_IRQ
+	KBD_SCAN
+	BASIC_NUMBERS
+	IF $ > 0x06CC
+	.ERROR stretch 4 (editor, keyboard) overruns 0x06CC
+	ENDIF
+
+	org 0x06CC			; back to the command level, no READY
+cmd_entry:
+	jp cmdlevel
+
+; ---------------------------------------------------------------- stretch 5
+	BASIC_LOOP
+	BASIC_ERRORS
+	IF $ > 0x09B4
+	.ERROR stretch 5 (interpreter loop, errors) overruns 0x09B4
+	ENDIF
+
+	org 0x09B4			; the accumulator <- BCDE
+fac_bcde_entry:
+	jp stub
+
+; ---------------------------------------------------------------- stretch 6
+	VARIABLES
+	IF $ > 0x0A9D
+	.ERROR stretch 6 (variables) overruns 0x0A9D
+	ENDIF
+
+	org 0x0A9D			; mark the accumulator's value an integer
+int_type_entry:
+	ld a,2
+	ld (VALTYPE),a
+	ret
+
+; ---------------------------------------------------------------- stretch 7
+	KEYWORDS
+	CRUNCH
+	PROGRAM_STORE
+	IF $ > 0x0E65
+	.ERROR stretch 7 (tokeniser, program store) overruns 0x0E65
+	ENDIF
+
+	org 0x0E65			; the number written at HL into the accumulator
+num_parse_entry:
+	jp stub
+
+; ---------------------------------------------------------------- stretch 8
+	LIST_STMT
+	PRINT_STMT
+	IF $ > 0x0FAF
+	.ERROR stretch 8 (LIST, PRINT) overruns 0x0FAF
+	ENDIF
+
+	org 0x0FAF			; print HL as an unsigned decimal number
+prtuint_entry:
+	jp prtuint
+
+	org 0x0FBD			; the accumulator as text at 0x7930, HL = its
+num_text_entry:				; address (0x0FBE is the same without the
+	xor a				; format in A)
+	jp stub
+
+; ---------------------------------------------------------------- stretch 9
+	EXPR
+	INTMATH
+	FOR_NEXT
+	IF $ > 0x132F
+	.ERROR stretch 9 (expressions, FOR) overruns 0x132F
+	ENDIF
+
+	org 0x132F			; integer in the accumulator to text at HL
+int_text_entry:
+	jp stub
+
+; ---------------------------------------------------------------- stretch 10
+	STMTS_FLOW
+	INPUT_STMT
+	IF $ > 0x19AE
+	.ERROR stretch 10 (statements) overruns 0x19AE
+	ENDIF
+
+	org 0x19AE			; run the program in memory
+run_entry:
+	jp run_program
+
+; ---------------------------------------------------------------- stretch 11
+	TONE
+	IF $ > 0x1A19
+	.ERROR stretch 11 (sound) overruns 0x1A19
+	ENDIF
+
+	org 0x1A19			; READY: BASIC's command level
+ready_entry:
+	jp readyp
+
+; ---------------------------------------------------------------- stretch 12
+	TAPE_SAVE_PARTS
+	IF $ > 0x1AF8
+	.ERROR stretch 12 (tape save) overruns 0x1AF8
+	ENDIF
+
+	org 0x1AF8			; relink the program's lines
+relink_entry:
+	jp relink_end
+
+	org 0x1B49			; NEW (both entries)
+new_entry:
+	jp do_new
+	org 0x1B4D
+new2_entry:
+	jp do_new
+
+	org 0x1B5D			; RUN's set-up: variables and stacks cleared
+run_setup_entry:
+	jp run_setup
+
+	org 0x1BB3			; a line after a "?" prompt into 0x79E8
+qinline_entry:
+	jp qinline
+
+; ---------------------------------------------------------------- stretch 13
+	TAPE_STMTS
+	TAPE_SAVE
+	IF $ > 0x1D78
+	.ERROR stretch 13 (tape statements) overruns 0x1D78
+	ENDIF
+
+	org 0x1D78			; next non-blank character after HL
+chrget_entry:
+	jp chrget
+
+	org 0x1E5A			; decimal number at HL into DE
+linget_entry:
+	jp linget
+
+; ---------------------------------------------------------------- stretch 14
+; The number routines: arithmetic, conversions and number text.
+	include "float.asm"
+	IF $ > 0x28A7
+	.ERROR stretch 14 (float) overruns 0x28A7
+	ENDIF
+
 	org 0x28A7			; print the zero-terminated string at HL
 puts_entry:
+	jp puts
+
+; ---------------------------------------------------------------- stretch 15
+	TAPE_LOAD
+	IF $ > 0x2B75
+	.ERROR stretch 15 (tape load) overruns 0x2B75
+	ENDIF
+
+	org 0x2B75			; print the zero-terminated string at HL
+puts2_entry:
 	jp puts
 
 	org 0x2EF4			; scan the keyboard once: A = key or 0
 scan_entry:
 	jp pollkey
 
-	org 0x2F00
-	include "tape.asm"
+	org 0x3450			; the key-click beep
+beep_entry:
+	jp beep
+	org 0x345C			; a tone: HL half-period, BC cycles
+tone_entry:
+	jp tone
+	org 0x3469			; one cycle of a tone: D latch, HL half-period
+tone_cycle_entry:
+	jp tone_cycle
 
-; ---------------------------------------------------------------- numbers
-	IF $ > 0x3600
-	.ERROR tape code overruns 0x3600
-	ENDIF
-	org 0x3600
-	include "float.asm"
+; The cassette save passes these three places; the emulator watches them.
+	org 0x34C2			; start address, end address, data, sum:
+SAVE_BODY_AT:				; the emulator counts no time from here ...
+	jp save_body
+	org 0x3508			; ... to here, where the trailer starts
+SAVE_TRAILER_AT:
+	jp save_trailer
+	org 0x3575			; leader and sync sent, the type in C: the
+SAVE_TYPE_AT:				; emulator writes the .VZ file here
+	jp save_type
+
+; ---------------------------------------------------------------- stretch 16
+; The numeric functions.
 	include "fmath.asm"
 
-; ---------------------------------------------------------------- fill
+; stub: entries whose routines come with a later part of the ROM return at
+; once; lprc: the printer (a later part) takes nothing yet.
+stub:
+lprc:	ret
+
 	IF $ > 0x4000
-	.ERROR ROM overruns 16 KB
+	.ERROR stretch 16 (functions) overruns the end of the ROM
 	ENDIF
 	org 0x3FFF
 	db 0xFF

@@ -12,15 +12,17 @@
 ; bit 6 of the keyboard window, 0 while the signal is high. Both directions
 ; run with interrupts off, as the timing is counted in processor cycles.
 ;
-; The emulator watches three places of the save routine, so they are fixed:
-; 0x3575 follows the leader and sync with the type byte in C, 0x34C2 starts
-; sending the start address, and 0x3508 starts the trailer.
+; The emulator watches three places of the save routine, so the routine
+; passes through them: 0x3575 follows the leader and sync with the type byte
+; in C, 0x34C2 starts sending the start address, and 0x3508 starts the
+; trailer. The layout puts a jump at each into the pieces below.
 
 TXDLY	equ 69		; delay loop for one unit of output
 RXLONG	equ 40		; input loop counts: about 26 for one unit high, 53 for two
 
 ; ------------------------------------------------------------ statements
 
+TAPE_STMTS	MACRO
 ; CSAVE "NAME": the program, as a BASIC tape.
 st_csave:
 	call tapename
@@ -112,9 +114,9 @@ tapename_end:
 	ld a,b
 	ld (WANTNAME),a
 	jp chrgot
+	ENDM
 
-; ------------------------------------------------------------ output
-
+TAPE_SAVE	MACRO
 ; tape_save: the tape of TAPESTART .. TAPEEND with type C and the name at
 ; TAPENAME (TAPENAMELEN bytes).
 tape_save:
@@ -141,7 +143,7 @@ tape_save_sync:
 	call txbyte
 	dec e
 	jr nz,tape_save_sync
-	jp save_type
+	jp SAVE_TYPE_AT			; the emulator writes the file here
 
 ; txbyte: send A, most significant bit first. Keeps BC DE HL.
 txbyte:	push bc
@@ -194,9 +196,9 @@ tape_break:
 	ld (LATCH),a
 	ei
 	jp dobreak
+	ENDM
 
-; ------------------------------------------------------------ input
-
+TAPE_LOAD	MACRO
 ; rx_pulse: wait for the signal to go high and time how long it stays
 ; high: B = loop count (37 cycles a count). BREAK is checked while waiting.
 rx_pulse:
@@ -209,7 +211,7 @@ rx_pulse_w:
 	jr nz,rx_pulse_w
 	call testbreak
 	jr z,rx_pulse_w
-	jr tape_break
+	jp tape_break
 rx_pulse_hi:
 	ld b,0
 rx_pulse_h:
@@ -421,62 +423,40 @@ s_waiting:
 s_found:
 	db "FOUND ",0
 s_skip:	db "SKIP ",0
+	ENDM
 
-; ------------------------------------------------------------ fixed places
+TAPE_SAVE_PARTS	MACRO
+; save_type: the leader and sync bytes are out and the type is in C (the
+; emulator has written the .VZ file on the way here, at 0x3575). Sends the
+; type, the name and a short pause, then the body.
+save_type:
+	ld a,c
+	call txbyte
+	ld hl,TAPENAME
+	ld a,(TAPENAMELEN)
+	or a
+	jr z,save_type_end
+	ld e,a
+save_type_name:
+	ld a,(hl)
+	call txbyte
+	inc hl
+	dec e
+	jr nz,save_type_name
+save_type_end:
+	xor a				; the name's end
+	call txbyte
+	ld e,11				; a short pause before the body
+save_type_gap:
+	call txl
+	dec e
+	jr nz,save_type_gap
+	ld ix,0
+	ld hl,(TAPESTART)
+	jp SAVE_BODY_AT			; from here the emulator counts no time
 
-	IF $ > 0x3450
-	.ERROR tape code overruns 0x3450
-	ENDIF
-	org 0x3450			; a short beep
-beep_entry:
-	jp beep
-	org 0x345C			; a tone: HL half-period, BC cycles
-tone_entry:
-	jp tone
-
-; beep: the sound of the bell.
-beep:	ld hl,120
-	ld bc,200
-; tone: BC cycles of a square wave on the speaker, each half HL loops long.
-tone:	push af
-	push de
-	ld a,(LATCHCOPY)
-	and 0xDE
-	or 0x01
-tone_l:	ld (LATCH),a
-	ld d,h
-	ld e,l
-tone_d:	dec de
-	push af
-	ld a,d
-	or e
-	jr z,tone_half
-	pop af
-	jr tone_d
-tone_half:
-	pop af
-	xor 0x21
-	bit 0,a
-	jr z,tone_l			; the second half of this cycle
-	dec bc
-	ld d,a
-	ld a,b
-	or c
-	ld a,d
-	jr nz,tone_l
-	ld a,(LATCHCOPY)
-	ld (LATCH),a
-	pop de
-	pop af
-	ret
-
-	IF $ > 0x34C2
-	.ERROR tone code overruns 0x34C2
-	ENDIF
-
-; The body of the tape: the addresses, the data and the checksum. From here
-; to 0x3508 the emulator lets the save take no emulated time.
-	org 0x34C2
+; save_body: the start and end addresses, the data and the checksum, HL =
+; the start address, IX = 0 for the sum. Then the trailer.
 save_body:
 	ld a,l				; start address, low byte first
 	call txsum
@@ -503,10 +483,9 @@ save_body_sum:
 	call txbyte
 	ld a,h
 	call txbyte
-	IF $ > 0x3508
-	.ERROR tape body overruns 0x3508
-	ENDIF
-	org 0x3508			; the trailer (the gap runs on as NOPs)
+	jp SAVE_TRAILER_AT		; time counts again from here
+
+; save_trailer: twenty zero bytes, then the latch as it was.
 save_trailer:
 	ld e,20
 save_trailer_l:
@@ -518,33 +497,4 @@ save_trailer_l:
 	ld (LATCH),a
 	ei
 	ret
-
-	IF $ > 0x3575
-	.ERROR trailer overruns 0x3575
-	ENDIF
-	org 0x3575			; leader and sync sent; the type is in C
-save_type:
-	ld a,c
-	call txbyte
-	ld hl,TAPENAME
-	ld a,(TAPENAMELEN)
-	or a
-	jr z,save_type_end
-	ld e,a
-save_type_name:
-	ld a,(hl)
-	call txbyte
-	inc hl
-	dec e
-	jr nz,save_type_name
-save_type_end:
-	xor a				; the name's end
-	call txbyte
-	ld e,11				; a short pause before the body
-save_type_gap:
-	call txl
-	dec e
-	jr nz,save_type_gap
-	ld ix,0
-	ld hl,(TAPESTART)
-	jp save_body
+	ENDM

@@ -1,9 +1,176 @@
-; Tallix BASIC: the keyword table, in token order from 0x80 (END) to 0xFA
-; (MID$). Each keyword ends with bit 7 set on its last character. The
-; keywords of the ancestor BASIC that this machine does not accept when typed
-; are kept (LIST must still show them) but start with a lower-case letter, so
-; the tokeniser, which only ever matches capitals, can never produce them.
+; Tallix BASIC: the tokeniser. Keywords become one-byte tokens when a line
+; is typed (crunch) and are shown again by LIST (prtkw); the keyword table
+; lists them in token order from 0x80 (END) to 0xFA (MID$). Each keyword ends
+; with bit 7 set on its last character. The keywords of the ancestor BASIC
+; that this machine does not accept when typed are kept (LIST must still show
+; them) but start with a lower-case letter, so the tokeniser, which only ever
+; matches capitals, can never produce them.
 
+CRUNCH	MACRO
+; crunch: turn the text at HL into tokens in CRBUF. Keywords become their
+; token; text in quotes and after REM or DATA stays as typed; digits stay
+; digits. Returns BC = the length with the closing zero.
+crunch:	ld de,CRBUF
+crunch_l:
+	ld a,(hl)
+	or a
+	jr z,crunch_end
+	cp '"'
+	jr z,crunch_quote
+	cp '?'				; '?' is short for PRINT
+	jr nz,crunch_kw
+	ld a,0xB2
+	inc hl
+	jr crunch_tok
+crunch_kw:
+	cp ' '
+	jr z,crunch_copy
+	cp '0'
+	jr c,crunch_try
+	cp '9'+1
+	jr c,crunch_copy		; digits are never a keyword's start
+	cp 0x60
+	jr nc,crunch_copy		; inverse letters neither
+crunch_try:
+	call kwmatch
+	jr nc,crunch_copy_a
+crunch_tok:
+	ld (de),a
+	inc de
+	cp T_REM
+	jr z,crunch_rest
+	cp T_DATA
+	jr nz,crunch_l
+crunch_data:				; DATA: as typed up to ':'
+	ld a,(hl)
+	or a
+	jr z,crunch_end
+	cp ':'
+	jr z,crunch_l
+	ld (de),a
+	inc hl
+	inc de
+	jr crunch_data
+crunch_rest:				; REM: as typed to the end
+	ld a,(hl)
+	ld (de),a
+	or a
+	jr z,crunch_done
+	inc hl
+	inc de
+	jr crunch_rest
+crunch_quote:
+	ld (de),a
+	inc hl
+	inc de
+	ld a,(hl)
+	or a
+	jr z,crunch_end
+	cp '"'
+	jr nz,crunch_quote
+crunch_copy_a:
+	ld a,(hl)
+crunch_copy:
+	ld (de),a
+	inc hl
+	inc de
+	jr crunch_l
+crunch_end:
+	ld (de),a
+crunch_done:
+	inc de
+	ex de,hl
+	ld de,CRBUF
+	or a
+	sbc hl,de
+	ld b,h
+	ld c,l
+	ret
+
+; kwmatch: is there a keyword at HL? Carry and A = its token, HL past it;
+; otherwise no carry and HL unchanged.
+kwmatch:
+	push de
+	push bc
+	ld de,kwtab
+	ld c,0x80
+kwm_try:
+	push hl
+kwm_cmp:
+	ld a,(de)
+	and 0x7F
+	cp (hl)
+	jr nz,kwm_fail
+	ld a,(de)
+	inc de
+	inc hl
+	rla
+	jr nc,kwm_cmp
+	pop af				; matched: forget the start
+	ld a,c
+	pop bc
+	pop de
+	scf
+	ret
+kwm_fail:
+	pop hl
+kwm_skip:
+	ld a,(de)
+	inc de
+	rla
+	jr nc,kwm_skip
+	inc c
+	ld a,c
+	cp T_LAST+1
+	jr nz,kwm_try
+	pop bc
+	pop de
+	or a
+	ret
+	ENDM
+
+PRTKW	MACRO
+; prtkw: print the keyword of token A.
+prtkw:	push hl
+	push bc
+	ld hl,kwtab
+	sub 0x80
+	ld c,a
+	cp T_LAST-0x7F
+	jr c,prtkw_find
+	ld a,'?'			; a byte no keyword has
+	call putc
+	jr prtkw_end
+prtkw_find:
+	ld a,c
+	or a
+	jr z,prtkw_show
+prtkw_skip:
+	ld a,(hl)
+	inc hl
+	rla
+	jr nc,prtkw_skip
+	dec c
+	jr prtkw_find
+prtkw_show:
+	ld a,(hl)
+	inc hl
+	ld b,a
+	and 0x7F
+	cp 'a'
+	jr c,prtkw_up
+	and 0xDF			; the untypeable ones show in capitals
+prtkw_up:
+	call putc
+	bit 7,b
+	jr z,prtkw_show
+prtkw_end:
+	pop bc
+	pop hl
+	ret
+	ENDM
+
+KEYWORDS	MACRO
 kwtab:
 	db "EN",'D'+128,"FO",'R'+128,"RESE",'T'+128,"SE",'T'+128	; 80
 	db "CL",'S'+128,"cM",'D'+128,"rANDO",'M'+128,"NEX",'T'+128	; 84
@@ -37,3 +204,4 @@ kwtab:
 	db "STR",'$'+128,"VA",'L'+128,"AS",'C'+128,"CHR",'$'+128		; F4
 	db "LEFT",'$'+128,"RIGHT",'$'+128,"MID",'$'+128			; F8
 kwtab_end:
+	ENDM

@@ -3,6 +3,7 @@
 // programs rely on, and the system variables the machine's programs know.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -35,13 +36,35 @@ struct Fixed {
     unsigned address;
 };
 
-const Fixed FIXED_CODE[] = {
-    {"reset", 0x0000},        {"rst08", 0x0008},        {"rst10", 0x0010},
-    {"rst18", 0x0018},        {"rst38", 0x0038},        {"waitkey_entry", 0x0049},
-    {"nmi", 0x0066},          {"cls_entry", 0x01C9},    {"putc_entry", 0x033A},
-    {"puts_entry", 0x28A7},   {"scan_entry", 0x2EF4},   {"beep_entry", 0x3450},
-    {"tone_entry", 0x345C},   {"save_body", 0x34C2},    {"save_trailer", 0x3508},
-    {"save_type", 0x3575},
+// The entries: what sits at each fixed address and, for a jump, the routine
+// it reaches (nullptr where the entry is the routine itself).
+struct Entry {
+    unsigned address;
+    const char* symbol;
+    const char* target;
+};
+
+const Entry FIXED_CODE[] = {
+    {0x0000, "reset", nullptr},           {0x0008, "rst08", nullptr},
+    {0x0010, "rst10", nullptr},           {0x0018, "rst18", nullptr},
+    {0x002B, "scan2_entry", "pollkey"},   {0x0038, "rst38", nullptr},
+    {0x0049, "waitkey_entry", "waitkey"}, {0x0060, "delay_entry", nullptr},
+    {0x0066, "nmi", nullptr},             {0x01C9, "cls_entry", "cls"},
+    {0x032A, "outc", nullptr},            {0x033A, "putc_entry", "putc"},
+    {0x039C, "lprc_entry", "lprc"},       {0x06CC, "cmd_entry", "cmdlevel"},
+    {0x09B4, "fac_bcde_entry", nullptr},  {0x0A9D, "int_type_entry", nullptr},
+    {0x0E65, "num_parse_entry", nullptr}, {0x0FAF, "prtuint_entry", "prtuint"},
+    {0x0FBD, "num_text_entry", nullptr},  {0x132F, "int_text_entry", nullptr},
+    {0x19AE, "run_entry", "run_program"}, {0x1A19, "ready_entry", "readyp"},
+    {0x1AF8, "relink_entry", "relink_end"}, {0x1B49, "new_entry", "do_new"},
+    {0x1B4D, "new2_entry", "do_new"},     {0x1B5D, "run_setup_entry", "run_setup"},
+    {0x1BB3, "qinline_entry", "qinline"}, {0x1D78, "chrget_entry", "chrget"},
+    {0x1E5A, "linget_entry", "linget"},   {0x28A7, "puts_entry", "puts"},
+    {0x2B75, "puts2_entry", "puts"},      {0x2EF4, "scan_entry", "pollkey"},
+    {0x3450, "beep_entry", "beep"},       {0x345C, "tone_entry", "tone"},
+    {0x3469, "tone_cycle_entry", "tone_cycle"},
+    {0x34C2, "SAVE_BODY_AT", "save_body"}, {0x3508, "SAVE_TRAILER_AT", "save_trailer"},
+    {0x3575, "SAVE_TYPE_AT", "save_type"},
 };
 
 const Fixed FIXED_VARIABLES[] = {
@@ -50,8 +73,19 @@ const Fixed FIXED_VARIABLES[] = {
     {"CURLINE", 0x78A2}, {"TXTTAB", 0x78A4},   {"CURCOL", 0x78A6},    {"MEMTOP", 0x78B1},
     {"VARTAB", 0x78F9},  {"ARYTAB", 0x78FB},   {"FRETOP", 0x78FD},    {"DATPTR", 0x78FF},
     {"FAC", 0x791D},     {"INBUF", 0x79E8},    {"TAPENAME", 0x7A9D},  {"TAPENAMELEN", 0x7AD6},
-    {"PROGSTART", 0x7AE9},
+    {"PROGSTART", 0x7AE9}, {"POLARITY", 0x7818}, {"VALTYPE", 0x78AF}, {"FACLO", 0x7921},
+    {"AMPVEC", 0x7994},
 };
+
+// Addresses that programs read or POKE with a meaning of their own: the
+// device blocks and keyboard work area, the COLOR byte, the type byte, the
+// '&' vector and two more hooks. Only the named variables may sit there.
+struct Range {
+    unsigned first, last;
+};
+const Range PROGRAMS_OWN[] = {{0x7815, 0x783A}, {0x7846, 0x7846}, {0x78AF, 0x78AF},
+                              {0x7994, 0x7996}, {0x79AC, 0x79AE}, {0x79B5, 0x79B7}};
+const char* const ALLOWED_THERE[] = {"CURSOR", "POLARITY", "VALTYPE", "AMPVEC"};
 
 } // namespace
 
@@ -59,24 +93,44 @@ TEST(RomSymbols, FixedEntriesAndVariablesAreInPlace)
 {
     const auto symbols = read_symbols();
     ASSERT_FALSE(symbols.empty()) << "no symbols in " << TALLIX_ROM_SYMBOLS_FILE;
-    auto check = [&](const Fixed& f) {
-        const auto it = symbols.find(f.symbol);
-        ASSERT_NE(it, symbols.end()) << f.symbol;
-        EXPECT_EQ(it->second, f.address) << f.symbol;
+    auto at = [&](const char* name) {
+        const auto it = symbols.find(name);
+        EXPECT_NE(it, symbols.end()) << name;
+        return it == symbols.end() ? ~0u : it->second;
     };
-    for (const Fixed& f : FIXED_CODE) check(f);
-    for (const Fixed& f : FIXED_VARIABLES) check(f);
+    for (const Entry& e : FIXED_CODE) {
+        SCOPED_TRACE(e.symbol);
+        EXPECT_EQ(at(e.symbol), e.address);
+        if (!e.target) continue;
+        EXPECT_EQ(tallix_rom_2_1[e.address], 0xC3) << "a jump";
+        EXPECT_EQ(static_cast<unsigned>(tallix_rom_2_1[e.address + 1] | tallix_rom_2_1[e.address + 2] << 8), at(e.target));
+    }
+    for (const Fixed& f : FIXED_VARIABLES) EXPECT_EQ(at(f.symbol), f.address) << f.symbol;
 }
 
-TEST(RomSymbols, SaveRoutineOrderMatchesTheTraps)
+TEST(RomSymbols, OwnBookkeepingStaysOutOfTheProgramsAddresses)
 {
-    // The type goes out at 0x3575, then the body from 0x34C2, then the trailer
-    // from 0x3508: the body's code must reach the trailer before anything else
-    // could start there.
+    for (const auto& [name, value] : read_symbols()) {
+        if (std::find(std::begin(ALLOWED_THERE), std::end(ALLOWED_THERE), name) != std::end(ALLOWED_THERE)) continue;
+        for (const Range& r : PROGRAMS_OWN)
+            EXPECT_FALSE(value >= r.first && value <= r.last) << name << " at " << std::hex << value;
+    }
+}
+
+TEST(RomSymbols, SaveRoutinePassesTheTrapsInOrder)
+{
+    // The type goes out from 0x3575 with the type in C, then the body from
+    // 0x34C2, then the trailer from 0x3508: each part jumps to the next
+    // fixed place, and nothing else leads there.
     const auto symbols = read_symbols();
-    EXPECT_LT(symbols.at("save_body_sum"), 0x3508u);
-    EXPECT_LT(symbols.at("save_trailer_l"), 0x3575u);
-    EXPECT_EQ(tallix_rom_2_1[0x3575], 0x79) << "ld a,c: the type byte comes from C";
+    EXPECT_EQ(tallix_rom_2_1[symbols.at("save_type")], 0x79) << "ld a,c: the type byte comes from C";
+    auto jumps_to = [&](const char* from, const char* to, unsigned target) {
+        for (unsigned a = symbols.at(from); a < symbols.at(to); ++a)
+            if (tallix_rom_2_1[a] == 0xC3 && static_cast<unsigned>(tallix_rom_2_1[a + 1] | tallix_rom_2_1[a + 2] << 8) == target) return true;
+        return false;
+    };
+    EXPECT_TRUE(jumps_to("save_type", "save_body", 0x34C2));
+    EXPECT_TRUE(jumps_to("save_body", "save_trailer", 0x3508));
 }
 
 TEST(RomSymbols, EmbeddedImageIsTheAssembledOne)

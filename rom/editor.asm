@@ -1,0 +1,179 @@
+; Tallix BASIC: the screen editor. A line is typed anywhere on the screen and
+; taken from the screen when RETURN is pressed, so listed lines can be edited
+; in place.
+
+EDITOR	MACRO
+; cursor_on / cursor_off: the blinking cursor inverts the cell it is on.
+cursor_off:
+	ld a,(CURVIS)
+	or a
+	ret z
+cursor_flip:
+	push hl
+	ld hl,(CURSOR)
+	ld a,(hl)
+	xor 0x40
+	ld (hl),a
+	pop hl
+	ld a,(CURVIS)
+	xor 1
+	ld (CURVIS),a
+	ret
+
+; getkey: wait for a key while the cursor blinks (16 frames on, 16 off).
+getkey:	ei
+getkey_l:
+	call inkey
+	jr nz,getkey_got
+	ld a,(FRAMES)
+	and 0x10
+	rlca
+	rlca
+	rlca
+	rlca				; 1 in the visible half of the period
+	ld hl,CURVIS
+	cp (hl)
+	call nz,cursor_flip
+	halt
+	jr getkey_l
+getkey_got:
+	push af
+	call cursor_off
+	pop af
+	ret
+
+; inline: read a line typed on the screen into INBUF, zero-terminated.
+; Returns HL = INBUF; carry set when the line was abandoned with BREAK.
+; The text is taken from the screen when RETURN is pressed: from where
+; typing began when the cursor is still in that line, else the whole screen
+; row the cursor has been moved to, so listed lines can be edited in place.
+inline:	ld hl,(CURSOR)
+	ld (INSTART),hl
+	ld (INEND),hl
+inline_l:
+	call getkey
+	cp K_RETURN
+	jr z,inline_ret
+	cp K_BREAK
+	jr z,inline_brk
+	cp K_RUBOUT
+	jr z,inline_put
+	cp 0x20
+	jr nc,inline_put
+	call putc			; cursor moves
+	jr inline_l
+inline_put:
+	call putc
+	ld hl,(CURSOR)			; remember how far the line reaches
+	ld de,(INEND)
+	or a
+	sbc hl,de
+	jr c,inline_l
+	add hl,de
+	ld (INEND),hl
+	jr inline_l
+inline_brk:
+	ld a,13
+	call putc
+	xor a
+	ld (INBUF),a
+	ld hl,INBUF
+	scf
+	ret
+inline_ret:
+	; is the cursor within the rows of the line being typed?
+	ld hl,(INSTART)
+	ld a,l
+	and 0xE0
+	ld l,a
+	ex de,hl			; DE = first row of the typed line
+	ld hl,(CURSOR)
+	or a
+	sbc hl,de
+	jr c,inline_row			; above it
+	ld hl,(INEND)
+	ld a,l
+	or 0x1F
+	ld l,a				; HL = last cell of its last row
+	ld de,(CURSOR)
+	or a
+	sbc hl,de
+	jr c,inline_row			; below it
+	ld hl,(INEND)			; the text ends where typing reached,
+	ld de,(CURSOR)			; or where the cursor was moved to
+	or a
+	sbc hl,de
+	add hl,de
+	jr nc,inline_inend
+	ex de,hl
+inline_inend:
+	ex de,hl			; DE = end of text
+	ld hl,(INSTART)
+	jr inline_take
+inline_row:
+	ld hl,(CURSOR)			; the whole row under the cursor
+	ld a,l
+	and 0xE0
+	ld l,a
+	ld de,32
+	ex de,hl
+	add hl,de
+	ex de,hl
+inline_take:
+	; copy HL .. DE-1 into INBUF, at most 63 characters
+	push de
+	ex de,hl
+	or a
+	sbc hl,de
+	ld a,h
+	or a
+	jr nz,inline_long
+	ld a,l
+	cp INBUFLEN
+	jr c,inline_len
+inline_long:
+	ld a,INBUFLEN-1
+inline_len:
+	ld b,a
+	ex de,hl
+	ld de,INBUF
+	or a
+	jr z,inline_end
+inline_copy:
+	ld a,(hl)
+	call screen_to_ascii
+	ld (de),a
+	inc hl
+	inc de
+	djnz inline_copy
+inline_end:
+	xor a
+	ld (de),a
+inline_trim:				; drop trailing blanks
+	ld hl,INBUF
+	ex de,hl
+	or a
+	sbc hl,de
+	add hl,de
+	ex de,hl
+	jr z,inline_done
+	dec de
+	ld a,(de)
+	cp ' '
+	jr nz,inline_done
+	xor a
+	ld (de),a
+	jr inline_trim
+inline_done:
+	pop hl				; end of the text on the screen
+	dec hl
+	ld a,l
+	and 0xE0
+	ld l,a				; start of its row
+	call setcursor
+	ld a,13
+	call putc			; to the next row, scrolling if needed
+	ld hl,INBUF
+	or a
+	ret
+	ENDM

@@ -1,0 +1,270 @@
+; Tallix BASIC: the program store. Lines are kept in order from TXTTAB, each
+; with a link to the next, its number, its tokens and a closing zero; LIST
+; shows them.
+
+PROGRAM_STORE	MACRO
+; findline: look for line DE. Carry and HL = the line when it exists;
+; otherwise no carry and HL = the first line above it, or the end mark.
+findline:
+	ld hl,(TXTTAB)
+findline_l:
+	ld a,(hl)
+	inc hl
+	or (hl)
+	dec hl
+	ret z				; end of the program (no carry)
+	push hl
+	inc hl
+	inc hl
+	ld c,(hl)
+	inc hl
+	ld b,(hl)
+	pop hl
+	ld a,c
+	sub e
+	ld a,b
+	sbc a,d
+	jr c,findline_next		; this line is below DE
+	ld a,c
+	cp e
+	jr nz,findline_no
+	ld a,b
+	cp d
+	jr nz,findline_no
+	scf
+	ret
+findline_no:
+	or a
+	ret
+findline_next:
+	ld a,(hl)
+	inc hl
+	ld h,(hl)
+	ld l,a
+	jr findline_l
+
+; store_line: put line DE with the text in CRBUF (BC bytes) into the
+; program: replace a line of that number, or delete it when the text is
+; empty. Variables are cleared, as any change of the program does.
+store_line:
+	ld (SLNUM),de
+	ld (SLSIZE),bc
+	call findline
+	ld (SLPOS),hl
+	jr nc,store_nodel
+	ld e,(hl)			; remove the old line
+	inc hl
+	ld d,(hl)			; DE = the line after it
+	ld hl,(VARTAB)
+	or a
+	sbc hl,de
+	ld b,h
+	ld c,l
+	ex de,hl
+	ld de,(SLPOS)
+	ldir
+	ld (VARTAB),de
+store_nodel:
+	ld a,(CRBUF)
+	or a
+	jr z,store_fix
+	ld hl,(SLSIZE)			; make room: link, number, text
+	ld bc,4
+	add hl,bc
+	ld b,h
+	ld c,l
+	ld hl,(VARTAB)
+	push hl
+	add hl,bc
+	call memchk
+	ld (VARTAB),hl
+	ex de,hl
+	dec de				; DE = last byte of the new end
+	pop hl
+	push hl
+	ld bc,(SLPOS)
+	or a
+	sbc hl,bc
+	ld b,h
+	ld c,l				; bytes from the line's place to the end
+	pop hl
+	dec hl
+	lddr
+	ld hl,(SLPOS)
+	ld (hl),1			; any link but 0 until relink
+	inc hl
+	ld (hl),1
+	inc hl
+	ld de,(SLNUM)
+	ld (hl),e
+	inc hl
+	ld (hl),d
+	inc hl
+	ex de,hl
+	ld hl,CRBUF
+	ld bc,(SLSIZE)
+	ldir
+store_fix:
+	call relink
+	jp clearvars
+
+; relink: set every line's link to the line after it.
+relink:	ld hl,(TXTTAB)
+relink_l:
+	ld a,(hl)
+	inc hl
+	or (hl)
+	dec hl
+	ret z
+	ld d,h
+	ld e,l
+	inc hl
+	inc hl
+	inc hl
+	inc hl
+relink_s:
+	ld a,(hl)
+	inc hl
+	or a
+	jr nz,relink_s
+	ex de,hl
+	ld (hl),e
+	inc hl
+	ld (hl),d
+	ex de,hl
+	jr relink_l
+
+; relink_end: relink the lines; HL = the second byte of the closing link,
+; so that HL + 1 is the program's end.
+relink_end:
+	call relink
+	inc hl
+	ret
+
+; memchk: HL is a proposed end of used memory; out of memory unless it
+; stays 64 bytes clear of the processor stack.
+memchk:	push hl
+	push de
+	ld de,64
+	add hl,de
+	jp c,omerr
+	ex de,hl
+	ld hl,0
+	add hl,sp
+	or a
+	sbc hl,de
+	pop de
+	pop hl
+	ret nc
+	jp omerr
+
+; clearvars: forget all variables and open loops' data.
+clearvars:
+	ld hl,(VARTAB)
+	ld (ARYTAB),hl
+	ld (FRETOP),hl
+	ld hl,(TXTTAB)
+	dec hl
+	ld (DATPTR),hl
+	ret
+
+; do_new: an empty program.
+do_new:	ld hl,(TXTTAB)
+	xor a
+	ld (hl),a
+	inc hl
+	ld (hl),a
+	inc hl
+	ld (VARTAB),hl
+	jr clearvars
+	ENDM
+
+LIST_STMT	MACRO
+; LIST [n][-[m]]
+st_list:
+	ld de,0
+	ld bc,0xFFFF
+	jr z,list_go
+	jr nc,list_from
+	call linget
+	ld b,d
+	ld c,e
+list_from:
+	call chrgot
+	cp T_MINUS
+	jr nz,list_go
+	ld bc,0xFFFF
+	call chrget
+	jr nc,list_go
+	push de
+	call linget
+	ld b,d
+	ld c,e
+	pop de
+list_go:
+	ld (LISTEND),bc
+	push hl
+	call findline
+list_l:	ld a,(hl)
+	inc hl
+	or (hl)
+	dec hl
+	jr z,list_end
+	ld a,(BRKFLAG)
+	or a
+	jr nz,list_brk
+	push hl
+	inc hl
+	inc hl
+	ld e,(hl)
+	inc hl
+	ld d,(hl)
+	inc hl
+	push hl
+	ld hl,(LISTEND)
+	or a
+	sbc hl,de
+	pop hl
+	jr c,list_done
+	ex de,hl
+	call prtuint
+	ex de,hl
+	ld a,' '
+	call putc
+list_c:	ld a,(hl)
+	inc hl
+	or a
+	jr z,list_eol
+	cp 0x80
+	jr nc,list_tok
+	call putc
+	jr list_c
+list_tok:
+	call prtkw
+	jr list_c
+list_eol:
+	call newline_force
+	pop hl
+	ld a,(hl)
+	inc hl
+	ld h,(hl)
+	ld l,a
+	jr list_l
+list_done:
+	pop hl
+list_end:
+	pop hl
+	ret
+list_brk:
+	pop hl
+	jp dobreak
+
+; newline_force: end the line being printed; a line that just filled the
+; row has already moved the cursor on.
+newline_force:
+	ld a,(CURCOL)
+	or a
+	ret z
+	ld a,13
+	jp putc
+	ENDM

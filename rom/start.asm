@@ -1,0 +1,72 @@
+; Tallix BASIC: starting the machine. After a reset the system variables are
+; cleared, the RAM vectors set, the memory sized, the screen cleared and the
+; banner shown; then BASIC waits for a command.
+
+START	MACRO
+; start: the reset entry continues here, with interrupts off.
+start:	ld sp,TMPSTACK
+	im 1
+	ld hl,RSTVEC			; clear the system variables
+	ld de,RSTVEC+1
+	ld bc,RAMTOP-RSTVEC-1
+	ld (hl),0
+	ldir
+	ld hl,ramvec			; the RAM vectors
+	ld de,RSTVEC
+	ld bc,ramvec_end-ramvec
+	ldir
+	ld a,0xC9			; the frame hook: a plain RET until set
+	ld (HOOK),a
+	xor a				; text mode, colour set 0, speaker quiet
+	ld (LATCH),a
+	ld (LATCHCOPY),a
+	call sizemem
+	ld (MEMTOP),hl
+	ld de,-STRSPACE			; string space at the top, stack below
+	add hl,de
+	res 0,l
+	ld (STRBOT),hl
+	ld (STKBASE),hl
+	ld sp,hl
+	ld hl,PROGSTART
+	ld (TXTTAB),hl
+	call do_new
+	call cls
+	ld hl,banner
+	call puts
+	call kflush			; enables interrupts
+	jp readyp
+
+; sizemem: HL = the first address above RAM, found by writing a test value
+; to the last byte of each page from 0x80FF upwards. When RAM reaches the
+; end of the address space, 0xFFFF stands in for 0x10000.
+sizemem:
+	ld hl,0x80FF
+sizemem_l:
+	ld a,(hl)
+	cpl
+	ld (hl),a
+	cp (hl)
+	cpl
+	ld (hl),a
+	jr nz,sizemem_end
+	inc h
+	jr nz,sizemem_l
+	ld hl,0xFFFF
+	ret
+sizemem_end:
+	ld l,0
+	ret
+
+ramvec:	jp synchk
+	jp chrget
+	jp cphlde
+	jp rstret
+	jp rstret
+	jp rstret
+	jp irq
+ramvec_end:
+
+banner:	db "TALLIX BASIC V0.1",13
+	db "FREE ROM FOR THE VZ",13,0
+	ENDM
