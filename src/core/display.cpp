@@ -5,6 +5,7 @@
 // the indices into colours.
 #include "display.h"
 
+#include <bit>
 #include <cstring>
 
 const PaletteEntry display_palette[vz_palette_size] = {
@@ -132,23 +133,44 @@ static_assert(fontrom[12 * 0x8A + 5] == 0x0F && fontrom[12 * 0x8A + 6] == 0x0F);
 
 namespace {
 
+// Each glyph row byte spread over 8 pixels: byte b of entry r is FFh where
+// bit b of r is set (bit 0 is the leftmost pixel), so a row is drawn with one
+// select between two 8-pixel runs instead of a branch per pixel.
+constexpr std::array<uint64_t, 256> build_row_masks()
+{
+    std::array<uint64_t, 256> masks{};
+    for (int r = 0; r < 256; ++r)
+        for (int b = 0; b < 8; ++b)
+            if (r & (1 << b)) masks[r] |= uint64_t{0xFF} << (8 * b);
+    return masks;
+}
+constexpr std::array<uint64_t, 256> row_masks = build_row_masks();
+constexpr uint64_t every_byte = 0x0101010101010101;
+static_assert(row_masks[0x01] == 0xFF && row_masks[0x81] == 0xFF000000000000FF);
+// The run is stored with one 8-byte copy, so its low byte must land leftmost.
+static_assert(std::endian::native == std::endian::little, "text rows are stored as little-endian runs");
+
 void draw_text(const VzContext& m, uint8_t* pixels)
 {
+    // The chip's colour-set input picks the alphanumeric colour: green with
+    // set 0, orange with set 1. The strokes of a normal character and the
+    // field of an inverse one take it; the rest of the cell is black.
+    const uint8_t alpha = (m.output_latch & latch::colour_set) ? colour::orange : colour::green;
     for (int row = 0; row < 16; ++row) {
         for (int col = 0; col < 32; ++col) {
             const uint8_t code = m.video_ram[32 * row + col];
-            // Characters are green on black; a semigraphics block is black
-            // where its bits are set, on the colour in code bits 4-6.
-            uint8_t fg = colour::green, bg = colour::black;
-            if (code & 0x80) {
-                fg = colour::black;
-                bg = (code >> 4) & 7;
-            }
+            // A semigraphics block lights the quarters whose code bits are 1
+            // in the colour of code bits 4-6 and leaves the others black,
+            // whatever the colour set.
+            const uint8_t lit = (code & 0x80) ? static_cast<uint8_t>((code >> 4) & 7) : alpha;
+            const uint64_t fg = every_byte * lit;
+            const uint64_t bg = every_byte * colour::black;
             const uint8_t* glyph = m.font + glyph_rows * code;
             uint8_t* out = pixels + vz_screen_width * glyph_rows * row + 8 * col;
             for (int g = 0; g < glyph_rows; ++g, out += vz_screen_width) {
-                const uint8_t bits = glyph[g];
-                for (int b = 0; b < 8; ++b) out[b] = (bits >> b) & 1 ? fg : bg;
+                const uint64_t mask = row_masks[glyph[g]];
+                const uint64_t run = (fg & mask) | (bg & ~mask);
+                std::memcpy(out, &run, sizeof run);
             }
         }
     }

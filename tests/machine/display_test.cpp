@@ -77,17 +77,26 @@ TEST_F(DisplayTest, PaletteColours)
     }
 }
 
+// The alphanumeric colour is green in colour set 0 and orange in set 1: it
+// fills the screen of inverse spaces, while plain spaces stay black.
 TEST_F(DisplayTest, BlankTextScreens)
 {
-    text_mode();
-    for (auto [code, colour] : {std::pair<uint8_t, uint8_t>{0x20, 8}, {0x60, 0}}) {
-        std::memset(m.video_ram, code, 512);
+    struct Case {
+        uint8_t code;
+        bool colour_set;
+        uint8_t colour;
+    };
+    for (const Case& c : {Case{0x20, false, 8}, Case{0x60, false, 0}, Case{0x20, true, 8}, Case{0x60, true, 7}}) {
+        m.output_latch = c.colour_set ? latch::colour_set : 0;
+        std::memset(m.video_ram, c.code, 512);
         Frame expected;
-        expected.fill(colour);
-        EXPECT_EQ(expected, draw()) << int(code);
+        expected.fill(c.colour);
+        EXPECT_EQ(expected, draw()) << int(c.code) << " colour set " << c.colour_set;
     }
 }
 
+// Characters cell by cell, in both colour sets. In the pictures 'a' stands for
+// the alphanumeric colour: index 0 (green) in set 0, index 7 (orange) in set 1.
 TEST_F(DisplayTest, TextCells)
 {
     struct Case {
@@ -99,53 +108,100 @@ TEST_F(DisplayTest, TextCells)
     const Case cases[] = {
         {"A",
          0x01,
-         {"88888888", "88808888", "88080888", "80888088", "80888088", "80000088", "80888088", "80888088",
+         {"88888888", "888a8888", "88a8a888", "8a888a88", "8a888a88", "8aaaaa88", "8a888a88", "8a888a88",
           "88888888", "88888888", "88888888", "88888888"}},
         {"inverse A",
          0x41,
-         {"00000000", "00080000", "00808000", "08000800", "08000800", "08888800", "08000800", "08000800",
-          "00000000", "00000000", "00000000", "00000000"}},
+         {"aaaaaaaa", "aaa8aaaa", "aa8a8aaa", "a8aaa8aa", "a8aaa8aa", "a88888aa", "a8aaa8aa", "a8aaa8aa",
+          "aaaaaaaa", "aaaaaaaa", "aaaaaaaa", "aaaaaaaa"}},
         {"comma", 0x2C,
-         {"88888888", "88888888", "88888888", "88888888", "88888888", "88008888", "88008888", "88808888",
-          "88088888", "88888888", "88888888", "88888888"}},
-        {"semigraphics none set: green", 0x80,
-         {"00000000", "00000000", "00000000", "00000000", "00000000", "00000000", "00000000", "00000000",
-          "00000000", "00000000", "00000000", "00000000"}},
-        {"semigraphics all set: black", 0x8F,
-         {"88888888", "88888888", "88888888", "88888888", "88888888", "88888888", "88888888", "88888888",
-          "88888888", "88888888", "88888888", "88888888"}},
-        {"semigraphics orange", 0xF0,
-         {"77777777", "77777777", "77777777", "77777777", "77777777", "77777777", "77777777", "77777777",
-          "77777777", "77777777", "77777777", "77777777"}},
-        {"semigraphics red, right half set", 0xB5,
-         {"33338888", "33338888", "33338888", "33338888", "33338888", "33338888", "33338888", "33338888",
-          "33338888", "33338888", "33338888", "33338888"}},
-        {"semigraphics buff, upper left set", 0xC8,
-         {"88884444", "88884444", "88884444", "88884444", "88884444", "88884444", "44444444", "44444444",
-          "44444444", "44444444", "44444444", "44444444"}},
+         {"88888888", "88888888", "88888888", "88888888", "88888888", "88aa8888", "88aa8888", "888a8888",
+          "88a88888", "88888888", "88888888", "88888888"}},
+        {"inverse comma", 0x6C,
+         {"aaaaaaaa", "aaaaaaaa", "aaaaaaaa", "aaaaaaaa", "aaaaaaaa", "aa88aaaa", "aa88aaaa", "aaa8aaaa",
+          "aa8aaaaa", "aaaaaaaa", "aaaaaaaa", "aaaaaaaa"}},
     };
-    text_mode();
-    for (const Case& c : cases) {
-        std::memset(m.video_ram, 0x20, 512);
-        // The cell at row 15, column 31 (the last one): offset 511.
-        m.video_ram[511] = c.code;
-        const Frame f = draw();
-        for (int g = 0; g < 12; ++g)
-            for (int b = 0; b < 8; ++b)
-                ASSERT_EQ(c.lines[g][b] - '0', at(f, 248 + b, 180 + g)) << c.what << " line " << g << " px " << b;
-        EXPECT_EQ(8, at(f, 247, 180)) << c.what; // the neighbour is a blank
+    for (const bool colour_set : {false, true}) {
+        m.output_latch = colour_set ? latch::colour_set : 0;
+        const char alpha = colour_set ? '7' : '0';
+        for (const Case& c : cases) {
+            std::memset(m.video_ram, 0x20, 512);
+            // The cell at row 15, column 31 (the last one): offset 511.
+            m.video_ram[511] = c.code;
+            const Frame f = draw();
+            for (int g = 0; g < 12; ++g)
+                for (int b = 0; b < 8; ++b) {
+                    const char want = c.lines[g][b] == 'a' ? alpha : c.lines[g][b];
+                    ASSERT_EQ(want - '0', at(f, 248 + b, 180 + g))
+                        << c.what << " colour set " << colour_set << " line " << g << " px " << b;
+                }
+            EXPECT_EQ(8, at(f, 247, 180)) << c.what; // the neighbour is a blank
+        }
     }
 }
 
-TEST_F(DisplayTest, TextModeIgnoresColourSetAndBank)
+// A semigraphics block lights the quarters whose code bits are 1 (bit 3 upper
+// left, 2 upper right, 1 lower left, 0 lower right) in the colour of code bits
+// 4-6 and leaves the others black, in either colour set. Each quarter is
+// 4 pixels by 6 lines and is checked whole.
+TEST_F(DisplayTest, SemigraphicsQuarters)
+{
+    struct Case {
+        const char* what;
+        uint8_t code;
+        uint8_t quarters[4]; // upper left, upper right, lower left, lower right
+    };
+    const Case cases[] = {
+        {"pattern 15 green: solid", 0x8F, {0, 0, 0, 0}},
+        {"pattern 15 orange: solid", 0xFF, {7, 7, 7, 7}},
+        {"pattern 0 green: black", 0x80, {8, 8, 8, 8}},
+        {"pattern 0 orange: black", 0xF0, {8, 8, 8, 8}},
+        {"yellow upper left", 0x98, {1, 8, 8, 8}},
+        {"blue upper right", 0xA4, {8, 2, 8, 8}},
+        {"buff lower left", 0xC2, {8, 8, 4, 8}},
+        {"cyan lower right", 0xD1, {8, 8, 8, 5}},
+        {"red right half", 0xB5, {8, 3, 8, 3}},
+        {"magenta diagonal", 0xE6, {8, 6, 6, 8}},
+        {"orange all but lower right", 0xFE, {7, 7, 7, 8}},
+    };
+    for (const bool colour_set : {false, true}) {
+        m.output_latch = colour_set ? latch::colour_set : 0;
+        for (const Case& c : cases) {
+            std::memset(m.video_ram, 0x20, 512);
+            m.video_ram[32 * 5 + 10] = c.code; // row 5, column 10: pixels 80-87, lines 60-71
+            const Frame f = draw();
+            for (int q = 0; q < 4; ++q)
+                for (int y = 0; y < 6; ++y)
+                    for (int x = 0; x < 4; ++x)
+                        ASSERT_EQ(c.quarters[q], at(f, 80 + 4 * (q & 1) + x, 60 + 6 * (q >> 1) + y))
+                            << c.what << " colour set " << colour_set << " quarter " << q << " at " << x << ","
+                            << y;
+            EXPECT_EQ(8, at(f, 79, 60)) << c.what;
+            EXPECT_EQ(8, at(f, 88, 71)) << c.what;
+        }
+    }
+}
+
+// Over a screen of every kind of cell, colour set 1 turns exactly the green
+// of the character cells orange and leaves the blocks as they are; the bank
+// the processor has selected and bank 1's contents never show.
+TEST_F(DisplayTest, TextModeColourSetAndBank)
 {
     text_mode();
     for (int i = 0; i < 512; ++i) m.video_ram[i] = static_cast<uint8_t>(i * 7);
     const Frame plain = draw();
+    Frame expected = plain;
+    for (int y = 0; y < 192; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const uint8_t code = m.video_ram[32 * (y / 12) + x / 8];
+            uint8_t& px = expected[vz_screen_width * y + x];
+            if (code < 0x80 && px == colour::green) px = colour::orange;
+        }
+    ASSERT_NE(plain, expected);
     m.output_latch = latch::colour_set;
     m.video_bank = 0x1D; // bank 1, mode 7
     std::memset(m.video_ram + 2048, 0x00, 2048);
-    EXPECT_EQ(plain, draw());
+    EXPECT_EQ(expected, draw());
 }
 
 TEST_F(DisplayTest, GraphicsModes)

@@ -34,7 +34,7 @@ std::vector<uint8_t> rom_image(std::initializer_list<std::pair<uint16_t, std::ve
 std::vector<uint8_t> screen_rom()
 {
     std::vector<uint8_t> screen(512, 0x20);
-    const uint8_t row0[] = {0x08, 0x09, 0x41, 0x71, 0x80, 0x1E, 0x1F, 0x00, 0x5E};
+    const uint8_t row0[] = {0x08, 0x09, 0x41, 0x71, 0x8F, 0x1E, 0x1F, 0x00, 0x5E};
     std::copy(std::begin(row0), std::end(row0), screen.begin());
     return rom_image({
         {0x0000, {0xF3,                   // di
@@ -186,7 +186,7 @@ TEST_F(RunnerTest, ScreenshotIsThePictureInTheDisplayPalette)
     EXPECT_EQ(0x07FF00u, pixel(1, 1));
     EXPECT_EQ(0x07FF00u, pixel(5, 1));
     EXPECT_EQ(0x07FF00u, pixel(16, 0)); // inverse a: green background
-    EXPECT_EQ(0x07FF00u, pixel(32, 0)); // semigraphics 80h: green block
+    EXPECT_EQ(0x07FF00u, pixel(32, 0)); // semigraphics 8Fh: every quarter lit green
     EXPECT_EQ(0x000000u, pixel(100, 100));
 }
 
