@@ -168,15 +168,17 @@ kplain:	db "TW",0,"EQR"
 	db "69-807"
 	db "YO",13,"IPU"
 	db "HL:K;J"
-; With SHIFT: the symbol printed on the key, else the inverse (lower-case) letter.
-kshift:	db "tw",0,"eqr"
-	db "gs",0,"daf"
-	db "bx",0,"czv"
+; With SHIFT: the symbol printed on the key, else the letter in the inverse
+; look (0x80 above its ASCII code: the character codes 0xC0-0xFF).
+INV	equ 0x80
+kshift:	db 'T'+INV,'W'+INV,0,'E'+INV,'Q'+INV,'R'+INV
+	db 'G'+INV,'S'+INV,0,'D'+INV,'A'+INV,'F'+INV
+	db 'B'+INV,'X'+INV,0,'C'+INV,'Z'+INV,'V'+INV
 	db "%",34,0,"#!$"
 	db "^>",0,"< ",92
 	db "&)=(@'"
-	db "y[",13,"i]u"
-	db "h?*/+j"
+	db 'Y'+INV,"[",13,'I'+INV,"]",'U'+INV
+	db 'H'+INV,"?*/+",'J'+INV
 ; With CTRL: the editing keys. CTRL+M is RUBOUT and CTRL+minus is BREAK, as
 ; the emulator's Backspace and Escape send them; the cursor moves on CTRL
 ; with comma (left), full stop (right), semicolon (up) and space (down).

@@ -1,7 +1,12 @@
-; Tallix BASIC: text output on the 32 x 16 screen and the line editor.
-; Characters arrive as ASCII; the screen holds the display chip's 6-bit
-; codes (0x00-0x1F '@' to the left arrow, 0x20-0x3F space to '?'), with bit 6
-; for inverse. Lower-case letters are the machine's inverse letters.
+; Tallix BASIC: text output on the 32 x 16 screen.
+; The screen holds the display chip's codes: bit 7 clear, a character with
+; its 6-bit code in bits 0-5 (0x00-0x1F '@' to the left arrow, 0x20-0x3F
+; space to '?') and bit 6 choosing the look, set for the machine's normal
+; dark-on-green text and clear for the inverse; bit 7 set, a 2 x 2 graphics
+; block. Characters printed: 0x20-0x5F the character in the normal look,
+; 0x60-0xBF stored as they are (0x80-0xBF are the graphics blocks), 0xC0-0xFF
+; the character of code 0-0x3F in the inverse look. POLARITY = 1 swaps the
+; two looks, as programs that want an inverse screen ask.
 
 SCREEN_OUT	MACRO
 ; cls: clear the screen and home the cursor. Keeps all registers but AF.
@@ -11,7 +16,8 @@ cls:	push hl
 	ld hl,SCREEN
 	ld de,SCREEN+1
 	ld bc,SCREENEND-SCREEN-1
-	ld (hl),0x20
+	call blank
+	ld (hl),a
 	ldir
 	ld hl,SCREEN
 	ld (INSTART),hl
@@ -23,8 +29,10 @@ cls:	push hl
 	ret
 
 ; putc: print the character in A at the cursor. Keeps all registers.
-; Control codes: 8 left, 9 right, 10 down, 13 new line, 27 up, 28 home,
-; 31 clear screen, 127 rub out the character left of the cursor.
+; Control codes: 8 left, 9 right, 10 down, 13 new line, 21 insert a blank
+; (the rest of the row moves right), 27 up, 28 home, 31 clear screen, 127
+; rub out the character left of the cursor; other codes below 0x20 do
+; nothing.
 putc:	push af
 	push hl
 	push de
@@ -61,6 +69,27 @@ putc_ctl:
 	jr z,putc_home
 	cp K_CLS
 	jp z,cls
+	cp K_INSERT
+	ret nz
+	ld a,l				; insert: the row's last cell
+	or 0x1F
+	sub l
+	jr z,putc_ins_end		; the cursor is on it
+	ld c,a
+	ld b,0
+	ld d,h
+	ld e,l
+	add hl,bc
+	ex de,hl			; DE = last cell, HL = cursor
+	push hl
+	ld h,d
+	ld l,e
+	dec hl
+	lddr
+	pop hl
+putc_ins_end:
+	call blank
+	ld (hl),a
 	ret
 putc_rub:
 	ld de,SCREEN			; nothing left of the top corner
@@ -69,7 +98,8 @@ putc_rub:
 	add hl,de
 	ret z
 	dec hl
-	ld (hl),0x20
+	call blank
+	ld (hl),a
 	jr setcursor
 putc_left:
 	ld de,SCREEN
@@ -133,7 +163,8 @@ scroll:	push hl
 	ld h,d
 	ld l,e
 	inc de
-	ld (hl),0x20
+	call blank
+	ld (hl),a
 	ld bc,31
 	ldir
 	ld hl,INSTART
@@ -165,37 +196,63 @@ scroll_ptr_ok:
 	ld (hl),e
 	ret
 
-; ascii_to_screen: the display code of the ASCII character in A.
+	ENDM
+
+SCREEN_CODES	MACRO
+; ascii_to_screen: the screen byte of the character A (0x20 or above, see
+; the top of this file). Keeps all other registers.
 ascii_to_screen:
 	cp 0x60
-	jr nc,ats_lower
-	cp 0x40
-	ret c				; space ... '?' show as themselves
-	and 0x1F			; '@' ... '_'
-	ret
-ats_lower:
-	and 0x1F			; lower case: the inverse letter
+	jr c,ats_char
+	cp 0xC0
+	ret c				; 0x60-0xBF as they are
+ats_char:
+	push bc
+	ld c,a
+	and 0x3F
+	ld b,a				; the 6-bit code
+	ld a,(POLARITY)
+	rrca				; bit 7: 1 when swapped
+	xor c				; bit 7: 1 for the inverse look
+	rla
+	ld a,b
+	jr c,ats_end
 	or 0x40
+ats_end:
+	pop bc
 	ret
 
-; screen_to_ascii: the ASCII character for the display code in A.
+; blank: A = the screen byte of a blank in the normal look (0x60, or 0x20
+; when the looks are swapped).
+blank:	ld a,' '
+	jr ascii_to_screen
+
+; screen_to_ascii: the character a screen byte A stands for when the editor
+; reads a line back: a graphics block 0x80 + its pattern (the colour is
+; dropped), a character in the normal look its ASCII code, one in the
+; inverse look 0xC0 + its 6-bit code. Uses C.
 screen_to_ascii:
-	cp 0x80
-	jr nc,sta_graphic
-	cp 0x40
-	jr c,sta_normal
-	and 0x3F			; inverse: letters become lower case
+	or a
+	jp m,sta_graphic
+	ld c,a
+	ld a,(POLARITY)
+	rrca
+	rrca				; bit 6: 1 when swapped
+	xor c				; bit 6: 1 for the normal look
+	and 0x40
+	ld a,c
+	jr z,sta_inverse
+	and 0x3F
 	cp 0x20
-	ret nc
-	or 0x60
+	ret nc				; space ... '?'
+	or 0x40				; '@' ... '_'
 	ret
-sta_normal:
-	cp 0x20
-	ret nc
-	or 0x40
+sta_inverse:
+	or 0xC0
 	ret
 sta_graphic:
-	ret				; block graphics stay as they are
+	and 0x8F
+	ret
 
 ; puts: print the zero-terminated string at HL; HL ends past the zero.
 puts:	ld a,(hl)

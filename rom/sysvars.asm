@@ -124,9 +124,18 @@ K_UP		equ 0x1B
 K_HOME		equ 0x1C
 K_CLS		equ 0x1F
 K_RUBOUT	equ 0x7F
+K_INSERT	equ 0x15
 SLNUM		equ 0x78C3	; line being stored: its number
 SLPOS		equ 0x78C5	; where it goes
 SLSIZE		equ 0x78C7	; length of its tokenised text with the zero
 STRSPACE	equ 50		; bytes kept for strings above the stack
 FORSTEP		equ 0x78C9	; STEP of the FOR being set up
 FORLIM		equ 0x78CB	; its limit
+
+; the number routines' scratch (float.asm, numio.asm, fmath.asm)
+FSIGN		equ 0x7944	; sign of the result being built, in bit 7
+FSTICKY		equ 0x7945	; product bits below the ones kept
+FDEXP		equ 0x7946	; decimal exponent while reading or writing text
+FFLAGS		equ 0x7947	; reading a number: bit 7 minus, bit 0 point seen
+FRND		equ 0x7948	; random number seed, 4 bytes
+FTMP		equ 0x794C	; one saved number, 4 bytes (to 0x794F)

@@ -193,6 +193,7 @@ int_text_entry:
 ; ---------------------------------------------------------------- stretch 10
 	STMTS_FLOW
 	INPUT_STMT
+	SCREEN_CODES
 	IF $ > 0x19AE
 	.ERROR stretch 10 (statements) overruns 0x19AE
 	ENDIF

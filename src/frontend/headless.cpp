@@ -448,7 +448,9 @@ int run_steps(const std::vector<Step>& steps)
 char screen_text_char(uint8_t code)
 {
     if (code & 0x80) return '#'; // semigraphics block
-    const bool inverse = code & 0x40;
+    // Bit 6 set is the machine's normal look (dark on green), clear the
+    // inverse; inverse letters come out in lower case.
+    const bool inverse = !(code & 0x40);
     const uint8_t c = code & 0x3F;
     char ch;
     if (c >= 0x20) ch = static_cast<char>(c); // space to '?'

@@ -31,13 +31,14 @@ public:
     int transitions = 0;
 };
 
-// The ASCII form of a text screen cell (inverse letters as lower case).
+// The ASCII form of a text screen cell: bit 6 set is the normal look, letters
+// in the inverse look (bit 6 clear) come out in lower case.
 char cell_char(uint8_t code)
 {
     if (code & 0x80) return '#';
     char c = static_cast<char>(code & 0x3F);
     if (c < 0x20) c = static_cast<char>(c + 0x40);
-    if ((code & 0x40) && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (!(code & 0x40) && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return c;
 }
 

@@ -233,6 +233,23 @@ TEST_F(RomSession, RunShowsWhatProgramsPrint)
     }
 }
 
+TEST_F(RomSession, ScreenHasTheMachinesPolarity)
+{
+    // Normal text has bit 6 set: a blank cell after CLS is 96, a printed 'A'
+    // is 65. POKE 30744,1 swaps the looks: the blank is 32, 'H' is 8 and the
+    // text shows inverse (lower case in the dump). Inverse letters typed with
+    // SHIFT are read back from the screen into the line as they look.
+    run({"--frames", "50", "--type", "CLS:PRINT PEEK(28700)\nPRINT@64,\"A\";:PRINT PEEK(28736)\n", "--screen-text", "-",
+         "--type", "NEW\n10 PRINT@0,\"aB\";:PRINT PEEK(28672);PEEK(28673)\nCLS\nRUN\n", "--screen-text", "-", "--type",
+         "POKE 30744,1:CLS:PRINT \"HI\";PEEK(28672);PEEK(28700)\n", "--screen-text", "-"});
+    ASSERT_EQ(screens.size(), 3u);
+    EXPECT_EQ(screens[0][0], " 96") << joined(screens[0]);
+    EXPECT_EQ(screens[0][2].substr(0, 5), "A 65 ") << joined(screens[0]);
+    EXPECT_EQ(screens[1][0], "aB 1  66") << joined(screens[1]);
+    EXPECT_EQ(screens[2][0], "hi 8  32") << joined(screens[2]);
+    EXPECT_EQ(screens[2][1], "ready");
+}
+
 TEST_F(RomSession, BreakStopsAnEndlessLoopAndBasicGoesOn)
 {
     run({"--frames", "50", "--type", "10 GOTO 10\nRUN\n", "--frames", "25", "--press", "BREAK", "--type",
@@ -269,9 +286,9 @@ TEST_F(RomSession, MachineCodeProgramStartsAfterLoading)
     // At 0x7B00: write "OK" at the start of screen row 8 and stay there.
     const std::vector<uint8_t> code = {
         0x21, 0x00, 0x71,       // ld hl,7100h
-        0x36, 0x0F,             // ld (hl),'O'
+        0x36, 0x4F,             // ld (hl),'O'   (bit 6 set: the normal look)
         0x23,                   // inc hl
-        0x36, 0x0B,             // ld (hl),'K'
+        0x36, 0x4B,             // ld (hl),'K'
         0x18, 0xFE};            // jr $
     write_bytes("OK.VZ", vz_file("OK", 0xF1, 0x7B00, code));
     run({"--frames", "50", "--load", "OK.VZ", "--frames", "10", "--screen-text", "-"});
