@@ -126,11 +126,12 @@ protected:
     std::string out, err;
 };
 
-// Screen code of a character as --screen-text writes normal characters.
+// Screen code (bit 6 clear) of a character as --screen-text writes it.
 int code_of(char c)
 {
     if (c == '^') return 0x1E;
     if (c == '_') return 0x1F;
+    if (c >= 'a' && c <= 'z') return c - 0x60; // letters with bit 6 clear: the inverse look
     if (c >= '@' && c <= ']') return c - 0x40;
     return static_cast<unsigned char>(c);
 }
@@ -144,7 +145,7 @@ TEST_F(RunnerTest, ScreenTextMapsEveryKindOfCell)
     std::vector<std::string> rows;
     while (std::getline(lines, line)) rows.push_back(line);
     ASSERT_EQ(16u, rows.size());
-    EXPECT_EQ("HIa1#^_@^" + std::string(23, ' '), rows[0]);
+    EXPECT_EQ("hiA1#^_@^" + std::string(23, ' '), rows[0]); // bit 6 set: the normal look
     EXPECT_EQ(std::string(32, ' '), rows[7]);
     EXPECT_EQ(4, code_of(rows[15][31])); // interrupts are handled from the second frame on
     EXPECT_EQ(out, text("s.txt"));
