@@ -231,16 +231,55 @@ list_l:	ld a,(hl)
 	ex de,hl
 	ld a,' '
 	call putc
+	ld c,0				; C: bit 0 in quotes, 1 in DATA, 2 in REM
 list_c:	ld a,(hl)
 	inc hl
 	or a
 	jr z,list_eol
+	bit 2,c
+	jr nz,list_char			; a remark shows as it is
+	cp '"'
+	jr nz,list_nq
+	inc c				; bit 0 flips
+	jr list_char
+list_nq:
+	bit 0,c
+	jr nz,list_char			; so does text in quotes
+	cp ':'
+	jr nz,list_nc
+	res 1,c				; the end of DATA
+	ld a,(hl)			; ':' REM 0xFB is the apostrophe
+	cp T_REM
+	ld a,':'
+	jr nz,list_char
+	inc hl
+	ld a,(hl)
+	dec hl
+	cp T_APOS
+	ld a,':'
+	jr nz,list_char
+	inc hl
+	inc hl
+	set 2,c
+	ld a,"'"
+	jr list_char
+list_nc:
+	bit 1,c
+	jr nz,list_char			; and DATA
 	cp 0x80
-	jr nc,list_tok
-	call putc
+	jr c,list_char
+	cp T_REM
+	jr nz,list_nrem
+	set 2,c
+list_nrem:
+	cp T_DATA
+	jr nz,list_kw
+	set 1,c
+list_kw:
+	call prtkw			; a token
 	jr list_c
-list_tok:
-	call prtkw
+list_char:
+	call putc			; bytes from 0x80 as the characters they are
 	jr list_c
 list_eol:
 	call newline_force
@@ -249,7 +288,7 @@ list_eol:
 	inc hl
 	ld h,(hl)
 	ld l,a
-	jr list_l
+	jp list_l
 list_done:
 	pop hl
 list_end:

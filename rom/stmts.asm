@@ -162,29 +162,47 @@ return_found:
 	pop hl
 	jp newstt
 
-; IF expression [THEN] statement or line [ELSE statement or line]
+; IF expression [THEN | ,] statement or line [[:]ELSE statement or line]
+; A comma may stand for THEN, and a line number after either is a GOTO. When
+; the expression is false the rest of the line is searched for the ELSE
+; that belongs to this IF (an IF inside has its own); without one, the line
+; ends here.
 st_if:	call eval
 	ld a,d
 	or e
 	jr z,if_false
 	call chrgot
 	cp T_THEN
-	call z,chrget
+	jr z,if_skip
+	cp ','
+	jr nz,if_look
+if_skip:
+	inc hl
+if_look:
 	call chrgot
 if_do:	jp c,st_goto			; a line number
 	pop bc
 	jp exec_stmt
-if_false:				; find ELSE on this line
+if_false:
+	ld b,0				; IFs inside this one
+if_false_l:
 	ld a,(hl)
 	or a
 	ret z
 	inc hl
 	cp '"'
 	jr z,if_quote
+	cp T_REM			; a remark ends the search
+	jp z,st_rem
+	cp T_IF
+	jr nz,if_false_else
+	inc b
+if_false_else:
 	cp T_ELSE
-	jr nz,if_false
-	call chrgot
-	jr if_do
+	jr nz,if_false_l
+	dec b
+	jp p,if_false_l			; the ELSE of an inner IF
+	jr if_look
 if_quote:
 	ld a,(hl)
 	or a
@@ -192,7 +210,7 @@ if_quote:
 	inc hl
 	cp '"'
 	jr nz,if_quote
-	jr if_false
+	jr if_false_l
 	ENDM
 
 FOR_NEXT	MACRO

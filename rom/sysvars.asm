@@ -89,6 +89,7 @@ T_END		equ 0x80
 T_FOR		equ 0x81
 T_DATA		equ 0x88
 T_GOTO		equ 0x8D
+T_IF		equ 0x8F
 T_GOSUB		equ 0x91
 T_REM		equ 0x93
 T_ELSE		equ 0x95
@@ -113,6 +114,7 @@ T_ABS		equ 0xD9
 T_INP		equ 0xDB
 T_PEEK		equ 0xE5
 T_LAST		equ 0xFA	; highest token LIST knows
+T_APOS		equ 0xFB	; after ":" REM: the remark was written as an apostrophe
 
 ; key codes the keyboard delivers besides ASCII
 K_BREAK		equ 0x01
@@ -139,3 +141,4 @@ FDEXP		equ 0x7946	; decimal exponent while reading or writing text
 FFLAGS		equ 0x7947	; reading a number: bit 7 minus, bit 0 point seen
 FRND		equ 0x7948	; random number seed, 4 bytes
 FTMP		equ 0x794C	; one saved number, 4 bytes (to 0x794F)
+FEXT		equ 0x7920	; the FAC mantissa's next byte (a double's), while reading

@@ -164,7 +164,6 @@ num_parse_entry:
 
 ; ---------------------------------------------------------------- stretch 8
 	LIST_STMT
-	PRINT_STMT
 	IF $ > 0x0FAF
 	.ERROR stretch 8 (LIST, PRINT) overruns 0x0FAF
 	ENDIF
@@ -192,6 +191,7 @@ int_text_entry:
 
 ; ---------------------------------------------------------------- stretch 10
 	STMTS_FLOW
+	PRINT_STMT
 	INPUT_STMT
 	SCREEN_CODES
 	IF $ > 0x19AE

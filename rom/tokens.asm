@@ -8,8 +8,10 @@
 
 CRUNCH	MACRO
 ; crunch: turn the text at HL into tokens in CRBUF. Keywords become their
-; token; text in quotes and after REM or DATA stays as typed; digits stay
-; digits. Returns BC = the length with the closing zero.
+; token; text in quotes and after REM or DATA stays as typed, bytes 0x80-0xFF
+; included; digits stay digits; an apostrophe starts a remark, stored as
+; ':' REM 0xFB as the machine stores it. Returns BC = the length with the
+; closing zero. Uses A, DE, HL.
 crunch:	ld de,CRBUF
 crunch_l:
 	ld a,(hl)
@@ -23,6 +25,8 @@ crunch_l:
 	inc hl
 	jr crunch_tok
 crunch_kw:
+	cp "'"				; the apostrophe: a remark, kept as the
+	jr z,crunch_apos		; three bytes ':' REM 0xFB
 	cp ' '
 	jr z,crunch_copy
 	cp '0'
@@ -41,16 +45,36 @@ crunch_tok:
 	jr z,crunch_rest
 	cp T_DATA
 	jr nz,crunch_l
-crunch_data:				; DATA: as typed up to ':'
+crunch_data:				; DATA: as typed up to a ':' outside
+	ld c,0				; quotes (bit 0 of C: inside quotes)
+crunch_data_l:
 	ld a,(hl)
 	or a
 	jr z,crunch_end
+	cp '"'
+	jr nz,crunch_data_nq
+	inc c
+crunch_data_nq:
+	bit 0,c
+	jr nz,crunch_data_copy
 	cp ':'
 	jr z,crunch_l
+crunch_data_copy:
 	ld (de),a
 	inc hl
 	inc de
-	jr crunch_data
+	jr crunch_data_l
+crunch_apos:
+	inc hl
+	ld a,':'
+	ld (de),a
+	inc de
+	ld a,T_REM
+	ld (de),a
+	inc de
+	ld a,T_APOS
+	ld (de),a
+	inc de
 crunch_rest:				; REM: as typed to the end
 	ld a,(hl)
 	ld (de),a

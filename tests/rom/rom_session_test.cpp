@@ -161,7 +161,9 @@ TEST_F(RomSession, ListShowsEveryToken)
         "CVD", "EOF", "LOC", "LOF", "MKI$", "MKS$", "MKD$", "CINT", "CSNG", "CDBL", "FIX", "LEN",
         "STR$", "VAL", "ASC", "CHR$", "LEFT$", "RIGHT$", "MID$"};
     static_assert(sizeof keywords / sizeof *keywords == 0xFA - 0x80 + 1);
-    // Lines 1-5, each holding a stretch of the tokens separated by blanks.
+    // Lines of up to 25 tokens separated by blanks. After DATA the text up to
+    // a colon and after REM the rest of the line are not tokens, so a colon
+    // follows DATA and REM ends its line.
     std::vector<uint8_t> data;
     std::vector<std::string> expected;
     uint16_t address = 0x7AE9;
@@ -170,12 +172,17 @@ TEST_F(RomSession, ListShowsEveryToken)
         std::vector<uint8_t> text;
         std::string shown = std::to_string(line) + " ";
         for (int n = 0; n < 25 && token <= 0xFA; ++n, ++token) {
+            const char separator = token == 0x89 ? ':' : ' '; // the one after DATA
             if (n) {
-                text.push_back(' ');
-                shown += ' ';
+                text.push_back(static_cast<uint8_t>(separator));
+                shown += separator;
             }
             text.push_back(static_cast<uint8_t>(token));
             shown += keywords[token - 0x80];
+            if (token == 0x93) {
+                ++token;
+                break;
+            }
         }
         text.push_back(0);
         address = static_cast<uint16_t>(address + 4 + text.size());
@@ -279,6 +286,61 @@ TEST_F(RomSession, CsaveWritesTheProgramAndAFreshMachineLoadsIt)
          "CLS\nRUN\n", "--frames", "10", "--screen-text", "-"});
     EXPECT_EQ(joined(after("LIST", 0)), joined({"10 PRINT \"HI\"", "20 A=A+1:IF A<3 GOTO 10"}));
     EXPECT_EQ(joined(after("RUN", 1)), joined({"HI", "HI", "HI"}));
+}
+
+TEST_F(RomSession, ProgramTextAsRealProgramsWriteIt)
+{
+    // A comma for THEN (with a statement or a line), ":ELSE", an IF inside an
+    // IF, the apostrophe remark (stored as ':' REM 0xFB) and DATA with a
+    // quoted colon; listed as typed, run, saved and loaded into a fresh machine.
+    const std::vector<std::string> program = {
+        "10 'A REMARK \"WITH\" PRINT",
+        "20 A=5:IF A>3,PRINT \"BIG\":ELSE 9",
+        "30 IF A<3,50 ELSE PRINT 3 ' TAIL",
+        "40 IF A,IF A>9,9 ELSE PRINT 4",
+        "45 IF 0,IF 1,9 ELSE 9 ELSE 47",
+        "46 PRINT \"NO\"",
+        "47 PRINT 5",
+        "50 DATA \"X:Y\",2 'DATA",
+    };
+    std::string text = "NEW\n";
+    for (const auto& line : program) text += line + "\n";
+    run({"--frames", "50", "--type", text + "CLS:LIST\n", "--screen-text", "-", "--type", "CLS:RUN\n",
+         "--screen-text", "-", "--type", "CSAVE \"REAL\"\n", "--frames", "150"});
+    EXPECT_EQ(joined(after("", 0)), joined(program));
+    EXPECT_EQ(joined(after("", 1)), joined({"BIG", " 3", " 4", " 5"}));
+    const std::vector<uint8_t> file = read_bytes("REAL.VZ");
+    const uint8_t apostrophe_line[] = {10, 0, 0x3A, 0x93, 0xFB, 'A', ' ', 'R'};
+    EXPECT_NE(std::search(file.begin(), file.end(), std::begin(apostrophe_line), std::end(apostrophe_line)), file.end());
+
+    run({"--frames", "50", "--load", "REAL.VZ", "--type", "CLS:LIST\n", "--screen-text", "-"});
+    EXPECT_EQ(joined(after("", 0)), joined(program));
+}
+
+TEST_F(RomSession, InverseAndGraphicsBytesShowAsTheCharactersTheyAre)
+{
+    // Inside quotes and after REM and DATA the bytes 0x80-0xFF are characters:
+    // 0xC1 an inverse 'A' (not the token USR), 0x8F a graphics block, 0xE0 an
+    // inverse blank, 0xF5 an inverse '5'. LIST and RUN show them so.
+    const std::vector<uint8_t> line10 = {0xB2, ' ', '"', 0xC1, 0x8F, 'B', 0xE0, 0xF5, '"', 0};    // PRINT "..."
+    const std::vector<uint8_t> line20 = {0x93, ' ', 0xC8, 0x80, 0};                           // REM ...
+    const std::vector<uint8_t> line30 = {0x88, ' ', 0xCC, 0xBF, ':', 0xB2, ' ', '1', 0};      // DATA ..:PRINT 1
+    std::vector<uint8_t> data;
+    uint16_t address = 0x7AE9;
+    uint16_t number = 10;
+    for (const auto* text : {&line10, &line20, &line30}) {
+        address = static_cast<uint16_t>(address + 4 + text->size());
+        data.insert(data.end(), {static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8),
+                                 static_cast<uint8_t>(number), 0});
+        data.insert(data.end(), text->begin(), text->end());
+        number = static_cast<uint16_t>(number + 10);
+    }
+    data.insert(data.end(), {0, 0});
+    write_bytes("BYTES.VZ", vz_file("BYTES", 0xF0, 0x7AE9, data));
+    run({"--frames", "50", "--load", "BYTES.VZ", "--type", "CLS:LIST\n", "--screen-text", "-", "--type",
+         "CLS:RUN\n", "--screen-text", "-"});
+    EXPECT_EQ(joined(after("", 0)), joined({"10 PRINT \"a#B 5\"", "20 REM h#", "30 DATA l#:PRINT 1"}));
+    EXPECT_EQ(joined(after("", 1)), joined({"a#B 5", " 1"}));
 }
 
 TEST_F(RomSession, MachineCodeProgramStartsAfterLoading)
