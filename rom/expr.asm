@@ -208,15 +208,15 @@ primary:
 	cp '('
 	jr z,prim_paren
 	cp T_PEEK
-	jr z,fn_peek
+	jr z,ifn_peek
 	cp T_INP
-	jr z,fn_inp
+	jr z,ifn_inp
 	cp T_ABS
-	jr z,fn_abs
+	jr z,ifn_abs
 	cp T_SGN
-	jr z,fn_sgn
+	jr z,ifn_sgn
 	cp T_INT
-	jr z,fn_int
+	jr z,ifn_int
 	cp '"'
 	jp z,tmerr
 	call getvar
@@ -243,29 +243,29 @@ fnarg:	call chrget
 	db ')'
 	ret
 
-fn_peek:
+ifn_peek:
 	call fnarg
 	ld a,(de)
 	ld e,a
 	ld d,0
 	ret
-fn_inp:	call fnarg
+ifn_inp:	call fnarg
 	ld c,e
 	in a,(c)
 	ld e,a
 	ld d,0
 	ret
-fn_abs:	call fnarg
+ifn_abs:	call fnarg
 	bit 7,d
 	ret z
-fn_neg_de:
+ifn_neg_de:
 	push hl
 	ex de,hl
 	call negate_hl
 	ex de,hl
 	pop hl
 	ret
-fn_sgn:	call fnarg
+ifn_sgn:	call fnarg
 	ld a,d
 	or e
 	ret z
@@ -274,7 +274,7 @@ fn_sgn:	call fnarg
 	ret z
 	ld de,-1
 	ret
-fn_int:	jr fnarg			; whole numbers already
+ifn_int:	jr fnarg			; whole numbers already
 
 ; number: decimal digits into DE, 0-65535 (above 32767 they read as the
 ; negative numbers with the same bits, which suits addresses).
