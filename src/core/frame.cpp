@@ -54,10 +54,13 @@ void run_slice(uint64_t budget)
             cycles_count += static_cast<uint32_t>(n);
         } else {
             // BREAK inside the window leaves the routine without passing its
-            // end, and a slice that counts no time would never finish. After a
-            // second of emulated time the window is taken as abandoned.
+            // end, and a slice that counts no time would never finish. The
+            // tape routines keep interrupts off, as their timing is counted
+            // in cycles, so interrupts turned back on mean the routine has been
+            // left (BASIC after a BREAK, or a ROM with no save routine here).
+            // A window still open after the longest save's time is abandoned.
             uncounted += static_cast<uint64_t>(n);
-            if (uncounted >= vz_skip_limit_cycles) skip_cycles = 0;
+            if (m.cpu.iff1 != 0 || uncounted >= vz_skip_limit_cycles) skip_cycles = 0;
         }
     }
 }

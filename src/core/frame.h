@@ -14,8 +14,15 @@ constexpr uint16_t vz_skip_open_pc = 0x34C2;   // first instruction sending the 
 constexpr uint16_t vz_skip_close_pc = 0x3508;  // trailer begins
 
 // A skip window that never closes (BREAK inside it leaves the routine without
-// passing 0x3508) is closed after this many uncounted cycles: one second.
-constexpr uint64_t vz_skip_limit_cycles = vz_cycles_per_second;
+// passing 0x3508) must still end, or its slice would run forever. The bound is
+// what the longest save needs: the four address bytes, all 65,536 data bytes
+// and the two checksum bytes at the tape's rate of 48 units of 983 cycles a
+// byte, with a quarter to spare for a ROM whose sending loops run slower.
+// That is about 3.9 billion cycles, eighteen minutes of machine time and a
+// few seconds of the host's.
+constexpr uint64_t vz_skip_window_bytes = 4 + 65536 + 2;
+constexpr uint64_t vz_tape_byte_cycles = 48 * 983;
+constexpr uint64_t vz_skip_limit_cycles = vz_skip_window_bytes * vz_tape_byte_cycles * 5 / 4;
 
 extern uint32_t cycles_count; // cycles counted in the current slice
 extern uint64_t ticks;        // cycles counted since start-up, never reset

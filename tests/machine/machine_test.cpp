@@ -383,16 +383,46 @@ TEST_F(MachineTest, SkipWindowCountsNoTime)
     EXPECT_EQ(0, skip_cycles);
 }
 
-TEST_F(MachineTest, SkipWindowLeftOpenEndsAfterASecond)
+// BREAK inside the window leaves the save routine without passing 0x3508.
+// The window then ends as soon as interrupts are back on (BASIC runs with them
+// on, the tape routines never do); with interrupts kept off it ends after the
+// time the longest possible save needs. Either way the slice then counts its
+// budget and ends.
+TEST_F(MachineTest, SkipWindowLeftOpenStillEnds)
 {
-    TestRom rom;
-    rom.at(0x0000, {0xC3, 0xC2, 0x34}); // jp 34C2h
-    rom.at(0x34C2, {0x00, 0x18, 0xFE}); // nop ; jr $  (BREAK left the routine: 0x3508 never comes)
-    power_on(rom);
-    CpuExec(vz_frame_cycles);
-    EXPECT_EQ(0, skip_cycles);
-    EXPECT_GE(cycles_count, vz_frame_cycles);
-    EXPECT_LT(ticks, 2 * vz_frame_cycles);
+    // jp 34C2h with HL = 0 and interrupts off, as the save routine runs.
+    const std::initializer_list<uint8_t> enter = {0xF3, 0x21, 0x00, 0x00, 0xC3, 0xC2, 0x34}; // 4 + 10 + 10 cycles
+    {
+        SCOPED_TRACE("interrupts turned back on");
+        TestRom rom;
+        rom.at(0x0000, enter);
+        rom.at(0x34C2, {0x00, 0xFB, 0x23, 0x18, 0xFD}); // nop ; ei ; loop: inc hl ; jr loop (18 cycles)
+        power_on(rom);
+        CpuExec(vz_frame_cycles);
+        EXPECT_EQ(0, skip_cycles);
+        EXPECT_GE(cycles_count, vz_frame_cycles);
+        EXPECT_LT(ticks, 2 * vz_frame_cycles);
+        // Every turn of the loop after the ei was counted: the window closed
+        // at once rather than after its limit.
+        const uint32_t turns = m.cpu.regs.word[2];
+        EXPECT_NEAR(24 + 18.0 * turns, cycles_count, 18);
+    }
+    {
+        SCOPED_TRACE("interrupts kept off");
+        TestRom rom;
+        rom.at(0x0000, enter);
+        // nop ; ld ix,8000h ; then 40 times inc (ix+0) (23 cycles, the longest
+        // instruction, so the limit comes soonest) and a jump back.
+        rom.at(0x34C2, {0x00, 0xDD, 0x21, 0x00, 0x80});
+        uint16_t at = 0x34C7;
+        for (int i = 0; i < 40; ++i, at = static_cast<uint16_t>(at + 3)) rom.at(at, {0xDD, 0x34, 0x00});
+        rom.at(at, {0x18, static_cast<uint8_t>(-(40 * 3 + 2))});
+        power_on(rom);
+        CpuExec(vz_frame_cycles);
+        EXPECT_EQ(0, skip_cycles);
+        EXPECT_GE(cycles_count, vz_frame_cycles);
+        EXPECT_LT(ticks, 2 * vz_frame_cycles);
+    }
 }
 
 // ---- the save trap -------------------------------------------------------
@@ -424,9 +454,11 @@ TEST_F(SaveTrapTest, NamedProgramIsWrittenWithItsName)
     program("HELLO", body);
     CpuExec(vz_frame_cycles);
     ASSERT_EQ(1u, host.files.count("HELLO.VZ"));
-    std::vector<uint8_t> expected = {'V', 'Z', 'F', '0', 'H', 'E', 'L', 'L', 'O'};
-    expected.resize(21, 0);
-    expected.insert(expected.end(), {0xF0, 0xE9, 0x7A});
+    std::vector<uint8_t> expected(vz_header_size, 0);
+    std::memcpy(expected.data(), "VZF0HELLO", 9);
+    expected[21] = 0xF0;
+    expected[22] = 0xE9;
+    expected[23] = 0x7A;
     expected.insert(expected.end(), body.begin(), body.end());
     EXPECT_EQ(expected, host.files["HELLO.VZ"]);
     EXPECT_STREQ("HELLO.VZ", fn);
