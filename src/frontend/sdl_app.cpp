@@ -20,6 +20,7 @@
 #include "emu_core.h"
 #include "frame.h"
 #include "headless.h"
+#include "help_text.h"
 #include "host_sdl.h"
 #include "key_map.h"
 #include "machine.h"
@@ -64,15 +65,6 @@ const char usage_text[] =
     "Mouse: left button is the light pen, right button pastes the clipboard.\n"
     "Environment: TALLIX_STATUS_FILE=FILE makes the program write the text screen\n"
     "and its state (frames, pause, zoom, sound, title) to FILE every few frames.\n";
-
-const char help_text[] =
-    "\tTallix " TALLIX_VERSION "\n\n"
-    "F1\tthis help\n\n"
-    "F4\tsound on and off (shift louder, ctrl softer)\n\n"
-    "F7\tfull screen (shift larger, ctrl smaller)\n\n"
-    "F11\tpause\n\n"
-    "ctrl F12\treset\n\n"
-    "More information in the README of Tallix\n";
 
 void report(const std::string& text) { std::fprintf(stderr, "tallix: %s\n", text.c_str()); }
 
