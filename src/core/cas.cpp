@@ -10,6 +10,7 @@ int32_t cas_fn_len;
 int32_t cas_dat_len;
 uint64_t cas_ticks;
 int32_t cas_step;
+bool cas_heard_end;
 
 // A 1 bit is three short pulses; a 0 bit is a short pulse and a long one.
 const int32_t cas_bit_1[6] = {1, 0, 1, 0, 1, 0};
@@ -69,7 +70,23 @@ bool cas_set_data(const char* name, uint8_t type, uint16_t start, uint16_t len,
     p[5 + len] = static_cast<uint8_t>(sum >> 8);
     p[6 + len] = 0; // never played
     cas_dat_len = len + 2;
+    cas_heard_end = false;
     return true;
+}
+
+uint64_t cas_tape_cycles()
+{
+    const uint64_t h = name_offset + static_cast<uint64_t>(cas_fn_len);
+    const uint64_t units = cas_leading_silence_units + units_per_byte * h + cas_gap_units +
+                           units_per_byte * (static_cast<uint64_t>(cas_dat_len) + 4);
+    return units * cas_unit_cycles;
+}
+
+void cas_check_end(uint64_t elapsed)
+{
+    if (elapsed < cas_tape_cycles()) return;
+    cas_step = 100;
+    cas_ticks = 0;
 }
 
 int cas_read(uint64_t elapsed)
@@ -92,9 +109,13 @@ int cas_read(uint64_t elapsed)
         if (t >= units_per_byte * static_cast<uint64_t>(cas_dat_len + 4)) {
             cas_step = 100;
             cas_ticks = 0;
+            cas_heard_end = true;
             return 0;
         }
         b = h + t / units_per_byte;
+        // The checksum's high byte ends the body: a loader reading it has
+        // followed the tape to its end.
+        if (b == h + static_cast<uint64_t>(cas_dat_len) + 3) cas_heard_end = true;
     }
     const uint64_t phase = t % units_per_byte;
     // The body's last four bytes (the end address and the checksum) lie past

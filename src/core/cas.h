@@ -17,6 +17,7 @@ extern int32_t cas_fn_len;   // name bytes in the stream, terminator included (1
 extern int32_t cas_dat_len;  // data length + 2
 extern uint64_t cas_ticks;   // `ticks` when the tape started; 0 when no tape plays
 extern int32_t cas_step;     // load progress in percent; 100 once the tape has ended
+extern bool cas_heard_end;   // a read fell in the tape's last byte or after it
 extern const int32_t cas_bit_1[6];
 extern const int32_t cas_bit_0[6];
 
@@ -33,3 +34,12 @@ bool cas_set_data(const char* name, uint8_t type, uint16_t start, uint16_t len,
 // The signal level (1 or 0) `elapsed` cycles after the tape started. Updates
 // cas_step, and stops the tape (cas_ticks = 0) once it has played to the end.
 int cas_read(uint64_t elapsed);
+
+// Cycles from the start of the tape to the end of its last unit.
+uint64_t cas_tape_cycles();
+
+// Stops the tape once `elapsed` has passed its last unit, exactly as a read
+// there would (cas_step 100, cas_ticks 0), so a tape ends on time even when
+// nothing reads it: a program that starts right after loading and never
+// looks at the keyboard window. Changes nothing before that.
+void cas_check_end(uint64_t elapsed);

@@ -7,11 +7,15 @@
 // the two skip addresses the routine sends the addresses, data and checksum to
 // tape; that stretch counts no time, so a save takes a moment instead of its
 // real tape duration while the ROM still produces its signal.
+//
+// At the end of every slice a tape that has played past its last unit is
+// stopped, whether or not anything read it.
 #include "frame.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "cas.h"
 #include "host.h"
 #include "machine.h"
 #include "vz.h"
@@ -74,6 +78,10 @@ int CpuExec(uint64_t budget)
         run_slice<true>(budget);
     else
         run_slice<false>(budget);
+    // A read of the keyboard window past the tape's end stops it, but a
+    // program that never reads the window would leave it playing for ever
+    // (and the frame loop fast-forwarding); the slice's end settles it.
+    if (cas_ticks != 0) cas_check_end(ticks - cas_ticks);
     return Z80Interrupt(&vzcontext.cpu, 0, &vzcontext);
 }
 

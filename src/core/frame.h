@@ -1,6 +1,7 @@
 // Frame execution: runs the processor for one frame's cycle budget, keeps the
 // machine's two clocks, watches the ROM's cassette-save routine (the save trap
-// and the cycle-skip window) and ends the frame with the frame interrupt.
+// and the cycle-skip window), stops a tape that has played out, and ends the
+// frame with the frame interrupt.
 #pragma once
 #include <cstdint>
 

@@ -369,16 +369,6 @@ void step_press(const PressableKey& key)
     step_frames(vkey_hold_slices);
 }
 
-// Frames the whole tape takes to play, from the stream's layout: a leading
-// silence, the header section, a gap and the body, 48 units a byte.
-uint64_t tape_frames()
-{
-    const uint64_t header_bytes = cas_leader_bytes + cas_sync_bytes + 1 + static_cast<uint64_t>(cas_fn_len);
-    const uint64_t units = cas_leading_silence_units + 48 * header_bytes + cas_gap_units +
-                           48 * (static_cast<uint64_t>(cas_dat_len) + 4);
-    return units * cas_unit_cycles / vz_frame_cycles + 1;
-}
-
 int step_load(const std::string& path)
 {
     size_t size = 0;
@@ -392,15 +382,13 @@ int step_load(const std::string& path)
         report(path + ": " + emu_drop_message(d));
         return exit_usage;
     }
-    // The tape ends only while the ROM reads it; a ROM that never does would
-    // keep it playing forever, so give it the tape's length and a second more.
-    const uint64_t limit = tape_frames() + 50 * 30;
-    for (uint64_t i = 0; cas_ticks != 0 || emu_vkey_busy(); ++i) {
-        if (i == limit) {
-            report(path + ": the tape did not finish playing: the ROM is not reading it");
-            return exit_failed;
-        }
-        run_frame();
+    // The tape stops by itself once its last unit has passed, read or not.
+    while (cas_ticks != 0 || emu_vkey_busy()) run_frame();
+    // A loader follows the tape to its checksum; when nothing read it that
+    // far (a ROM that never reads the cassette), the program did not load.
+    if (!cas_heard_end) {
+        report(path + ": the tape played to its end but the ROM never read it: nothing loaded");
+        return exit_failed;
     }
     return exit_ok;
 }

@@ -1,6 +1,7 @@
 // The synthesised cassette signal, checked by a decoder written here from the
 // tape's timing rules alone (983-cycle units; a 1 bit is three short pulses,
-// a 0 bit a short pulse then a long one; bits most significant first).
+// a 0 bit a short pulse then a long one; bits most significant first), and
+// the tape's end with and without reads.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -106,6 +107,8 @@ void check_end_to_end(const std::string& name, uint8_t type, uint16_t start, siz
     const uint64_t header = 134 + (name.size() < 17 ? name.size() + 1 : 17);
     const uint64_t total_units = 7000 + 48 * header + 11 + 48 * (len + 6);
     EXPECT_EQ(tape.units_played, total_units);
+    EXPECT_EQ(cas_tape_cycles(), total_units * unit);
+    EXPECT_TRUE(cas_heard_end) << "the whole tape was read";
     cas_ticks = 1;
     cas_read(total_units * unit - 1);
     EXPECT_NE(cas_ticks, 0u) << "still playing in the last unit";
@@ -162,6 +165,40 @@ TEST(Cassette, SilenceGapAndProgress)
     EXPECT_EQ(cas_read((gap_start + 11) * unit), 1) << "body starts with a pulse";
     EXPECT_EQ(cas_step, 135 * 100 / (135 + 5));
     EXPECT_NE(cas_ticks, 0u);
+}
+
+// The end of the tape without reads (a program that never looks at the
+// keyboard window): the same final state as a read past the end, at the same
+// moment, but not marked as heard. Reads mark the tape heard only from its
+// last byte on.
+TEST(Cassette, EndsAfterItsLastUnitWhetherReadOrNot)
+{
+    const uint8_t data[] = {1, 2, 3};
+    ASSERT_TRUE(cas_set_data("AB", 0xF0, 0x7AE9, 3, data));
+    const uint64_t length = cas_tape_cycles();
+    const uint64_t last_byte = length - 48 * unit;
+    EXPECT_FALSE(cas_heard_end);
+
+    cas_ticks = 1;
+    cas_step = 42;
+    cas_check_end(length - 1);
+    EXPECT_EQ(cas_ticks, 1u);
+    EXPECT_EQ(cas_step, 42) << "nothing changes before the end";
+    cas_check_end(length);
+    EXPECT_EQ(cas_ticks, 0u);
+    EXPECT_EQ(cas_step, 100);
+    EXPECT_FALSE(cas_heard_end);
+
+    struct Read {
+        uint64_t elapsed;
+        bool heard;
+    };
+    for (const Read& r : {Read{last_byte - 1, false}, Read{last_byte, true}, Read{length + 5 * unit, true}}) {
+        ASSERT_TRUE(cas_set_data("AB", 0xF0, 0x7AE9, 3, data));
+        cas_ticks = 1;
+        cas_read(r.elapsed);
+        EXPECT_EQ(cas_heard_end, r.heard) << "read at " << r.elapsed << " of " << length;
+    }
 }
 
 TEST(Cassette, RefusesAStreamThatWouldNotFit)

@@ -291,10 +291,32 @@ TEST_F(RunnerTest, LoadRunsUntilTheTapeHasPlayed)
     EXPECT_GE(interrupts, 196);
     EXPECT_LE(interrupts, 204);
 
-    // A ROM that never reads the keyboard never plays the tape to its end.
+    // A ROM that never reads the keyboard lets the tape play out unheard:
+    // nothing loaded.
     put("halt.rom", rom_image({{0x0000, {0xF3, 0x76}}}));
     EXPECT_EQ(1, run({"--rom", "halt.rom", "--load", "game.vz"}));
-    EXPECT_NE(std::string::npos, err.find("did not finish")) << err;
+    EXPECT_NE(std::string::npos, err.find("the ROM never read it")) << err;
+}
+
+// A machine-code program (a demo or a music player) that starts as soon as
+// our BASIC ROM has loaded it, turns interrupts off and never reads the
+// keyboard: the tape ends after its last unit all the same, and --load
+// returns with the program running.
+TEST_F(RunnerTest, LoadEndsForAProgramThatNeverReadsTheKeyboard)
+{
+    std::vector<uint8_t> f = {'V', 'Z', 'F', '0', 'D', 'E', 'M', 'O'};
+    f.resize(21, 0);
+    f.insert(f.end(), {0xF1, 0x00, 0x90}); // machine code at 0x9000
+    f.insert(f.end(), {0xF3,               // di
+                       0x21, 0x00, 0x71,   // ld hl,7100h     row 8
+                       0x36, 0x4F,         // ld (hl),'O'   (bit 6 set: the normal look)
+                       0x23,               // inc hl
+                       0x36, 0x4B,         // ld (hl),'K'
+                       0x18, 0xFE});       // jr $
+    put("demo.vz", f);
+    ASSERT_EQ(0, run({"--frames", "50", "--load", "demo.vz", "--screen-text", "-"})) << err;
+    ASSERT_EQ(16u * 33u, out.size());
+    EXPECT_EQ("OK", out.substr(8 * 33, 2)) << out;
 }
 
 TEST_F(RunnerTest, BadInputGetsAClearMessageAndStatus2)

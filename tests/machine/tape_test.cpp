@@ -1,6 +1,6 @@
 // Tapes on the machine: how long a save to cassette takes with our BASIC ROM
 // (the skip window lets the program's bytes go out in no machine time, however
-// many there are).
+// many there are), and a tape that ends on time when nothing reads it.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -111,6 +111,31 @@ TEST_F(SaveTiming, CsaveOfSixteenKilobytesTakesAsLongAsAHundredBytes)
     RecordProperty("frames_16_kilobytes", big);
     EXPECT_LE(big, small + 2) << "100 bytes: " << small << " frames, 16 KB: " << big << " frames";
     EXPECT_EQ(0, skip_cycles);
+}
+
+// A program that never reads the keyboard window (di ; jr $) while a tape
+// plays: the tape still ends with the slice in which its last unit passes,
+// as a read there would end it, and it is marked as not heard.
+TEST_F(MachineTest, TapeNobodyReadsEndsWithTheSliceOfItsLastUnit)
+{
+    TestRom rom;
+    rom.at(0x0000, {0xF3, 0x18, 0xFE}); // di ; jr $   (12 cycles: slices of exactly one frame)
+    power_on(rom);
+    const uint8_t data[10] = {};
+    ASSERT_TRUE(cas_set_data("SILENT", vz_type_machine_code, 0x8000, sizeof data, data));
+    ticks = 1;
+    cas_ticks = 1;
+    cas_step = 0;
+    const uint64_t length = cas_tape_cycles();
+    EXPECT_EQ((7000 + 48 * (134 + 7) + 11 + 48 * (10 + 6)) * uint64_t{cas_unit_cycles}, length);
+    const uint64_t last_frame = (length + vz_frame_cycles - 1) / vz_frame_cycles;
+    for (uint64_t f = 1; f < last_frame; ++f) CpuExec(vz_frame_cycles);
+    EXPECT_EQ(1u, cas_ticks) << "still playing in the frame before its end";
+    EXPECT_EQ(0, cas_step);
+    CpuExec(vz_frame_cycles);
+    EXPECT_EQ(0u, cas_ticks);
+    EXPECT_EQ(100, cas_step);
+    EXPECT_FALSE(cas_heard_end);
 }
 
 } // namespace
