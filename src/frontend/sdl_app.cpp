@@ -46,7 +46,9 @@ constexpr uint32_t boot_frames = 100;    // frames the ROM gets to boot before a
 // stopped in a debugger); catching all of that up would race the machine for
 // as long. The schedule starts afresh instead.
 constexpr uint64_t max_lag_ms = 1000;
-constexpr uint32_t status_interval = 5;  // frames between writes of the status file
+// The status file is written every frame, so a script that watches it sees
+// the machine's clock within a frame (it times key presses by it).
+constexpr uint32_t status_interval = 1;
 
 constexpr int window_width = 2 * vz_screen_width;
 constexpr int window_height = 2 * vz_screen_height;
@@ -64,7 +66,7 @@ const char usage_text[] =
     "screen (Shift+F7 larger, Ctrl+F7 smaller), F11 pause, Ctrl+F12 reset.\n"
     "Mouse: left button is the light pen, right button pastes the clipboard.\n"
     "Environment: TALLIX_STATUS_FILE=FILE makes the program write the text screen\n"
-    "and its state (frames, pause, zoom, sound, title) to FILE every few frames.\n";
+    "and its state (frames, pause, zoom, sound, title) to FILE every frame.\n";
 
 void report(const std::string& text) { std::fprintf(stderr, "tallix: %s\n", text.c_str()); }
 
@@ -198,6 +200,7 @@ private:
     uint64_t time_base_ = 0; // host milliseconds at the origin of the schedule
     uint64_t frame_no_ = 1;  // frame counted from time_base_
     uint32_t frame_count_ = 0;
+    uint32_t commands_ = 0; // function-key presses handled, for the status file
     bool program_pending_ = false;
     std::string program_path_;
 
@@ -345,10 +348,15 @@ void App::key_down(const SDL_Keysym& k)
     int row, col;
     if (key_map(k, row, col)) vzcontext.key_matrix[row] |= static_cast<uint8_t>(1u << col);
     // Ctrl and Shift are machine keys and the commands' modifiers at once.
-    const SDL_Keymod mod = SDL_GetModState();
-    const bool ctrl = mod & KMOD_CTRL;
-    const bool shift = mod & KMOD_SHIFT;
-    switch (k.sym) {
+    // The modifiers are those held when this key went down, as the event
+    // records them: the state at the time the event is handled may already
+    // be past a quick Ctrl+F12, whose Ctrl is released before the program
+    // gets round to the F12 when it was busy.
+    const bool ctrl = k.mod & KMOD_CTRL;
+    const bool shift = k.mod & KMOD_SHIFT;
+    const SDL_Keycode sym = k.sym;
+    if (sym == SDLK_F1 || sym == SDLK_F4 || sym == SDLK_F7 || sym == SDLK_F11 || sym == SDLK_F12) ++commands_;
+    switch (sym) {
     case SDLK_F1:
         help();
         break;
@@ -499,7 +507,7 @@ void App::render()
 }
 
 // For scripts and tests: when TALLIX_STATUS_FILE names a file, the text
-// screen and the loop's state are written there every few frames and at the
+// screen and the loop's state are written there every frame and at the
 // end, replaced whole each time so a reader never sees half of it.
 void App::write_status()
 {
@@ -512,11 +520,11 @@ void App::write_status()
     char line[1300];
     std::snprintf(line, sizeof line,
                   "frames %u\nticks %llu\npaused %d\nzoom %d\nfullscreen %d\nvolume %u\nmuted %d\n"
-                  "typing %d\ntape %d\npen %d\ntitle %s\nrenderer %s\naudio_queued %u\nkeys",
+                  "typing %d\ntape %d\npen %d\ncommands %u\ntitle %s\nrenderer %s\naudio_queued %u\nkeys",
                   frame_count_, static_cast<unsigned long long>(ticks), paused_ ? 1 : 0, zoom_,
                   fullscreen_ ? 1 : 0, unsigned{volume}, muted ? 1 : 0, emu_vkey_busy() ? 1 : 0,
-                  cas_ticks != 0 ? 1 : 0, static_cast<int>(light_pen_btn), title_, renderer_name_.c_str(),
-                  audioDevice ? unsigned{SDL_GetQueuedAudioSize(audioDevice)} : 0u);
+                  cas_ticks != 0 ? 1 : 0, static_cast<int>(light_pen_btn), commands_, title_,
+                  renderer_name_.c_str(), audioDevice ? unsigned{SDL_GetQueuedAudioSize(audioDevice)} : 0u);
     s += line;
     for (uint8_t r : vzcontext.key_matrix) {
         std::snprintf(line, sizeof line, " %02X", r);

@@ -36,6 +36,7 @@ using namespace std::chrono_literals;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr long long frame_cycles = 70980; // one frame of the machine
 // Limits for conditions that normally take well under a second; they only
 // matter when something is broken or the machine is badly overloaded.
 constexpr auto patience = 90s;
@@ -382,17 +383,33 @@ public:
         return wait_for([](const Status& s) { return s.screen[2] == "READY"; }) && find_window();
     }
 
-    // Presses a key and holds it until the machine has scanned it for a few
-    // frames, then releases it and waits for the release to be seen: a
-    // typist as fast as the load on the host allows, never faster.
+    // Waits until the machine has run `n` frames since the status `from`
+    // (or, while it is paused, until `n` host frames have passed).
+    bool wait_machine_frames(const Status& from, long long n)
+    {
+        const long long ticks = from.num("ticks") + n * frame_cycles;
+        const long long frames = from.num("frames") + n;
+        return wait_for([&](const Status& s) {
+            return s.num("ticks") >= ticks || (s.num("paused") == 1 && s.num("frames") >= frames);
+        });
+    }
+
+    // Presses a key and holds it for the machine's keyboard scan, then
+    // releases it. The ROM takes a key seen in two frame scans in a row and
+    // repeats one held for 26, so the hold is timed in the machine's frames:
+    // the key goes up once the status shows three frames run with it down,
+    // which leaves the host more than 20 frames of slack. After the release
+    // the machine scans the empty keyboard, so the same key can follow.
     bool hold_key(const std::string& key)
     {
         run("xdotool keydown " + key);
-        if (!wait_for([](const Status& s) { return !s.keys_up(); })) return false;
-        if (!wait_frames(6)) return false;
+        Status down;
+        if (!wait_for([](const Status& s) { return !s.keys_up(); }, &down)) return false;
+        if (!wait_machine_frames(down, 3)) return false;
         run("xdotool keyup " + key);
-        if (!wait_for([](const Status& s) { return s.keys_up(); })) return false;
-        return wait_frames(6);
+        Status up;
+        if (!wait_for([](const Status& s) { return s.keys_up(); }, &up)) return false;
+        return wait_machine_frames(up, 2);
     }
 
     bool type(const std::vector<std::string>& keys)
@@ -402,7 +419,16 @@ public:
         return true;
     }
 
-    void command(const std::string& keys) { run("xdotool key " + keys); }
+    // Presses a command key (with its modifiers, as "ctrl+F12") and waits
+    // until the program has handled it; `done` is the status written then.
+    bool command(const std::string& keys, Status* done = nullptr)
+    {
+        Status now;
+        if (!wait_for([](const Status&) { return true; }, &now)) return false;
+        const long long before = now.num("commands");
+        run("xdotool key " + keys);
+        return wait_for([&](const Status& s) { return s.num("commands") > before; }, done);
+    }
 
     std::pair<int, int> geometry() const
     {
@@ -526,9 +552,9 @@ TEST_F(Window, F11PausesAndResumes)
 {
     Tallix t("pause");
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
-    t.command("F11");
     Status paused;
-    ASSERT_TRUE(t.wait_for([](const Status& s) { return s.num("paused") == 1; }, &paused));
+    ASSERT_TRUE(t.command("F11", &paused));
+    ASSERT_EQ(paused.num("paused"), 1);
     // A key pressed and released while paused never reaches a running
     // machine: no slice runs, the clocks stand still, the frames go on.
     ASSERT_TRUE(t.hold_key("a"));
@@ -538,7 +564,7 @@ TEST_F(Window, F11PausesAndResumes)
     EXPECT_GT(later.num("frames"), paused.num("frames"));
     EXPECT_EQ(later.screen, paused.screen);
 
-    t.command("F11");
+    ASSERT_TRUE(t.command("F11"));
     Status resumed;
     EXPECT_TRUE(t.wait_for(
         [&](const Status& s) { return s.num("paused") == 0 && s.num("ticks") > paused.num("ticks"); },
@@ -559,12 +585,12 @@ TEST_F(Window, CtrlF12ResetsAndF12AloneDoesNothing)
     ASSERT_TRUE(t.wait_for([](const Status& s) { return s.screen[3] == "PRINT"; }));
     const long long ticks = t.status().num("ticks");
 
-    t.command("F12");
+    ASSERT_TRUE(t.command("F12"));
     ASSERT_TRUE(t.wait_frames(50));
     EXPECT_EQ(t.status().screen[3], "PRINT");
 
-    t.command("ctrl+F12");
     Status st;
+    ASSERT_TRUE(t.command("ctrl+F12", &st));
     EXPECT_TRUE(t.wait_for([](const Status& s) { return s.screen[2] == "READY" && s.screen[3].empty(); },
                            &st))
         << st.dump();
@@ -587,10 +613,9 @@ TEST_F(Window, ZoomKeysResizeTheWindowByZoomSteps)
         {"ctrl+F7", 1},  {"ctrl+shift+F7", 2}, {"ctrl+shift+F7", 2}, // shrink, then enlarge
     };
     for (const Step& s : steps) {
-        t.command(s.keys);
-        // The command is done once a later frame has been written.
-        ASSERT_TRUE(t.wait_frames(10));
-        EXPECT_EQ(t.status().num("zoom"), s.zoom) << s.keys;
+        Status done;
+        ASSERT_TRUE(t.command(s.keys, &done)) << s.keys;
+        EXPECT_EQ(done.num("zoom"), s.zoom) << s.keys;
         const std::pair<int, int> want{256 * s.zoom, 192 * s.zoom};
         const auto end = Clock::now() + patience;
         while (t.geometry() != want && Clock::now() < end) std::this_thread::sleep_for(50ms);
@@ -612,9 +637,8 @@ TEST_F(Window, F4SetsVolumeAndMute)
         {"F4", 4, 1},       {"shift+F4", 5, 1},      {"F4", 5, 0},
     };
     for (const Step& s : steps) {
-        t.command(s.keys);
-        ASSERT_TRUE(t.wait_frames(10));
-        const Status st = t.status();
+        Status st;
+        ASSERT_TRUE(t.command(s.keys, &st)) << s.keys;
         EXPECT_EQ(st.num("volume"), s.volume) << s.keys;
         EXPECT_EQ(st.num("muted"), s.muted) << s.keys;
     }
@@ -638,9 +662,11 @@ TEST_F(Window, F1ShowsHelpAndLeavesFullScreen)
 {
     Tallix t("help");
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
-    t.command("F7");
-    ASSERT_TRUE(t.wait_for([](const Status& s) { return s.num("fullscreen") == 1; }));
-    t.command("F1");
+    Status st;
+    ASSERT_TRUE(t.command("F7", &st));
+    ASSERT_EQ(st.num("fullscreen"), 1);
+    // The box holds the loop, so no status tells that F1 was handled.
+    run("xdotool key F1");
     // The box is a top-level window of its own; its UTF-8 title is invisible
     // to xdotool's name search, so it is the top-level window that is
     // neither the root nor the emulator's.
@@ -665,10 +691,10 @@ TEST_F(Window, F1ShowsHelpAndLeavesFullScreen)
         run("xdotool key Return");
         std::this_thread::sleep_for(200ms);
     }
-    Status st;
+    Status after;
     EXPECT_TRUE(t.wait_for(
-        [&](const Status& s) { return s.num("frames") > frames + 10 && s.num("fullscreen") == 0; }, &st))
-        << st.dump();
+        [&](const Status& s) { return s.num("frames") > frames + 10 && s.num("fullscreen") == 0; }, &after))
+        << after.dump();
     EXPECT_EQ(t.child().stop(), 0) << t.err();
 }
 
