@@ -1,8 +1,9 @@
 // The window program: reads the command line, sets up SDL (window, renderer,
 // one streaming texture, sound) and runs the frame loop. Each iteration is one
 // 20 ms frame of host time on an absolute schedule: the machine runs one
-// frame's cycles (up to ten while a tape plays), the events are handled, the
-// loop sleeps until the frame is due, and the picture is drawn.
+// frame's cycles (up to ten while a tape plays or a paste is being typed), the
+// events are handled, the loop sleeps until the frame is due, and the picture
+// is drawn.
 #include "sdl_app.h"
 
 #include <SDL.h>
@@ -39,7 +40,7 @@ constexpr int exit_setup = 1; // SDL, the window or the renderer could not be se
 constexpr int exit_usage = 2; // bad command line, ROM or program file
 
 constexpr uint64_t frame_ms = 20;        // one frame of the machine: 70,980 cycles
-constexpr int max_slices = 10;           // frames run per host frame while a tape plays
+constexpr int max_slices = 10;           // frames run per host frame in fast-forward
 constexpr uint32_t title_interval = 50;  // host frames between load-status titles
 constexpr uint32_t boot_frames = 100;    // frames the ROM gets to boot before a named program loads
 // More than a second behind the schedule means the host stood still (suspended,
@@ -55,15 +56,18 @@ constexpr int window_height = 2 * vz_screen_height;
 constexpr int max_zoom = 4;
 
 const char usage_text[] =
-    "usage: tallix [--rom FILE] [FILE.VZ]\n"
+    "usage: tallix [--rom FILE] [FILE.VZ | FILE.wav]\n"
     "       tallix --headless [step...]   (see tallix --headless --help)\n"
-    "Runs the VZ computer in a window. FILE.VZ is loaded through the cassette\n"
-    "once the machine has started, as if dropped onto the window.\n"
+    "       tallix --convert IN OUT       (see tallix --convert --help)\n"
+    "Runs the VZ computer in a window. FILE.VZ (or the tape recording FILE.wav)\n"
+    "is loaded through the cassette once the machine has started, as if dropped\n"
+    "onto the window.\n"
     "  --rom FILE   use this 16,384-byte BASIC ROM image instead of the built-in one\n"
     "  --help       show this text\n"
     "  --version    show the version\n"
     "Keys: F1 help, F4 sound on/off (Shift+F4 louder, Ctrl+F4 softer), F7 full\n"
     "screen (Shift+F7 larger, Ctrl+F7 smaller), F11 pause, Ctrl+F12 reset.\n"
+    "Escape is BREAK; it also stops a paste being typed.\n"
     "Mouse: left button is the light pen, right button pastes the clipboard.\n"
     "Environment: TALLIX_STATUS_FILE=FILE makes the program write the text screen\n"
     "and its state (frames, pause, zoom, sound, title) to FILE every frame.\n";
@@ -83,6 +87,9 @@ using TexturePtr = std::unique_ptr<SDL_Texture, SdlDeleter>;
 uint8_t rom_file_image[vz_rom_size];
 uint8_t program_image[sizeof vzbuf];
 size_t program_size;
+// Or a tape recording, read and decoded before any window opens.
+RecordingFile program_recording;
+bool program_is_recording;
 // A dropped file is read here, so a failed read leaves nothing half-changed.
 uint8_t drop_buffer[sizeof vzbuf];
 // The clipboard's text turned into the machine's characters.
@@ -131,6 +138,16 @@ int parse_command_line(int argc, char** argv, Options& o)
     }
     if (!o.program_path.empty()) {
         const char* path = o.program_path.c_str();
+        if (file_is_recording(path)) {
+            std::string error;
+            if (!read_recording_file(path, program_recording, error)) {
+                report(error);
+                return exit_usage;
+            }
+            if (const std::string note = recording_note(path, program_recording); !note.empty()) report(note);
+            program_is_recording = true;
+            return -1;
+        }
         if (!host_read_file(path, program_image, sizeof program_image, program_size)) return exit_usage;
         // Checked now, so a mistyped name is found before the window opens;
         // the bytes are loaded once the machine has booted.
@@ -173,6 +190,7 @@ public:
 
 private:
     void iteration();
+    static bool fast_forward() { return cas_ticks != 0 || emu_vkey_busy(); }
     void wait_for_frame();
     void rebase();
     void dispatch(const SDL_Event& e);
@@ -235,13 +253,14 @@ int App::run(const uint8_t* rom, const std::string& program_path)
 void App::iteration()
 {
     if (!paused_) {
-        // Tape fast-forward: while a tape plays, up to ten frames of the
-        // machine per host frame. The typing engine steps with every slice,
-        // so text typed during a load keeps its emulated timing.
+        // Fast-forward: while a tape plays or the typing engine has text to
+        // type, up to ten frames of the machine per host frame. The engine
+        // steps with every slice, so the machine sees the same keystroke
+        // timing in its own time, and the user waits a tenth of it.
         for (int i = 0; i < max_slices; ++i) {
             CpuExec(vz_frame_cycles);
             emu_vkey_step();
-            if (cas_ticks == 0) break;
+            if (!fast_forward()) break;
         }
     }
     // Only a quit event, handled while waiting, ends the loop, and the
@@ -252,7 +271,10 @@ void App::iteration()
     ++frame_count_;
     if (program_pending_ && frame_count_ >= boot_frames) {
         program_pending_ = false;
-        load(program_path_.c_str(), program_image, program_size);
+        if (program_is_recording)
+            emu_drop_recording(std::move(program_recording.levels), program_recording.scan);
+        else
+            load(program_path_.c_str(), program_image, program_size);
     }
     update_title();
     render();
@@ -347,6 +369,9 @@ void App::key_down(const SDL_Keysym& k)
 {
     int row, col;
     if (key_map(k, row, col)) vzcontext.key_matrix[row] |= static_cast<uint8_t>(1u << col);
+    // Escape is the machine's BREAK. It reaches the machine as ever, and it
+    // stops a paste being typed: the text not yet typed is dropped.
+    if (k.scancode == SDL_SCANCODE_ESCAPE) emu_vkey_cancel();
     // Ctrl and Shift are machine keys and the commands' modifiers at once.
     // The modifiers are those held when this key went down, as the event
     // records them: the state at the time the event is handled may already
@@ -378,8 +403,10 @@ void App::key_down(const SDL_Keysym& k)
     case SDLK_F12:
         if (ctrl) {
             // A save interrupted by the reset must not leave the cycle-skip
-            // window open. Typing and a playing tape go on.
+            // window open. A paste being typed stops: its rest would land in
+            // the machine's start-up. A playing tape goes on.
             skip_cycles = 0;
+            emu_vkey_cancel();
             sys_reset();
         }
         break;
@@ -450,6 +477,17 @@ void App::paste()
 
 void App::drop(const char* path)
 {
+    if (file_is_recording(path)) {
+        RecordingFile rec;
+        std::string error;
+        if (!read_recording_file(path, rec, error)) {
+            report(error);
+            return;
+        }
+        if (const std::string note = recording_note(path, rec); !note.empty()) report(note);
+        emu_drop_recording(std::move(rec.levels), rec.scan);
+        return;
+    }
     size_t size = 0;
     if (!host_read_file(path, drop_buffer, sizeof drop_buffer, size)) return;
     load(path, drop_buffer, size);
@@ -466,17 +504,8 @@ void App::load(const char* what, const uint8_t* bytes, size_t size)
 void App::update_title()
 {
     if (cas_step == 0 || frame_count_ % title_interval != 0) return;
-    const int n = cas_fn_len;
-    const unsigned type = cas_buf[0x85];
-    const unsigned start = cas_buf[0x86 + n] | cas_buf[0x87 + n] << 8;
-    const unsigned end = cas_buf[0x88 + n] | cas_buf[0x89 + n] << 8;
-    if (cas_step == 100) {
-        std::snprintf(title_, sizeof title_, "TALLIX cass %02X %04X %04X", type, start, end);
-        cas_step = 0;
-    } else {
-        std::snprintf(title_, sizeof title_, "TALLIX cass %02X %04X %04X load: %d %%", type, start, end,
-                      static_cast<int>(cas_step));
-    }
+    cas_title(title_, sizeof title_);
+    if (cas_step == 100) cas_step = 0;
     SDL_SetWindowTitle(window_, title_);
 }
 

@@ -430,6 +430,29 @@ public:
         return wait_for([&](const Status& s) { return s.num("commands") > before; }, done);
     }
 
+    // Puts `text` on the clipboard (xclip serves it until `server` ends) and
+    // right-clicks into the window to paste it.
+    bool paste(const std::string& text, std::unique_ptr<Child>& server)
+    {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        Child::Launch s;
+        s.argv = {"xclip", "-selection", "clipboard", "-quiet"};
+        s.stdin_fd = fds[0];
+        server = std::make_unique<Child>(s);
+        close(fds[0]);
+        const bool written = write(fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        close(fds[1]);
+        if (!written) return false;
+        const auto end = Clock::now() + patience;
+        while (run("xclip -selection clipboard -o", nullptr, true) != text) {
+            if (Clock::now() > end) return false;
+            std::this_thread::sleep_for(50ms);
+        }
+        run("xdotool mousemove --window " + window_ + " 100 100 click 3");
+        return true;
+    }
+
     std::pair<int, int> geometry() const
     {
         const std::string out = run("xdotool getwindowgeometry --shell " + window_);
@@ -527,25 +550,79 @@ TEST_F(Window, RightClickPastesTheClipboard)
     Tallix t("paste");
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
     // The accented letter has no key on the machine: it is skipped.
-    const std::string text = "PRINT 5\xC3\xA9+1\n";
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    Child::Launch s;
-    s.argv = {"xclip", "-selection", "clipboard", "-quiet"};
-    s.stdin_fd = fds[0];
-    Child xclip(s);
-    close(fds[0]);
-    ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    close(fds[1]);
-    const auto end = Clock::now() + patience;
-    while (run("xclip -selection clipboard -o") != text && Clock::now() < end)
-        std::this_thread::sleep_for(50ms);
-    run("xdotool mousemove --window " + t.window() + " 100 100 click 3");
+    std::unique_ptr<Child> clipboard;
+    ASSERT_TRUE(t.paste("PRINT 5\xC3\xA9+1\n", clipboard));
     Status st;
     EXPECT_TRUE(t.wait_for([](const Status& s) { return s.screen[4] == " 6"; }, &st)) << st.dump();
     EXPECT_EQ(st.screen[3], "PRINT 5+1");
     EXPECT_EQ(t.child().stop(), 0) << t.err();
-    xclip.stop(10s);
+}
+
+// Machine frames run per host frame between two statuses.
+double slices_per_frame(const Status& from, const Status& to)
+{
+    return double(to.num("ticks") - from.num("ticks")) / double(frame_cycles) /
+           double(to.num("frames") - from.num("frames"));
+}
+
+// Spaces typed after RUN, enough for many seconds of typing even at ten
+// times the speed; they reach the running program, not the screen.
+std::string endless_loop_then_spaces() { return "10 GOTO 10\nRUN\n" + std::string(300, ' '); }
+
+// A paste runs the machine up to ten frames per host frame, the typing
+// engine keeping its timing in the machine's frames. Escape stops it: the
+// rest of the text is dropped, the machine runs at its own speed again, and
+// the key still reaches the machine as BREAK, which stops the program.
+TEST_F(Window, PasteIsFastForwardedAndEscapeStopsIt)
+{
+    if (!on_path("xclip")) GTEST_SKIP() << "xclip is not installed";
+    Tallix t("paste-fast");
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    std::unique_ptr<Child> clipboard;
+    ASSERT_TRUE(t.paste(endless_loop_then_spaces(), clipboard));
+    Status from, to;
+    ASSERT_TRUE(t.wait_for([](const Status& s) { return s.num("typing") == 1 && s.screen[4] == "RUN"; }, &from))
+        << from.dump();
+    ASSERT_TRUE(t.wait_for([&](const Status& s) { return s.num("frames") >= from.num("frames") + 25; }, &to));
+    ASSERT_EQ(to.num("typing"), 1) << "the spaces take far longer than 25 frames";
+    const double fast = slices_per_frame(from, to);
+    EXPECT_GE(fast, 9.9) << "machine frames per host frame while typing";
+    EXPECT_LT(fast, 10.5);
+
+    ASSERT_TRUE(t.hold_key("Escape"));
+    Status broke;
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.screen[5] == "BREAK IN 10"; }, &broke)) << broke.dump();
+    EXPECT_EQ(broke.num("typing"), 0);
+    ASSERT_TRUE(t.wait_for([&](const Status& s) { return s.num("frames") >= broke.num("frames") + 50; }, &to));
+    EXPECT_EQ(to.num("typing"), 0) << "the rest of the text was dropped";
+    EXPECT_LT(slices_per_frame(broke, to), 1.1) << "back to the machine's own speed";
+    std::printf("paste: %.2f machine frames per host frame while typing\n", fast);
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+}
+
+// A reset stops the paste being typed: the restarted machine gets none of it.
+TEST_F(Window, CtrlF12StopsAPasteBeingTyped)
+{
+    if (!on_path("xclip")) GTEST_SKIP() << "xclip is not installed";
+    Tallix t("paste-reset");
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "PRINT 1\n";
+    std::unique_ptr<Child> clipboard;
+    ASSERT_TRUE(t.paste(text, clipboard));
+    Status st;
+    ASSERT_TRUE(t.wait_for([](const Status& s) { return s.num("typing") == 1 && s.screen[4] == " 1"; }, &st))
+        << st.dump();
+    ASSERT_TRUE(t.command("ctrl+F12", &st));
+    EXPECT_EQ(st.num("typing"), 0) << st.dump();
+    ASSERT_TRUE(t.wait_for([](const Status& s) { return s.screen[2] == "READY" && s.screen[3].empty(); }, &st))
+        << st.dump();
+    Status later;
+    ASSERT_TRUE(t.wait_for([&](const Status& s) { return s.num("frames") >= st.num("frames") + 50; }, &later));
+    EXPECT_EQ(later.num("typing"), 0);
+    EXPECT_EQ(later.screen[3], "") << later.dump();
+    EXPECT_LT(slices_per_frame(st, later), 1.1);
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
 }
 
 TEST_F(Window, F11PausesAndResumes)
