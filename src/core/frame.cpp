@@ -23,6 +23,7 @@
 // cycles_count and ticks are defined beside the bus (emu_core.cpp), which reads
 // them for the sync bit and the cassette.
 int32_t skip_cycles;
+uint64_t skip_uncounted;
 char fn[512];
 void (*cpu_trace_hook)(uint16_t pc);
 
@@ -35,7 +36,6 @@ template <bool traced>
 void run_slice(uint64_t budget)
 {
     VzContext& m = vzcontext;
-    uint64_t uncounted = 0; // cycles run inside the current skip window
     while (cycles_count < budget) {
         const uint16_t pc = m.cpu.pc;
         if (pc == vz_save_trap_pc) emu_save_trap();
@@ -45,7 +45,7 @@ void run_slice(uint64_t budget)
         bool counted;
         if (pc == vz_skip_open_pc) {
             skip_cycles = 1;
-            uncounted = 0;
+            skip_uncounted = 0;
             counted = false;
         } else if (pc == vz_skip_close_pc) {
             skip_cycles = 0;
@@ -63,8 +63,8 @@ void run_slice(uint64_t budget)
             // in cycles, so interrupts turned back on mean the routine has been
             // left (BASIC after a BREAK, or a ROM with no save routine here).
             // A window still open after the longest save's time is abandoned.
-            uncounted += static_cast<uint64_t>(n);
-            if (m.cpu.iff1 != 0 || uncounted >= vz_skip_limit_cycles) skip_cycles = 0;
+            skip_uncounted += static_cast<uint64_t>(n);
+            if (m.cpu.iff1 != 0 || skip_uncounted >= vz_skip_limit_cycles) skip_cycles = 0;
         }
     }
 }

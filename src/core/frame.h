@@ -25,10 +25,11 @@ constexpr uint64_t vz_skip_window_bytes = 4 + 65536 + 2;
 constexpr uint64_t vz_tape_byte_cycles = 48 * 983;
 constexpr uint64_t vz_skip_limit_cycles = vz_skip_window_bytes * vz_tape_byte_cycles * 5 / 4;
 
-extern uint32_t cycles_count; // cycles counted in the current slice
-extern uint64_t ticks;        // cycles counted since start-up, never reset
-extern int32_t skip_cycles;   // 1 while the cycle-skip window is open
-extern char fn[512];          // host file name of the last save
+extern uint32_t cycles_count;   // cycles counted in the current slice
+extern uint64_t ticks;          // cycles counted since start-up, never reset
+extern int32_t skip_cycles;     // 1 while the cycle-skip window is open
+extern uint64_t skip_uncounted; // cycles run so far in the open window
+extern char fn[512];            // host file name of the last save
 
 // Called before every instruction with its address while set (the headless
 // runner's --trace). Null in normal running.

@@ -408,20 +408,22 @@ TEST_F(MachineTest, SkipWindowLeftOpenStillEnds)
         EXPECT_NEAR(24 + 18.0 * turns, cycles_count, 18);
     }
     {
+        // Deep in a window (the limit is billions of cycles away from its
+        // start): 18,000 cycles before the limit, with interrupts off.
         SCOPED_TRACE("interrupts kept off");
         TestRom rom;
-        rom.at(0x0000, enter);
-        // nop ; ld ix,8000h ; then 40 times inc (ix+0) (23 cycles, the longest
-        // instruction, so the limit comes soonest) and a jump back.
-        rom.at(0x34C2, {0x00, 0xDD, 0x21, 0x00, 0x80});
-        uint16_t at = 0x34C7;
-        for (int i = 0; i < 40; ++i, at = static_cast<uint16_t>(at + 3)) rom.at(at, {0xDD, 0x34, 0x00});
-        rom.at(at, {0x18, static_cast<uint8_t>(-(40 * 3 + 2))});
+        rom.at(0x0000, {0xF3, 0x21, 0x00, 0x00, 0x23, 0x18, 0xFD}); // di ; ld hl,0 ; loop: inc hl ; jr loop
         power_on(rom);
+        skip_cycles = 1;
+        skip_uncounted = vz_skip_limit_cycles - 18000;
         CpuExec(vz_frame_cycles);
         EXPECT_EQ(0, skip_cycles);
         EXPECT_GE(cycles_count, vz_frame_cycles);
         EXPECT_LT(ticks, 2 * vz_frame_cycles);
+        // The window took exactly its limit's last 18,000 cycles, then the
+        // slice counted its budget.
+        const uint32_t turns = m.cpu.regs.word[2];
+        EXPECT_NEAR(14 + 18.0 * turns, 18000.0 + cycles_count, 18);
     }
 }
 
