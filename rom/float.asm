@@ -559,14 +559,23 @@ fdiv_2:	push bc
 	or l
 	jr z,fdiv_ex
 fdiv_st:
-	set 0,b
+	res 0,b				; (B holds the bits inverted)
 fdiv_ex:
+	ld a,b
+	cpl
+	ld b,a
 	pop hl
-	ld e,h
+	ld a,h
+	cpl
+	ld e,a
 	pop hl
-	ld d,h
+	ld a,h
+	cpl
+	ld d,a
 	pop hl
-	ld c,h
+	ld a,h
+	cpl
+	ld c,a
 	ld h,d
 	ld l,e
 	jp fmd_tail
@@ -577,25 +586,23 @@ fdiv_x:	call fdiv8x
 ; extra byte (FSTICKY) shifted into the remainder as it doubles.
 fdiv8x:	ld b,1
 fdiv8x_l:
-	jr c,fdiv8x_sub
+	jr c,fdiv8x_big
 	sbc hl,de
 	sbc a,c
-	jr nc,fdiv8x_one
+	jr nc,fdiv8x_q
 	add hl,de
 	adc a,c
-	or a
-	jr fdiv8x_q
-fdiv8x_sub:
-	or a
-	sbc hl,de
-	sbc a,c
-fdiv8x_one:
-	scf
 fdiv8x_q:
 	rl b
 	jr c,fdbl_x			; (the last doubling returns)
 	call fdbl_x
 	jr fdiv8x_l
+fdiv8x_big:
+	or a
+	sbc hl,de
+	sbc a,c
+	or a
+	jr fdiv8x_q
 fdbl_x:	push hl
 	ld hl,FSTICKY
 	sla (hl)
@@ -604,30 +611,30 @@ fdbl_x:	push hl
 	adc a,a
 	ret
 
-; fdiv8: eight quotient bits into B. Remainder A H L (carry: its bit 24),
-; divisor C D E. Returns with the remainder doubled for the next bits.
+; fdiv8: eight quotient bits into B, inverted (the borrow of each trial
+; subtraction is the bit's complement, so it goes in as it comes).
+; Remainder A H L (carry: its bit 24), divisor C D E. Returns with the
+; remainder doubled for the next bits.
 fdiv8:	ld b,1				; the 1 leaves B after eight bits
 fdiv8_l:
-	jr c,fdiv8_sub			; 2^24 or more: surely larger
+	jr c,fdiv8_big			; 2^24 or more: surely larger
 	sbc hl,de
 	sbc a,c
-	jr nc,fdiv8_one
-	add hl,de			; too small: put it back
-	adc a,c
-	or a
-	jr fdiv8_q
-fdiv8_sub:
-	or a
-	sbc hl,de
-	sbc a,c
-fdiv8_one:
-	scf
+	jr nc,fdiv8_q			; it fitted: no borrow, bit 1
+	add hl,de			; too small: put it back (this
+	adc a,c				; carries out: bit 0)
 fdiv8_q:
 	rl b
 	jr c,fdiv8_end
 	add hl,hl
 	adc a,a
 	jr fdiv8_l
+fdiv8_big:
+	or a
+	sbc hl,de
+	sbc a,c
+	or a
+	jr fdiv8_q
 fdiv8_end:
 	add hl,hl
 	adc a,a
@@ -642,6 +649,30 @@ fmul_hl:
 	call fp_ld_bcde_hl
 	jp fp_mul
 
+; fp_sgl_to_dbl: the single in the FAC as a double (VALTYPE 8): its four
+; extra low mantissa bytes at 0x791D-0x7920 made 0. Changes HL.
+fp_sgl_to_dbl:
+	ld hl,0
+	ld (FAC),hl
+	ld (FAC+2),hl
+	ld hl,VALTYPE
+	ld (hl),8
+	ret
+
+; fp_dbl_to_sgl: the double in the FAC (8 bytes at 0x791D-0x7924) rounded to
+; nearest to a single (VALTYPE 4). Changes AF, BC, DE, HL.
+fp_dbl_to_sgl:
+	ld a,4
+	ld (VALTYPE),a
+	ld hl,FAC			; the three lowest bytes only as a
+	ld a,(hl)			; sticky bit below FEXT
+	inc hl
+	or (hl)
+	inc hl
+	or (hl)
+	jr z,fround_ext
+	inc hl
+	set 0,(hl)
 ; fround_ext: the FAC's mantissa with the extra byte at FEXT rounded to
 ; nearest into the FAC. Changes AF, BC, DE, HL.
 fround_ext:
@@ -661,21 +692,47 @@ fround_ext:
 ; ---------------------------------------------------------------- integers
 
 ; fp_from_int: FAC <- the signed integer in HL, as a single; VALTYPE = 4.
-; Changes AF, BC, DE, HL.
+; The magnitude is shifted up in HL until its leading 1 is at the top
+; (a byte at once when the high byte is 0); 16 bits always fit exactly.
+; Changes AF, B, HL.
 fp_from_int:
 	ld a,4
 	ld (VALTYPE),a
 	ld a,h
-	ld (FSIGN),a
+	or l
+	jp z,fp_zero
+	ld a,h
+	push af				; the sign in bit 7
 	or a
 	call m,fneg_hl
-	ld c,h
-	ld d,l
-	ld e,0
-	ld b,e
-	ld a,128+16
+	ld b,128+16
+	ld a,h
+	or a
+	jr nz,ffi_bits
+	ld h,l
+	ld l,a
+	ld b,128+8
+ffi_bits:
+	bit 7,h
+	jr nz,ffi_pack
+ffi_l:	dec b
+	add hl,hl
+	jr nc,ffi_l
+	rr h				; the leading 1 went out: back in
+	rr l
+	inc b
+ffi_pack:
+	ld a,b
 	ld (FACEXP),a
-	jp fnorm
+	pop af
+	xor h
+	and 0x80
+	xor h				; the sign in place of the leading 1
+	ld h,a
+	ld (FACMID),hl
+	xor a
+	ld (FACLO),a
+	ret
 
 ; fneg_hl: HL <- -HL. Changes A.
 fneg_hl:
@@ -746,7 +803,7 @@ fn_int_pk:
 
 ; fp_to_hl: HL <- FAC (integer or single) truncated toward zero, negative
 ; numbers in two's complement. Carry when outside -32768..65535.
-; Keeps the FAC. Changes AF, BC, DE.
+; Keeps the FAC. Changes AF.
 fp_to_hl:
 	ld a,(VALTYPE)
 	cp 4
@@ -755,13 +812,31 @@ fp_to_hl:
 	or a
 	ret
 fth_single:
-	call fint_mag
-	ret c
-	ld a,c
-	cp 1
+	ld hl,0
+	ld a,(FACEXP)
+	sub 129
+	ccf
+	ret nc				; below 1 (or 0): 0
+	cp 16
 	ccf
 	ret c				; 65536 or more
-	ex de,hl
+	ld hl,(FACMID)			; the top 16 bits of the mantissa,
+	set 7,h				; shifted down to the whole part
+	sub 15
+	neg
+	jr z,fth_sign
+	cp 8
+	jr c,fth_bits
+	ld l,h
+	ld h,0
+	sub 8
+	jr z,fth_sign
+fth_bits:
+	srl h
+	rr l
+	dec a
+	jr nz,fth_bits
+fth_sign:
 	ld a,(FACHI)
 	or a
 	ret p
@@ -776,7 +851,7 @@ fth_single:
 
 ; fp_to_int: HL <- FAC truncated toward zero, for AND, OR, NOT and integer
 ; variables; ?OVERFLOW ERROR outside -32768..32767. Keeps the FAC.
-; Changes AF, BC, DE.
+; Changes AF.
 fp_to_int:
 	call fp_to_hl
 	jp c,overr
@@ -793,7 +868,7 @@ fp_to_int:
 ; fp_to_addr: HL <- FAC truncated toward zero, for addresses and ports:
 ; -32768..65535, negative numbers as two's complement (so -1 and 65535 are
 ; the same address); ?FUNCTION CODE ERROR outside. Keeps the FAC.
-; Changes AF, BC, DE.
+; Changes AF.
 fp_to_addr:
 	call fp_to_hl
 	ret nc

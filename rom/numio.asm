@@ -447,14 +447,18 @@ fmul10add:
 
 ; ---------------------------------------------------------------- writing
 
-; num_format: the FAC (integer or single, by VALTYPE) as PRINT shows it,
-; zero-terminated at NUMBUF (0x7930): a space before a positive number or 0,
-; a minus sign before a negative one; up to six significant digits, rounded;
-; no 0 before the point and no trailing zeros after it; written out for
-; 0.01 <= |x| < 999999.5, otherwise as d.ddddd E+nn (" 1E+06",
-; " 1.23457E+08", " 1E-03"). Out: HL = NUMBUF. Changes AF, BC, DE and the
-; FAC (a single is left scaled).
+; num_format: the FAC (integer, single or double, by VALTYPE; a double is
+; first rounded to a single) as PRINT shows it, zero-terminated at NUMBUF
+; (0x7930): a space before a positive number or 0, a minus sign before a
+; negative one; up to six significant digits, rounded; no 0 before the point
+; and no trailing zeros after it; written out for 0.01 <= |x| < 999999.5,
+; otherwise as d.ddddd E+nn (" 1E+06", " 1.23457E+08", " 1E-03").
+; Out: HL = NUMBUF. Changes AF, BC, DE and the FAC (a single is left
+; scaled).
 num_format:
+	ld a,(VALTYPE)
+	cp 8
+	call z,fp_dbl_to_sgl		; a double shows its single's digits
 	ld hl,NUMBUF
 	ld a,(VALTYPE)
 	cp 4

@@ -423,6 +423,39 @@ TEST_F(FloatRom, MovesBetweenAccumulatorRegistersAndMemory)
     EXPECT_EQ(fac(), 0u) << "-0 stays 0";
 }
 
+// A double is the single's 4 bytes with 4 more mantissa bytes below them at
+// 0x791D-0x7920. Going down it rounds to nearest on all of them.
+TEST_F(FloatRom, DoublesToSinglesAndBack)
+{
+    const Single one = single(1), next = single(1 + std::ldexp(1.0, -23));
+    const struct {
+        Single high;
+        uint32_t low; // 0x7920 (top byte) ... 0x791D
+        Single want;
+    } cases[] = {
+        {one, 0x00000000, one},  {one, 0x7FFFFFFF, one},  {one, 0x80000000, one},
+        {one, 0x80000001, next}, {next, 0x80000000, single(1 + std::ldexp(1.0, -22))},
+        {single(-2.5), 0xC0000000, single(-2.5 - std::ldexp(1.0, -22))},
+        {0, 0x12345678, 0},
+    };
+    for (const auto& c : cases) {
+        vz_poke_word(vzcontext, 0x791D, static_cast<uint16_t>(c.low));
+        vz_poke_word(vzcontext, 0x791F, static_cast<uint16_t>(c.low >> 16));
+        set_fac(c.high);
+        set_valtype(8);
+        ASSERT_EQ(call("fp_dbl_to_sgl"), Exit::returned);
+        EXPECT_EQ(hex(fac()), hex(c.want)) << hex(c.high) << " " << std::hex << c.low;
+        EXPECT_EQ(valtype(), 4);
+    }
+    set_fac(single(3.75));
+    set_valtype(4);
+    vz_poke_word(vzcontext, 0x791D, 0xFFFF);
+    ASSERT_EQ(call("fp_sgl_to_dbl"), Exit::returned);
+    EXPECT_EQ(valtype(), 8);
+    EXPECT_EQ(vz_peek_word(vzcontext, 0x791D) | vz_peek_word(vzcontext, 0x791F), 0);
+    EXPECT_EQ(formatted(), " 3.75") << "a double prints its single's digits";
+}
+
 TEST_F(FloatRom, IntegersToSinglesAndBack)
 {
     std::vector<int> values = {0, 1, -1, 2, 7, -7, 255, 256, 1000, 32767, -32767, -32768, 12345, -4096};
