@@ -679,7 +679,7 @@ std::string reference_format(double x)
             out += "." + std::string(static_cast<size_t>(-k - 1), '0') + sig;
         }
     } else {
-        char exp[8];
+        char exp[16];
         std::snprintf(exp, sizeof exp, "E%c%02d", k < 0 ? '-' : '+', std::abs(k));
         out += sig.substr(0, 1) + (sig.size() > 1 ? "." + sig.substr(1) : "") + exp;
     }
