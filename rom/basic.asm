@@ -165,7 +165,12 @@ exec_stmt:
 	ld de,newstt
 	push de
 	cp 0x80
-	jp c,st_let			; no keyword: an assignment
+	jr nc,exec_token
+	cp '&'				; the program's own statements
+	jp nz,st_let			; no keyword: an assignment
+	inc hl
+	jp AMPVEC
+exec_token:
 	cp T_NEW+1
 	jp nc,snerr
 	sub 0x80
@@ -384,22 +389,7 @@ prt_digit_show:
 	ld b,1
 	jp putc
 
-; prtnum: print DE as BASIC prints numbers: sign or blank, digits, blank.
-prtnum:	push hl
-	ex de,hl
-	ld a,' '
-	bit 7,h
-	jr z,prtnum_pos
-	ld a,'-'
-	call negate_hl
-prtnum_pos:
-	call putc
-	call prtuint
-	ld a,' '
-	call putc
-	pop hl
-	ret
-
+; negate_hl: HL = -HL. Keeps all other registers.
 negate_hl:
 	push af
 	xor a

@@ -1,240 +1,417 @@
-; Tallix BASIC: expressions over 16-bit signed integers. Recursive descent,
-; from the loosest binding operator to the tightest:
-;   OR, AND, NOT, relations (< = > and their pairs), + and -, * and /,
-;   unary minus, ^, then numbers, variables, functions and brackets.
-; Relations give -1 for true and 0 for false, so AND, OR and NOT work both
-; bitwise and logically. Each level returns its value in DE and leaves HL on
-; the first character it did not use.
+; Tallix BASIC: the expression evaluator.
+;
+; An expression's value ends in the accumulator (FAC), its type in VALTYPE:
+; 2 a 16-bit integer at FACLO, 4 a single (mantissa low, middle, high with
+; the sign, exponent) at FACLO-FACEXP. Literals come in as integers when they
+; are whole numbers from -32768 to 32767, otherwise as singles; variables come
+; in their own type. The operators, from the tightest binding:
+;   ^  unary -  * /  + -  relations (< = > and their pairs)  NOT  AND  OR
+; + - * on two integers stay integers until the result leaves -32768..32767,
+; which then is worked out in single precision, as the machine's BASIC does;
+; / and ^ always work in single precision; a relation gives the integer -1
+; for true and 0 for false, and AND OR NOT work on 16-bit integers.
+;
+; The evaluator climbs precedences: an operand, then every operator that
+; binds tighter than the one on the left, whose left value waits on the
+; processor stack while its right side is evaluated.
 
 EXPR	MACRO
-eval:	call chrgot
-	call stkchk
-ev_or:	call ev_and
-ev_or_l:
+; eval: the expression at HL into the FAC, HL after it (on the first
+; character that does not belong to it). Uses all registers.
+eval:	ld b,0
+; eval_prec: the same, but only with operators binding tighter than B.
+eval_prec:
+	push bc
+	call operand
+ev_next:
 	call chrgot
-	cp T_OR
-	ret nz
-	call chrget
+	sub T_PLUS			; + - * / ^ AND OR > = < are 0 ... 9
+	jr c,ev_done
+	cp T_LT-T_PLUS+1
+	jr nc,ev_done
+	ld c,a
+	ld e,a
+	ld d,0
+	push hl
+	ld hl,ev_prec_table
+	add hl,de
+	ld a,(hl)
+	pop hl
+	pop de				; D: the precedence on the left
 	push de
-	call ev_and
-	pop bc
-	ld a,e
-	or c
-	ld e,a
-	ld a,d
-	or b
-	ld d,a
-	jr ev_or_l
-
-ev_and:	call ev_not
-ev_and_l:
-	call chrgot
-	cp T_AND
-	ret nz
-	call chrget
-	push de
-	call ev_not
-	pop bc
-	ld a,e
-	and c
-	ld e,a
-	ld a,d
-	and b
-	ld d,a
-	jr ev_and_l
-
-ev_not:	call chrgot
-	cp T_NOT
-	jr nz,ev_rel
-	call chrget
-	call ev_not
-	ld a,d
-	cpl
-	ld d,a
-	ld a,e
-	cpl
-	ld e,a
-	ret
-
-; Relations: the bits 1 (>), 2 (=) and 4 (<) collect what was written, so
-; "<=", ">=" and "<>" are single relations.
-ev_rel:	call ev_add
-ev_rel_l:
-	call chrgot
-	sub T_GT
-	ret c
-	cp 3
-	ret nc
-	ld c,0
-ev_rel_op:
-	ld b,a				; 0 >, 1 =, 2 <
-	ld a,1
-	inc b
+	cp d
+	jr c,ev_done
+	jr z,ev_done			; equal ones go left to right
+	ld b,a
+	ld a,c
+	cp T_GT-T_PLUS
+	jr c,ev_push
+	ld c,0x80			; a relation: bits 1 >, 2 =, 4 < as written
+ev_rel:	sub T_GT-T_PLUS
+	ld e,1
+	jr z,ev_rel_bit
+	inc e
+	dec a
+	jr z,ev_rel_bit
+	ld e,4
 ev_rel_bit:
-	dec b
-	jr z,ev_rel_set
-	add a,a
-	jr ev_rel_bit
-ev_rel_set:
+	ld a,e
 	or c
 	ld c,a
+	push hl				; another relation sign next joins it
 	call chrget
 	sub T_GT
-	jr c,ev_rel_right
 	cp 3
-	jr c,ev_rel_op
-ev_rel_right:
-	ld a,c
-	push af
-	push de
-	call ev_add
-	pop bc				; BC = left, DE = right
-	pop af
-	push hl
-	ld h,b
-	ld l,c
-	ld c,a
-	call scmp
-	ld b,2				; =
-	jr z,ev_rel_cmp
-	ld b,4				; <
-	jr c,ev_rel_cmp
-	ld b,1				; >
-ev_rel_cmp:
-	ld a,c
-	and b
-	ld de,0
-	jr z,ev_rel_false
-	dec de
-ev_rel_false:
+	jr nc,ev_rel_end
+	pop de
+	add a,T_GT-T_PLUS
+	jr ev_rel
+ev_rel_end:
 	pop hl
-	jr ev_rel_l
-
-ev_add:	call ev_mul
-ev_add_l:
-	call chrgot
-	cp T_PLUS
-	jr z,ev_add_plus
-	cp T_MINUS
-	ret nz
-	call chrget
+ev_push:				; B = precedence, C = the operator
+	ld a,(VALTYPE)
+	ld d,a
+	ld e,c
+	push de				; the left value's type and the operator
+	ld de,(FACLO)
 	push de
-	call ev_mul
+	ld de,(FACHI)
+	push de				; the left value
+	call chrget
+	call eval_prec			; the right value into the FAC
+	pop bc				; BCDE = the left value
+	pop de
+	ex (sp),hl			; H = its type, L = the operator
+	call ev_apply
+	pop hl
+	jr ev_next
+ev_done:
 	pop bc
-	push hl
-	ld h,b
-	ld l,c
-	or a
-	sbc hl,de
-	jp pe,overr
-	ex de,hl
-	pop hl
-	jr ev_add_l
-ev_add_plus:
-	call chrget
-	push de
-	call ev_mul
-	pop bc
-	push hl
-	ld h,b
-	ld l,c
-	or a
-	adc hl,de
-	jp pe,overr
-	ex de,hl
-	pop hl
-	jr ev_add_l
-
-ev_mul:	call ev_neg
-ev_mul_l:
-	call chrgot
-	cp T_MUL
-	jr z,ev_mul_times
-	cp T_DIV
-	ret nz
-	call chrget
-	push de
-	call ev_neg
-	pop bc
-	push hl
-	call idiv
-	pop hl
-	jr ev_mul_l
-ev_mul_times:
-	call chrget
-	push de
-	call ev_neg
-	pop bc
-	push hl
-	call imul
-	pop hl
-	jr ev_mul_l
-
-ev_neg:	call chrgot
-	cp T_PLUS
-	jr z,ev_neg_plus
-	cp T_MINUS
-	jr nz,ev_pow
-	call chrget
-	call ev_neg
-	push hl
-	ex de,hl
-	call negate_hl
-	ex de,hl
-	pop hl
 	ret
-ev_neg_plus:
-	call chrget
-	jr ev_neg
 
-ev_pow:	call primary
-ev_pow_l:
-	call chrgot
-	cp T_POW
-	ret nz
-	call chrget
-	push de
-	call ev_neg			; 2^-1 is allowed to parse
-	pop bc
-	push hl
-	call ipow
-	pop hl
-	jr ev_pow_l
+ev_prec_table:				; + - * / ^ AND OR > = <
+	db 0x79,0x79,0x7C,0x7C,0x7F,0x50,0x46,0x64,0x64,0x64
+PREC_NEG	equ 0x7D		; unary minus: below ^, above * and /
+PREC_NOT	equ 0x5A		; NOT: below the relations, above AND
+OP_DIV		equ 3
+OP_AND		equ 5
 
-; primary: a number, a variable, a function or an expression in brackets.
-primary:
-	call chrgot
-	jp c,number
-	cp '('
-	jr z,prim_paren
-	cp T_PEEK
-	jr z,ifn_peek
-	cp T_INP
-	jr z,ifn_inp
-	cp T_ABS
-	jr z,ifn_abs
-	cp T_SGN
-	jr z,ifn_sgn
-	cp T_INT
-	jr z,ifn_int
-	cp '"'
+; ev_apply: BCDE (type H) operator L FAC. Uses all registers but the stack.
+ev_apply:
+	ld a,l
+	ld (EVOP),a
+	ld a,(VALTYPE)
+	cp 3				; strings come with the next part
 	jp z,tmerr
-	call getvar
+	ld a,h
+	cp 3
+	jp z,tmerr
+	bit 7,l
+	jp nz,ev_compare
+	ld a,l
+	cp OP_AND
+	jp nc,ev_logic
+	ld a,(VALTYPE)			; + - * of two integers
+	or h
+	cp 2
+	jr nz,ev_real
+	ld a,l
+	cp OP_DIV
+	jr nc,ev_real
+	ld hl,(FACLO)			; HL right, DE left
+	dec a
+	jr z,ev_isub
+	jp p,ev_imul
+	or a				; (carry clear for adc)
+	adc hl,de
+	jr ev_istore
+ev_isub:
+	ld a,e				; DE - HL, P/V on overflow
+	sub l
+	ld l,a
+	ld a,d
+	sbc a,h
+	ld h,a
+ev_istore:
+	jp pe,ev_iover
+	ld (FACLO),hl
+	ret
+ev_imul:
+	call imul
+	jr c,ev_iover
+	ld (FACLO),hl
+	ret
+ev_iover:				; too big for an integer: single
+	ld h,2
+; ev_real: the operation in single precision, both sides made single first.
+ev_real:
+	call ev_singles
+	ld a,(EVOP)
+	or a
+	jp z,fp_add
+	dec a
+	jp z,fp_sub
+	dec a
+	jp z,fp_mul
+	dec a
+	jp z,fp_div
+	jp fp_pow
+
+; ev_singles: the FAC and BCDE (DE an integer when H = 2) both as singles.
+ev_singles:
+	ld a,(VALTYPE)
+	cp 2
+	jr nz,ev_singles_left
+	push bc
+	push de
+	push hl
+	ld hl,(FACLO)
+	call fp_from_int
+	pop hl
+	pop de
+	pop bc
+ev_singles_left:
+	ld a,h
+	cp 2
+	ret nz
+	ld hl,(FACHI)			; DE into BCDE, the FAC kept
+	push hl
+	ld hl,(FACLO)
 	push hl
 	ex de,hl
-	ld e,(hl)
-	inc hl
-	ld d,(hl)
+	call fp_from_int
+	call fp_ld_bcde_fac
+	pop hl
+	ld (FACLO),hl
+	pop hl
+	ld (FACHI),hl
+	ret
+
+; ev_compare: the relation in EVOP's bits (1 >, 2 =, 4 <) between BCDE
+; (left) and the FAC (right): -1 when it holds, else 0.
+ev_compare:
+	ld a,(VALTYPE)
+	or h
+	cp 2
+	jr nz,ev_cmp_real
+	ld hl,(FACLO)
+	ex de,hl			; HL left, DE right
+	call scmp
+	ld a,2
+	jr z,ev_cmp_set
+	ld a,4
+	jr c,ev_cmp_set
+	ld a,1
+	jr ev_cmp_set
+ev_cmp_real:
+	call ev_singles
+	call fp_cmp			; FAC (right) against BCDE (left)
+	ld a,2
+	jr z,ev_cmp_set
+	ld a,4
+	jp p,ev_cmp_set			; right > left
+	ld a,1
+ev_cmp_set:
+	ld hl,EVOP
+	and (hl)
+	ld hl,0
+	jr z,int_hl
+	dec hl
+; int_hl: the integer HL into the FAC. Uses A.
+int_hl:	ld (FACLO),hl
+	ld a,2
+	ld (VALTYPE),a
+	ret
+
+; ev_logic: AND or OR of BCDE (type H) and the FAC, as 16-bit integers.
+ev_logic:
+	push hl
+	push bc
+	push de
+	call fac_int			; the right side
+	pop de
+	pop bc
+	ex (sp),hl			; it waits; HL = type, operator
+	ld a,h
+	cp 2
+	jr z,ev_logic_go
+	push hl
+	call fp_ld_fac_bcde		; the left side as an integer too
+	ld a,4
+	ld (VALTYPE),a
+	call fp_to_int
+	ex de,hl
+	pop hl
+ev_logic_go:
+	ld a,l
+	pop hl
+	cp OP_AND
+	jr nz,ev_or
+	ld a,h
+	and d
+	ld h,a
+	ld a,l
+	and e
+	ld l,a
+	jr int_hl
+ev_or:	ld a,h
+	or d
+	ld h,a
+	ld a,l
+	or e
+	ld l,a
+	jr int_hl
+	ENDM
+
+OPERAND	MACRO
+; operand: a number, a variable, a function, an expression in brackets, or
+; one of them after a sign or NOT; into the FAC, HL after it.
+operand:
+	call chrgot
+	jr c,op_number
+	cp '.'
+	jr z,op_number
+	cp 0x80
+	jr nc,op_token
+	cp '('
+	jr z,op_paren
+	cp '&'
+	jr z,op_amp
+	cp '"'				; strings come with the next part
+	jp z,tmerr
+	call getvar			; a variable: its value into the FAC
+	push hl
+	ex de,hl
+	cp 8
+	jr nz,op_var_copy
+	ld de,4				; a double: its single part
+	add hl,de
+	ld a,4
+op_var_copy:
+	ld (VALTYPE),a
+	ld de,FACLO
+	ld c,a
+	ld b,0
+	ldir
 	pop hl
 	ret
-prim_paren:
+op_number:
+	call num_parse
+	ret nc
+	jp snerr
+op_paren:
+	call stkchk			; brackets are where expressions nest
 	call chrget
 	call eval
 	rst 0x08
 	db ')'
 	ret
+op_amp:					; '&': the program's own handler, called
+	inc hl				; with HL after the '&'; it leaves its
+	jp AMPVEC			; value as USR does
+op_token:
+	cp T_MINUS
+	jr z,op_minus
+	cp T_PLUS
+	jr z,op_plus
+	cp T_NOT
+	jr z,op_not
+	jr op_function
+op_plus:
+	call chrget
+	jr operand
+op_minus:
+	call stkchk
+	call chrget
+	ld b,PREC_NEG
+	call eval_prec
+; fac_neg: the FAC negated (-32768 becomes the single 32768). Keeps HL;
+; uses A, BC, DE.
+fac_neg:
+	push hl
+	ld a,(VALTYPE)
+	cp 2
+	jr nz,fac_neg_sng
+	ld hl,(FACLO)
+	ld a,h
+	xor 0x80
+	or l
+	jr z,fac_neg_big
+	call negate_hl
+	ld (FACLO),hl
+	pop hl
+	ret
+fac_neg_big:
+	call fp_from_int
+fac_neg_sng:
+	call fp_neg
+	pop hl
+	ret
+op_not:
+	call stkchk
+	call chrget
+	ld b,PREC_NOT
+	call eval_prec
+	push hl
+	call fac_int
+	ld a,h
+	cpl
+	ld h,a
+	ld a,l
+	cpl
+	ld l,a
+	call int_hl
+	pop hl
+	ret
 
-; fnarg: a function's bracketed argument, after its token.
+; op_function: the functions SGN ... PEEK and USR, each with its argument
+; in brackets. The ones of the ancestor BASIC that cannot be typed here
+; (FRE, POS) answer with a syntax error.
+op_function:
+	cp T_USR
+	jr z,op_usr
+	sub T_SGN
+	jp c,snerr
+	cp T_PEEK-T_SGN+1
+	jp nc,snerr
+	push af
+	call fnarg
+	pop af
+	cp T_SQR-T_SGN			; SQR ... ATN take a single
+	jr c,op_fn_go
+	cp T_PEEK-T_SGN
+	jr nc,op_fn_go
+	push af
+	call fac_sng
+	pop af
+op_fn_go:
+	push hl
+	ld hl,fn_table
+	add a,a
+	ld e,a
+	ld d,0
+	add hl,de
+	ld a,(hl)
+	inc hl
+	ld h,(hl)
+	ld l,a
+	call jphl
+	pop hl
+	ret
+jphl:	jp (hl)
+
+; USR(x): x as an integer at FACLO (VALTYPE 2), then the machine code at
+; USRADDR; its result is what it leaves in the FAC and VALTYPE.
+op_usr:	call fnarg
+	push hl
+	call fac_addr
+	call int_hl
+	ld hl,(USRADDR)
+	call jphl
+	pop hl
+	ret
+
+; fnarg: a bracketed expression after a function's token, into the FAC.
 fnarg:	call chrget
 	rst 0x08
 	db '('
@@ -243,45 +420,151 @@ fnarg:	call chrget
 	db ')'
 	ret
 
-ifn_peek:
-	call fnarg
-	ld a,(de)
-	ld e,a
-	ld d,0
-	ret
-ifn_inp:	call fnarg
-	ld c,e
-	in a,(c)
-	ld e,a
-	ld d,0
-	ret
-ifn_abs:	call fnarg
-	bit 7,d
+fn_table:
+	dw f_sgn,f_int,f_abs,snerr,f_inp,snerr,fn_sqr,fn_rnd
+	dw fn_log,fn_exp,fn_cos,fn_sin,fn_tan,fn_atn,f_peek
+
+; SGN, INT and ABS keep an integer an integer.
+f_sgn:	ld a,(VALTYPE)
+	cp 2
+	jp nz,fn_sgn
+	ld hl,(FACLO)
+	ld a,h
+	or l
 	ret z
-ifn_neg_de:
+	bit 7,h
+	ld hl,1
+	jr z,int_hl_j
+	ld hl,-1
+int_hl_j:
+	jp int_hl
+f_int:	ld a,(VALTYPE)
+	cp 2
+	ret z
+	jp fn_int
+f_abs:	ld a,(VALTYPE)
+	cp 2
+	jp nz,fn_abs
+	ld a,(FACMID)
+	or a
+	ret p
+	jp fac_neg
+f_inp:	call fac_byte
+	ld c,a
+	in a,(c)
+	jr f_byte
+f_peek:	call fac_addr
+	ld a,(hl)
+f_byte:	ld l,a
+	ld h,0
+	jr int_hl_j
+	ENDM
+
+CONVERT	MACRO
+; fac_int: HL = the FAC as a 16-bit integer; ?OVERFLOW ERROR outside
+; -32768..32767, ?TYPE MISMATCH ERROR for a string. Uses A, BC, DE.
+fac_int:
+	ld a,(VALTYPE)
+	cp 3
+	jp z,tmerr
+	ld hl,(FACLO)
+	cp 2
+	ret z
+	jp fp_to_int
+
+; fac_addr: HL = the FAC as an address: -32768..65535, the negative ones
+; as their two's complement, so that -1 and 65535 reach the same byte.
+; ?FUNCTION CODE ERROR outside. Uses A, BC, DE.
+fac_addr:
+	ld a,(VALTYPE)
+	cp 3
+	jp z,tmerr
+	ld hl,(FACLO)
+	cp 2
+	ret z
+	jp fp_to_addr
+
+; fac_byte: A = the FAC as a number 0-255, else ?FUNCTION CODE ERROR.
+; Uses BC, DE, HL.
+fac_byte:
+	call fac_int
+	ld a,h
+	or a
+	jp nz,fcerr
+	ld a,l
+	ret
+
+; fac_sng: the FAC's value as a single. Keeps HL; uses A, BC, DE.
+fac_sng:
+	ld a,(VALTYPE)
+	cp 3
+	jp z,tmerr
+	cp 2
+	ret nz
 	push hl
-	ex de,hl
-	call negate_hl
+	ld hl,(FACLO)
+	call fp_from_int
+	pop hl
+	ret
+
+; fac_conv: the FAC converted to type A (2 integer, 4 or 8 single; a double
+; variable holds a single's precision). Keeps HL; uses A, BC, DE.
+fac_conv:
+	cp 3
+	jp z,tmerr
+	cp 2
+	jr nz,fac_sng
+	ld a,(VALTYPE)
+	cp 2
+	ret z
+	push hl
+	call fac_int
+	call int_hl
+	pop hl
+	ret
+
+; fac_true: Z when the FAC is zero (false), NZ otherwise. Uses A.
+fac_true:
+	ld a,(VALTYPE)
+	cp 3
+	jp z,tmerr
+	cp 2
+	ld a,(FACEXP)
+	jr nz,fac_true_sng
+	push hl
+	ld hl,(FACLO)
+	ld a,h
+	or l
+	pop hl
+	ret
+fac_true_sng:
+	or a
+	ret
+
+; eval_int, eval_addr, eval_byte: an expression as fac_int, fac_addr and
+; fac_byte give it, in DE (eval_byte: in A). Keep HL after the expression.
+eval_int:
+	call eval
+	push hl
+	call fac_int
+eval_de:
 	ex de,hl
 	pop hl
 	ret
-ifn_sgn:	call fnarg
-	ld a,d
-	or e
-	ret z
-	bit 7,d
-	ld de,1
-	ret z
-	ld de,-1
+eval_addr:
+	call eval
+	push hl
+	call fac_addr
+	jr eval_de
+eval_byte:
+	call eval
+	push hl
+	call fac_byte
+	pop hl
 	ret
-ifn_int:	jr fnarg			; whole numbers already
-
-; number: decimal digits into DE, 0-65535 (above 32767 they read as the
-; negative numbers with the same bits, which suits addresses).
-number:	jp linget
 
 ; stkchk: keep deep brackets and long GOSUB chains from running into the
-; program and its variables.
+; program and its variables. Keeps all registers but F.
 stkchk:	push hl
 	push de
 	ld hl,(FRETOP)
@@ -291,31 +574,21 @@ stkchk:	push hl
 	pop de
 	pop hl
 	ret
-	ENDM
 
-INTMATH	MACRO
-; magnitudes: BC and DE made non-negative for imul and idiv; returns with
-; the S flag of B XOR D, the sign of their product or quotient.
-magnitudes:
-	ld a,b
+; imul: HL = HL * DE as signed 16-bit numbers; carry when the product is
+; outside -32768..32767. Keeps DE; uses A, BC.
+imul:	ld a,h
 	xor d
-	push af
-	ld h,b
-	ld l,c
+	push af				; bit 7: the product's sign
 	bit 7,h
 	call nz,negate_hl
 	ld b,h
 	ld c,l
+	push de
 	ex de,hl
 	bit 7,h
 	call nz,negate_hl
 	ex de,hl
-	pop af
-	ret
-
-; imul: DE = BC * DE, signed, with overflow.
-imul:	call magnitudes
-	push af				; sign of the result
 	ld hl,0
 	ld a,16
 imul_l:	add hl,hl
@@ -329,14 +602,15 @@ imul_l:	add hl,hl
 imul_no:
 	dec a
 	jr nz,imul_l
+	pop de
 	pop af
 	jp m,imul_neg
-	bit 7,h
-	jr nz,imul_ov2
-	ex de,hl
+	bit 7,h				; up to 32767
+	ret z
+	scf
 	ret
 imul_neg:
-	ld a,h				; up to 32768 can be negated
+	ld a,h				; up to 32768 when negative
 	cp 0x80
 	jr c,imul_negok
 	jr nz,imul_ov2
@@ -345,59 +619,12 @@ imul_neg:
 	jr nz,imul_ov2
 imul_negok:
 	call negate_hl
-	ex de,hl
+	or a
 	ret
 imul_ov:
+	pop de
 	pop af
 imul_ov2:
-	jp overr
-
-; idiv: DE = BC / DE, signed, rounded towards zero.
-idiv:	ld a,d
-	or e
-	jp z,dzerr
-	call magnitudes
-	push af				; sign of the result
-	ld hl,0				; remainder
-	ld a,16
-idiv_l:	sla c
-	rl b
-	adc hl,hl
-	or a
-	sbc hl,de
-	jr nc,idiv_fit
-	add hl,de
-	jr idiv_next
-idiv_fit:
-	inc c
-idiv_next:
-	dec a
-	jr nz,idiv_l
-	ld h,b
-	ld l,c
-	pop af
-	call m,negate_hl
-	ex de,hl
+	scf
 	ret
-
-; ipow: DE = BC ^ DE for DE >= 0 (a negative power gives 0, as whole
-; numbers go).
-ipow:	bit 7,d
-	jr z,ipow_pos
-	ld de,0
-	ret
-ipow_pos:
-	push de
-	pop hl				; HL = exponent
-	ld de,1
-ipow_l:	ld a,h
-	or l
-	ret z
-	dec hl
-	push hl
-	push bc
-	call imul			; DE = BC * DE
-	pop bc
-	pop hl
-	jr ipow_l
 	ENDM

@@ -6,7 +6,7 @@ st_print:
 	cp '@'
 	jr nz,print_next
 	call chrget
-	call eval
+	call eval_int
 	push hl
 	ld hl,0x01FF
 	or a
@@ -33,7 +33,7 @@ print_item:
 	cp T_TAB
 	jr z,print_tab
 	call eval
-	call prtnum
+	call prtfac
 print_next:
 	call chrgot
 	jr print_item
@@ -50,27 +50,58 @@ print_comma:				; to the next 16-column zone
 	call chrget
 	ret z
 	jr print_item
-print_tab:
-	call chrget
-	call eval
+print_tab:				; blanks up to column n (on the next row
+	call chrget			; when n is past the end of this one)
+	call eval_byte
+	ld e,a
 	rst 0x08
 	db ')'
-	ld a,d
-	or a
-	jp nz,fcerr
-print_tab_l:
 	ld a,(CURCOL)
-	cp e
+	sub e
 	jr nc,print_next
+	neg
+	ld b,a
+print_tab_l:
 	ld a,' '
 	call putc
-	jr print_tab_l
+	djnz print_tab_l
+	jr print_next
 print_str:
 	call prstr
 	jr print_next
 print_nl:
 	ld a,13
 	jp putc
+
+; int_text: the FAC's number (programs pass an integer) as text at HL,
+; zero-terminated; HL = that text. Uses all registers.
+int_text:
+	push hl
+	call num_format
+	pop de
+	push de
+int_text_l:
+	ld a,(hl)
+	ld (de),a
+	inc hl
+	inc de
+	or a
+	jr nz,int_text_l
+	pop hl
+	ret
+
+; prtfac: print the FAC's number as PRINT shows it, with a blank after it.
+; Keeps HL.
+prtfac:	ld a,(VALTYPE)
+	cp 3				; strings come with the next part
+	jp z,tmerr
+	push hl
+	call num_format
+	call puts
+	ld a,' '
+	call putc
+	pop hl
+	ret
 
 ; prstr: print the quoted text at HL (HL on the opening quote).
 prstr:	inc hl
@@ -87,8 +118,13 @@ prstr_end:
 	ENDM
 
 INPUT_STMT	MACRO
-; INPUT ["prompt";] v[,v...]: numbers typed after "? ", separated by commas.
+; INPUT ["prompt";] v[,v...]: numbers typed after "? ", separated by commas,
+; each converted to its variable's type. An entry that is not a number
+; gives ?REDO and the statement again, prompt and all; "??" asks for more
+; when too few were typed; a line left empty leaves the variables as they
+; are.
 st_input:
+	ld (INSTMT),hl
 	cp '"'
 	jr nz,input_np
 	call prstr
@@ -99,30 +135,35 @@ input_np:
 input_ask:
 	ld a,'?'
 	call putc
-input_more:
 	ld a,' '
 	call putc
 	call inline
 	jp c,dobreak
+	ld a,(hl)
+	or a
+	jr z,input_empty
 	ld (INPTR),hl
 	ld hl,(TXTPTR)
 input_var:
 	call getvar
 	push hl
 	push de
+	push af
 	ld hl,(INPTR)
-	call readnum
+	call skipsp
+	call num_parse
 	jr c,input_redo
-	ld a,(hl)
+	call skipsp
+	or a
+	jr z,input_end
 	cp ','
-	jr nz,input_end
+	jr nz,input_redo
 	inc hl
 input_end:
 	ld (INPTR),hl
-	pop hl
-	ld (hl),e
-	inc hl
-	ld (hl),d
+	pop af
+	pop de
+	call assign
 	pop hl
 	call chrgot
 	cp ','
@@ -139,76 +180,23 @@ input_end:
 	call putc
 	jr input_ask
 input_redo:
+	pop af
 	pop de
 	pop hl
 	ld hl,s_redo
 	call puts
-	ld hl,(TXTPTR)
-	jr input_ask
+	ld hl,(INSTMT)
+	call chrgot
+	jr st_input
+input_empty:
+	ld hl,(TXTPTR)			; the rest of the statement is skipped
+	jp st_data
 s_redo:	db "?REDO",13,0
 
-; readnum: a signed whole number typed at HL into DE; carry when there is
-; none, or something else follows it before a comma or the end.
-readnum:
-	ld a,(hl)
+; skipsp: HL over blanks; A = the character there.
+skipsp:	ld a,(hl)
 	cp ' '
-	jr nz,readnum_sign
+	ret nz
 	inc hl
-	jr readnum
-readnum_sign:
-	cp '-'
-	push af
-	jr nz,readnum_dig
-	inc hl
-readnum_dig:
-	ld a,(hl)
-	sub '0'
-	cp 10
-	jr nc,readnum_bad
-	ld de,0
-readnum_l:
-	ld a,(hl)
-	sub '0'
-	cp 10
-	jr nc,readnum_end
-	push hl
-	ld h,d
-	ld l,e
-	add hl,hl
-	add hl,hl
-	add hl,de
-	add hl,hl
-	ld e,a
-	ld d,0
-	add hl,de
-	ex de,hl
-	pop hl
-	inc hl
-	jr readnum_l
-readnum_end:
-	ld a,(hl)			; only blanks until a comma or the end
-	cp ' '
-	jr nz,readnum_tail
-	inc hl
-	jr readnum_end
-readnum_tail:
-	or a
-	jr z,readnum_ok
-	cp ','
-	jr nz,readnum_bad
-readnum_ok:
-	pop af
-	jr nz,readnum_pos
-	push hl
-	ex de,hl
-	call negate_hl
-	ex de,hl
-	pop hl
-readnum_pos:
-	or a
-	ret
-readnum_bad:
-	pop af
-	scf
-	ret
+	jr skipsp
 	ENDM

@@ -17,6 +17,10 @@ start:	ld sp,TMPSTACK
 	ldir
 	ld a,0xC9			; the frame hook: a plain RET until set
 	ld (HOOK),a
+	ld a,0xC3			; '&' in BASIC text: a syntax error until
+	ld (AMPVEC),a			; a program installs its handler
+	ld hl,snerr
+	ld (AMPVEC+1),hl
 	xor a				; text mode, colour set 0, speaker quiet
 	ld (LATCH),a
 	ld (LATCHCOPY),a

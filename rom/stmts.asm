@@ -1,10 +1,14 @@
-; Tallix BASIC: the statements of the first part of the ROM.
+; Tallix BASIC: the statements that set variables and steer the program.
+;
+; FOR and GOSUB keep their frames on the processor stack above STKBASE.
+; A FOR frame, from its lowest address: T_FOR; the variable's type in bits
+; 0-3 with the sign of the step in bits 4-7 (0x10 up, 0xF0 down, 0 none);
+; the variable's address; the step and the limit, 4 bytes each in the
+; variable's type (an integer in the first two); the line number; the text
+; after the FOR. A GOSUB frame: T_GOSUB, the line number, the text after it.
+FORSIZE	equ 16
 
 STMTS_FLOW	MACRO
-; A FOR frame on the processor stack, from its lowest address:
-;   T_FOR, variable address, step, limit, line number, text after the FOR
-; A GOSUB frame: T_GOSUB, line number, text after the GOSUB.
-FORSIZE	equ 12
 
 st_end:	jp readyp
 
@@ -14,7 +18,7 @@ st_stop:
 st_cls:	jp cls
 
 st_clear:
-	call nz,eval			; CLEAR n: string space comes later
+	call nz,eval_int		; CLEAR n: string space comes later
 	jp clearvars
 
 st_new:	call do_new
@@ -46,38 +50,64 @@ st_data_q:
 	jr nz,st_data_q
 	jr st_data
 
-; LET (also with the keyword left out): variable = expression.
+; LET (also with the keyword left out): variable = expression. Returns
+; DE = the variable's value address, A = its type.
 st_let:	call getvar
-	ld (FORVAR),de
 	push de
+	push af
 	rst 0x08
 	db T_EQ
 	call eval
-	ex (sp),hl
-	ld (hl),e
-	inc hl
-	ld (hl),d
+	pop af
+	pop de
+; assign: the FAC, converted to type A, into the variable value at DE.
+; Keeps HL, DE and A; uses BC.
+assign:	push af
+	push de
+	call fac_conv
+	pop de
+	pop af
+	push af
+	push de
+	push hl
+	ld hl,FACLO
+	cp 8
+	jr nz,assign_copy
+	xor a				; a double: four low zero bytes, then the
+	ld b,4				; single
+assign_low:
+	ld (de),a
+	inc de
+	djnz assign_low
+	ld a,4
+assign_copy:
+	ld c,a
+	ld b,0
+	ldir
 	pop hl
+	pop de
+	pop af
 	ret
 
+; POKE address,value
 st_poke:
-	call eval
+	call eval_addr
 	push de
 	rst 0x08
 	db ','
-	call eval
-	ld a,e
+	call eval_byte
 	pop de
 	ld (de),a
 	ret
 
-st_out:	call eval
-	push de
+; OUT port,value
+st_out:	call eval_byte
+	push af
 	rst 0x08
 	db ','
-	call eval
-	ld a,e
+	call eval_byte
 	pop bc
+	ld c,b
 	out (c),a
 	ret
 
@@ -168,8 +198,7 @@ return_found:
 ; that belongs to this IF (an IF inside has its own); without one, the line
 ; ends here.
 st_if:	call eval
-	ld a,d
-	or e
+	call fac_true
 	jr z,if_false
 	call chrgot
 	cp T_THEN
@@ -214,23 +243,64 @@ if_quote:
 	ENDM
 
 FOR_NEXT	MACRO
-; FOR v = a TO b [STEP c]
-st_for:	pop bc
+; FOR v = start TO limit [STEP step]: the variable gets the start value; the
+; frame keeps the limit and the step (1 when not given) in the variable's
+; type. A loop of the same variable that is still open ends. The body runs
+; at least once: NEXT decides.
+st_for:	pop bc				; not back to newstt
 	call st_let
+	ld (FORVAR),de
+	ld (FORTYPE),a
 	rst 0x08
 	db T_TO
 	call eval
+	ld a,(FORTYPE)
+	call fac_conv
+	ld de,(FACLO)
 	ld (FORLIM),de
-	ld de,1
+	ld de,(FACHI)
+	ld (FORLIM+2),de
 	call chrgot
 	cp T_STEP
-	jr nz,for_nostep
+	jr nz,for_one
 	call chrget
 	call eval
-for_nostep:
-	ld (FORSTEP),de
+	jr for_step
+for_one:
+	push hl
+	ld hl,1
+	call int_hl
+	pop hl
+for_step:
+	ld a,(FORTYPE)
+	call fac_conv
+	push hl
+	ld a,(FORTYPE)
+	cp 2
+	jr nz,for_sign_sng
+	ld hl,(FACLO)
+	ld a,h
+	or l
+	jr z,for_sign
+	ld a,h
+	rla
+	sbc a,a
+	or 1
+	jr for_sign
+for_sign_sng:
+	call fp_sign
+for_sign:				; 1, 0 or 0xFF into bits 4-7
+	rlca
+	rlca
+	rlca
+	rlca
+	and 0xF0
+	ld hl,FORTYPE
+	or (hl)
+	ld (hl),a
+	pop hl
 	ld (TXTPTR),hl
-	ld de,(FORVAR)			; a FOR of the same variable ends
+	ld de,(FORVAR)
 	call forfind
 	jr nz,for_push
 	ld bc,FORSIZE
@@ -239,17 +309,24 @@ for_nostep:
 for_push:
 	ld hl,(TXTPTR)
 	call stkchk
-	push hl				; text after the FOR
-	ld bc,(CURLINE)
-	push bc
-	ld bc,(FORLIM)
-	push bc
-	ld bc,(FORSTEP)
-	push bc
-	ld bc,(FORVAR)
-	push bc
-	ld bc,T_FOR
-	push bc
+	push hl				; the text after the FOR
+	ld hl,(CURLINE)
+	push hl
+	ld hl,(FORLIM+2)
+	push hl
+	ld hl,(FORLIM)
+	push hl
+	ld hl,(FACHI)			; the step
+	push hl
+	ld hl,(FACLO)
+	push hl
+	ld hl,(FORVAR)
+	push hl
+	ld a,(FORTYPE)
+	ld h,a
+	ld l,T_FOR
+	push hl
+	ld hl,(TXTPTR)
 	jp newstt
 
 ; forfind: the FOR frame of variable DE (any, when DE is 0) among the
@@ -290,58 +367,93 @@ forfind_no:
 	or 1
 	ret
 
-; NEXT [v[,v...]]
+; NEXT [v[,v...]]: the variable steps on, and the loop goes round again
+; unless the variable has passed the limit in the direction of the step.
+; Without a name, the innermost loop.
 st_next:
 	pop bc
 	ld de,0
 	jr z,next_any
+next_var:
 	call getvar
 next_any:
 	ld (TXTPTR),hl
 	call forfind
 	jp nz,nferr
-	ld sp,hl			; loops opened inside this one are closed
+	ld sp,hl			; loops opened inside this one end
 	inc hl
+	ld a,(hl)
+	ld (FORTYPE),a
 	inc hl
-	ld e,(hl)			; variable
+	ld e,(hl)
 	inc hl
-	ld d,(hl)
+	ld d,(hl)			; DE = the variable
+	inc hl				; HL = the step
+	and 0x0F
+	cp 2
+	jr z,next_int
+	cp 8
+	jr nz,next_sng
+	ex de,hl			; a double's single is its last four bytes
+	ld bc,4
+	add hl,bc
+	ex de,hl
+next_sng:
+	push de
+	push hl
+	ex de,hl
+	call fp_ld_fac_hl
+	pop hl
+	call fp_ld_bcde_hl
+	call fp_add
+	pop hl
+	call fp_st_fac_hl
+	ld hl,8				; the limit
+	add hl,sp
+	call fp_ld_bcde_hl
+	call fp_cmp			; A: 1 above, 0 at, 0xFF below the limit
+	jr next_test
+next_int:
+	ld c,(hl)
 	inc hl
-	ld c,(hl)			; step
-	inc hl
-	ld b,(hl)
-	inc hl
-	push hl				; at the limit
+	ld b,(hl)			; BC = the step
 	ex de,hl
 	ld e,(hl)
 	inc hl
-	ld d,(hl)			; DE = value, HL = its high byte
+	ld d,(hl)			; DE = the value
 	push hl
 	ex de,hl
 	or a
 	adc hl,bc
+	jp pe,overr
 	ex de,hl
 	pop hl
-	jp pe,next_done_pop		; past the largest number: the loop ends
 	ld (hl),d
 	dec hl
 	ld (hl),e
-	pop hl
+	ld hl,8
+	add hl,sp
 	ld a,(hl)
 	inc hl
 	ld h,(hl)
-	ld l,a				; HL = limit, DE = value
-	bit 7,b
-	jr nz,next_down
-	call scmp			; going up: ends when limit < value
-	jr c,next_done
-	jr next_again
-next_down:
-	ex de,hl			; going down: ends when value < limit
-	call scmp
-	jr c,next_done
-next_again:
-	ld hl,8				; the frame's line and text
+	ld l,a				; HL = the limit
+	ex de,hl
+	call scmp			; the value against it
+	ld a,0
+	jr z,next_test
+	ld a,0xFF
+	jr c,next_test
+	ld a,1
+next_test:
+	ld b,a
+	ld a,(FORTYPE)			; the step's sign: 1, 0 or 0xFF
+	sra a
+	sra a
+	sra a
+	sra a
+	cp b
+	jr z,next_done
+	ld hl,12			; round again: the frame's line and text
 	add hl,sp
 	ld e,(hl)
 	inc hl
@@ -353,8 +465,6 @@ next_again:
 	ld h,(hl)
 	ld l,a
 	jp newstt
-next_done_pop:
-	pop hl
 next_done:
 	ld hl,FORSIZE
 	add hl,sp
@@ -364,6 +474,5 @@ next_done:
 	cp ','
 	jp nz,newstt
 	call chrget
-	call getvar
-	jr next_any
+	jp next_var
 	ENDM

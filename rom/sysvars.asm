@@ -65,12 +65,16 @@ TXLO		equ 0x785D
 TXTPTR		equ 0x78B3	; saved text pointer (INPUT, errors)
 STKBASE		equ 0x78B5	; processor stack when no FOR or GOSUB is open
 FORVAR		equ 0x78B7	; variable address of the FOR being set up
-RELOP		equ 0x78B9	; relation bits while comparing
+EVOP		equ 0x78B9	; the operator being applied
 LISTEND		equ 0x78BA	; last line LIST shows
-ERRTXT		equ 0x78BC	; text pointer of the statement that failed
-PRTFLAG		equ 0x78BE	; 1 after PRINT ends with ; or ,
+INSTMT		equ 0x78BC	; the INPUT statement being carried out
 INPTR		equ 0x78BF	; where INPUT reads its next value
-STOPLINE	equ 0x78C1	; line where STOP or BREAK stopped
+SLNUM		equ 0x78C3	; line being stored: its number
+SLPOS		equ 0x78C5	; where it goes
+SLSIZE		equ 0x78C7	; length of its tokenised text with the zero
+STRSPACE	equ 50		; bytes kept for strings above the stack
+FORLIM		equ 0x78C9	; limit of the FOR being set up, 4 bytes
+FORTYPE		equ 0x78CD	; its variable's type, then with the step's sign
 
 CRBUF		equ 0x7A28	; tokenised form of the typed line, 72 bytes
 LOADNAME	equ 0x7A70	; name CLOAD looks for, 18 bytes
@@ -95,6 +99,7 @@ T_REM		equ 0x93
 T_ELSE		equ 0x95
 T_TAB		equ 0xBC
 T_TO		equ 0xBD
+T_USR		equ 0xC1
 T_THEN		equ 0xCA
 T_NOT		equ 0xCB
 T_STEP		equ 0xCC
@@ -112,6 +117,7 @@ T_SGN		equ 0xD7
 T_INT		equ 0xD8
 T_ABS		equ 0xD9
 T_INP		equ 0xDB
+T_SQR		equ 0xDD
 T_PEEK		equ 0xE5
 T_LAST		equ 0xFA	; highest token LIST knows
 T_APOS		equ 0xFB	; after ":" REM: the remark was written as an apostrophe
@@ -127,12 +133,6 @@ K_HOME		equ 0x1C
 K_CLS		equ 0x1F
 K_RUBOUT	equ 0x7F
 K_INSERT	equ 0x15
-SLNUM		equ 0x78C3	; line being stored: its number
-SLPOS		equ 0x78C5	; where it goes
-SLSIZE		equ 0x78C7	; length of its tokenised text with the zero
-STRSPACE	equ 50		; bytes kept for strings above the stack
-FORSTEP		equ 0x78C9	; STEP of the FOR being set up
-FORLIM		equ 0x78CB	; its limit
 
 ; the number routines' scratch (float.asm, numio.asm, fmath.asm)
 FSIGN		equ 0x7944	; sign of the result being built, in bit 7

@@ -66,22 +66,26 @@ delay_entry:
 	org 0x0066			; NMI: nothing raises it
 nmi:	retn
 
-; ---------------------------------------------------------------- stretch 1
+; ---------------------------------------------------------------- stretches
+; Each stretch runs from the end of one fixed entry to the next one.
+
+; 0x0068-0x01C8: start-up, text scanning, reading keys
 	START
 	BASIC_SCAN
 	KBD_READ
 	IF $ > 0x01C9
-	.ERROR stretch 1 (start-up) overruns 0x01C9
+	.ERROR stretch 0x0068 (start-up) overruns 0x01C9
 	ENDIF
 
 	org 0x01C9			; clear the screen, home the cursor
 cls_entry:
 	jp cls
 
-; ---------------------------------------------------------------- stretch 2
+; 0x01CC-0x0329: screen output, keywords shown
 	SCREEN_OUT
+	PRTKW
 	IF $ > 0x032A
-	.ERROR stretch 2 (screen) overruns 0x032A
+	.ERROR stretch 0x01CC (screen output) overruns 0x032A
 	ENDIF
 
 ; outc: the character in A to the output device (OUTDEV: 0 the screen, 1
@@ -104,44 +108,44 @@ outc_printer:
 putc_entry:
 	jp putc
 
-; ---------------------------------------------------------------- stretch 3
-	PRTKW
+; 0x033D-0x039B: characters to screen codes and back
+	SCREEN_CODES
 	IF $ > 0x039C
-	.ERROR stretch 3 overruns 0x039C
+	.ERROR stretch 0x033D (screen codes) overruns 0x039C
 	ENDIF
 
 	org 0x039C			; the character in A to the printer
 lprc_entry:
 	jp lprc
 
-; ---------------------------------------------------------------- stretch 4
+; 0x039F-0x06CB: the editor, the keyboard, whole numbers
 	EDITOR
 	KBD_IRQ
 	KBD_SCAN
 	BASIC_NUMBERS
 	IF $ > 0x06CC
-	.ERROR stretch 4 (editor, keyboard) overruns 0x06CC
+	.ERROR stretch 0x039F (editor, keyboard) overruns 0x06CC
 	ENDIF
 
 	org 0x06CC			; back to the command level, no READY
 cmd_entry:
 	jp cmdlevel
 
-; ---------------------------------------------------------------- stretch 5
+; 0x06CF-0x09B3: the interpreter's loop and its errors
 	BASIC_LOOP
 	BASIC_ERRORS
 	IF $ > 0x09B4
-	.ERROR stretch 5 (interpreter loop, errors) overruns 0x09B4
+	.ERROR stretch 0x06CF (interpreter loop) overruns 0x09B4
 	ENDIF
 
 	org 0x09B4			; the accumulator <- BCDE
 fac_bcde_entry:
-	jp stub
+	jp fp_ld_fac_bcde
 
-; ---------------------------------------------------------------- stretch 6
+; 0x09B7-0x0A9C: variables
 	VARIABLES
 	IF $ > 0x0A9D
-	.ERROR stretch 6 (variables) overruns 0x0A9D
+	.ERROR stretch 0x09B7 (variables) overruns 0x0A9D
 	ENDIF
 
 	org 0x0A9D			; mark the accumulator's value an integer
@@ -150,22 +154,23 @@ int_type_entry:
 	ld (VALTYPE),a
 	ret
 
-; ---------------------------------------------------------------- stretch 7
+; 0x0AA3-0x0E64: the tokeniser and the program store
 	KEYWORDS
 	CRUNCH
 	PROGRAM_STORE
 	IF $ > 0x0E65
-	.ERROR stretch 7 (tokeniser, program store) overruns 0x0E65
+	.ERROR stretch 0x0AA3 (tokeniser, program store) overruns 0x0E65
 	ENDIF
 
 	org 0x0E65			; the number written at HL into the accumulator
 num_parse_entry:
-	jp stub
+	jp num_parse
 
-; ---------------------------------------------------------------- stretch 8
+; 0x0E68-0x0FAE: LIST, the tone
 	LIST_STMT
+	TONE
 	IF $ > 0x0FAF
-	.ERROR stretch 8 (LIST, PRINT) overruns 0x0FAF
+	.ERROR stretch 0x0E68 (LIST, tone) overruns 0x0FAF
 	ENDIF
 
 	org 0x0FAF			; print HL as an unsigned decimal number
@@ -175,47 +180,45 @@ prtuint_entry:
 	org 0x0FBD			; the accumulator as text at 0x7930, HL = its
 num_text_entry:				; address (0x0FBE is the same without the
 	xor a				; format in A)
-	jp stub
+	jp num_format
 
-; ---------------------------------------------------------------- stretch 9
+; 0x0FC1-0x132E: expressions, INPUT
 	EXPR
-	INTMATH
-	FOR_NEXT
+	OPERAND
+	INPUT_STMT
 	IF $ > 0x132F
-	.ERROR stretch 9 (expressions, FOR) overruns 0x132F
+	.ERROR stretch 0x0FC1 (expressions) overruns 0x132F
 	ENDIF
 
 	org 0x132F			; integer in the accumulator to text at HL
 int_text_entry:
-	jp stub
+	jp int_text
 
-; ---------------------------------------------------------------- stretch 10
+; 0x1332-0x19AD: conversions, statements, PRINT, the cassette statements
+	CONVERT
+	FOR_NEXT
 	STMTS_FLOW
 	PRINT_STMT
-	INPUT_STMT
-	SCREEN_CODES
+	TAPE_STMTS
+	TAPE_SAVE
 	IF $ > 0x19AE
-	.ERROR stretch 10 (statements) overruns 0x19AE
+	.ERROR stretch 0x1332 (statements) overruns 0x19AE
 	ENDIF
 
 	org 0x19AE			; run the program in memory
 run_entry:
 	jp run_program
 
-; ---------------------------------------------------------------- stretch 11
-	TONE
-	IF $ > 0x1A19
-	.ERROR stretch 11 (sound) overruns 0x1A19
-	ENDIF
+; 0x19B1-0x1A18: free
 
 	org 0x1A19			; READY: BASIC's command level
 ready_entry:
 	jp readyp
 
-; ---------------------------------------------------------------- stretch 12
+; 0x1A1C-0x1AF7: the cassette save's body
 	TAPE_SAVE_PARTS
 	IF $ > 0x1AF8
-	.ERROR stretch 12 (tape save) overruns 0x1AF8
+	.ERROR stretch 0x1A1C (tape save) overruns 0x1AF8
 	ENDIF
 
 	org 0x1AF8			; relink the program's lines
@@ -237,45 +240,45 @@ run_setup_entry:
 qinline_entry:
 	jp qinline
 
-; ---------------------------------------------------------------- stretch 13
-	TAPE_STMTS
-	TAPE_SAVE
+; 0x1BB6-0x1D77: the cassette load
+	TAPE_LOAD
 	IF $ > 0x1D78
-	.ERROR stretch 13 (tape statements) overruns 0x1D78
+	.ERROR stretch 0x1BB6 (tape load) overruns 0x1D78
 	ENDIF
 
 	org 0x1D78			; next non-blank character after HL
 chrget_entry:
 	jp chrget
 
+; 0x1D7B-0x1E59: free
+
 	org 0x1E5A			; decimal number at HL into DE
 linget_entry:
 	jp linget
 
-; ---------------------------------------------------------------- stretch 14
-; The number routines: arithmetic, conversions and number text.
+; 0x1E5D-0x28A6: the number routines: arithmetic, conversions, number text
 	include "float.asm"
 	IF $ > 0x28A7
-	.ERROR stretch 14 (float) overruns 0x28A7
+	.ERROR stretch 0x1E5D (float) overruns 0x28A7
 	ENDIF
 
 	org 0x28A7			; print the zero-terminated string at HL
 puts_entry:
 	jp puts
 
-; ---------------------------------------------------------------- stretch 15
-	TAPE_LOAD
-	IF $ > 0x2B75
-	.ERROR stretch 15 (tape load) overruns 0x2B75
-	ENDIF
+; 0x28AA-0x2B74: free
 
 	org 0x2B75			; print the zero-terminated string at HL
 puts2_entry:
 	jp puts
 
+; 0x2B78-0x2EF3: free
+
 	org 0x2EF4			; scan the keyboard once: A = key or 0
 scan_entry:
 	jp pollkey
+
+; 0x2EF7-0x344F: free
 
 	org 0x3450			; the key-click beep
 beep_entry:
@@ -298,17 +301,14 @@ SAVE_TRAILER_AT:
 SAVE_TYPE_AT:				; emulator writes the .VZ file here
 	jp save_type
 
-; ---------------------------------------------------------------- stretch 16
-; The numeric functions.
+; 0x3578-0x3FFE: the numeric functions
 	include "fmath.asm"
 
-; stub: entries whose routines come with a later part of the ROM return at
-; once; lprc: the printer (a later part) takes nothing yet.
-stub:
+; lprc: the printer (a later part of the ROM) takes nothing yet.
 lprc:	ret
 
-	IF $ > 0x4000
-	.ERROR stretch 16 (functions) overruns the end of the ROM
+	IF $ > 0x3FFF
+	.ERROR stretch 0x3578 (functions) overruns 0x3FFF
 	ENDIF
 	org 0x3FFF
 	db 0xFF

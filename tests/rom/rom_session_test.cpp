@@ -2,112 +2,15 @@
 // user (or CI) drives the program: boot, type and list a program, run it, save
 // it to tape through the emulator's trap, load the file into a fresh machine,
 // and load a machine-code program.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "rom_session.h"
 
 #ifdef TALLIX_PROGRAM
 
-namespace {
-
-class RomSession : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() /
-              ("tallix_rom_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    static std::string quoted(const std::string& s)
-    {
-        std::string q = "'";
-        for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        return q + "'";
-    }
-
-    // Runs the program in the test's folder; every --screen-text - adds one
-    // screen (16 rows, trailing blanks dropped) to `screens`.
-    void run(const std::vector<std::string>& args)
-    {
-        std::string cmd = "cd " + quoted(dir.string()) + " && " + quoted(TALLIX_PROGRAM) + " --headless";
-        for (const std::string& a : args) cmd += " " + quoted(a);
-        cmd += " > out.txt 2> err.txt";
-        const int status = std::system(cmd.c_str());
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_text("err.txt");
-        screens.clear();
-        std::istringstream out(read_text("out.txt"));
-        std::string line;
-        for (int n = 0; std::getline(out, line); ++n) {
-            if (n % 16 == 0) screens.emplace_back();
-            screens.back().push_back(line.substr(0, line.find_last_not_of(' ') + 1));
-        }
-    }
-    std::string read_text(const char* name) const
-    {
-        std::ifstream in(dir / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    void write_bytes(const char* name, const std::vector<uint8_t>& bytes) const
-    {
-        std::ofstream out(dir / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    std::vector<uint8_t> read_bytes(const char* name) const
-    {
-        const std::string s = read_text(name);
-        return {s.begin(), s.end()};
-    }
-    // The rows of the last screen after the last row equal to `command`,
-    // up to the next READY; from the top for an empty command (after CLS).
-    std::vector<std::string> after(const std::string& command, size_t screen = SIZE_MAX) const
-    {
-        const auto& rows = screen == SIZE_MAX ? screens.back() : screens.at(screen);
-        size_t start = command.empty() ? 0 : rows.size();
-        for (size_t i = 0; i < rows.size() && !command.empty(); ++i)
-            if (rows[i] == command) start = i + 1;
-        std::vector<std::string> out;
-        for (size_t i = start; i < rows.size() && rows[i] != "READY"; ++i) out.push_back(rows[i]);
-        return out;
-    }
-    static std::string joined(const std::vector<std::string>& rows)
-    {
-        std::string s;
-        for (const auto& r : rows) s += r + "\n";
-        return s;
-    }
-
-    fs::path dir;
-    std::vector<std::vector<std::string>> screens;
-};
-
-// A .VZ file image: magic, 17-byte name field, type, start, data.
-std::vector<uint8_t> vz_file(const std::string& name, uint8_t type, uint16_t start, const std::vector<uint8_t>& data)
-{
-    std::vector<uint8_t> f = {'V', 'Z', 'F', '0'};
-    for (size_t i = 0; i < 17; ++i) f.push_back(i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
-    f.push_back(type);
-    f.push_back(static_cast<uint8_t>(start));
-    f.push_back(static_cast<uint8_t>(start >> 8));
-    f.insert(f.end(), data.begin(), data.end());
-    return f;
-}
-
-} // namespace
+namespace fs = std::filesystem;
 
 TEST_F(RomSession, BootsToReadyWithinTwoSeconds)
 {
@@ -222,7 +125,7 @@ TEST_F(RomSession, RunShowsWhatProgramsPrint)
          "30 IF A=7 GOTO 50\n40 PRINT \"SKIPPED\"\n50 IF A THEN 60\n55 PRINT \"NOT HERE\"\n60 PRINT \"END\"\n",
          {"BIG", "END"}},
         {"10 PRINT 2+3*4;-2^2;(2+3)*4;7/2;-7/2\n20 PRINT 6 AND 3;6 OR 3;NOT 0;5>3;5<=3\n",
-         {" 14 -4  20  3 -3", " 2  7 -1 -1  0"}},
+         {" 14 -4  20  3.5 -3.5", " 2  7 -1 -1  0"}},
         {"10 PRINT \"A\",\"B\";\n20 PRINT \"C\"\n", {"A               BC"}},
         {"10 A=1\n20 B=A/0\n", {"?DIVISION BY ZERO ERROR IN 20"}},
         {"10 GOTO 30\n", {"?UNDEFINED LINE ERROR IN 10"}},

@@ -52,9 +52,9 @@ const Entry FIXED_CODE[] = {
     {0x0066, "nmi", nullptr},             {0x01C9, "cls_entry", "cls"},
     {0x032A, "outc", nullptr},            {0x033A, "putc_entry", "putc"},
     {0x039C, "lprc_entry", "lprc"},       {0x06CC, "cmd_entry", "cmdlevel"},
-    {0x09B4, "fac_bcde_entry", nullptr},  {0x0A9D, "int_type_entry", nullptr},
-    {0x0E65, "num_parse_entry", nullptr}, {0x0FAF, "prtuint_entry", "prtuint"},
-    {0x0FBD, "num_text_entry", nullptr},  {0x132F, "int_text_entry", nullptr},
+    {0x09B4, "fac_bcde_entry", "fp_ld_fac_bcde"},  {0x0A9D, "int_type_entry", nullptr},
+    {0x0E65, "num_parse_entry", "num_parse"}, {0x0FAF, "prtuint_entry", "prtuint"},
+    {0x0FBD, "num_text_entry", nullptr},  {0x132F, "int_text_entry", "int_text"},
     {0x19AE, "run_entry", "run_program"}, {0x1A19, "ready_entry", "readyp"},
     {0x1AF8, "relink_entry", "relink_end"}, {0x1B49, "new_entry", "do_new"},
     {0x1B4D, "new2_entry", "do_new"},     {0x1B5D, "run_setup_entry", "run_setup"},
@@ -106,6 +106,10 @@ TEST(RomSymbols, FixedEntriesAndVariablesAreInPlace)
         EXPECT_EQ(static_cast<unsigned>(tallix_rom_2_1[e.address + 1] | tallix_rom_2_1[e.address + 2] << 8), at(e.target));
     }
     for (const Fixed& f : FIXED_VARIABLES) EXPECT_EQ(at(f.symbol), f.address) << f.symbol;
+    // 0x0FBD clears A (no format) and runs into 0x0FBE, a jump to the number text.
+    EXPECT_EQ(tallix_rom_2_1[0x0FBD], 0xAF);
+    EXPECT_EQ(tallix_rom_2_1[0x0FBE], 0xC3);
+    EXPECT_EQ(static_cast<unsigned>(tallix_rom_2_1[0x0FBF] | tallix_rom_2_1[0x0FC0] << 8), at("num_format"));
 }
 
 TEST(RomSymbols, OwnBookkeepingStaysOutOfTheProgramsAddresses)
