@@ -9,6 +9,7 @@
 #include "frame.h"
 #include "host.h"
 #include "machine.h"
+#include "printer.h"
 
 int32_t light_pen_btn;
 
@@ -165,6 +166,9 @@ void emu_write_word(void* context, uint16_t address, uint16_t value)
 uint8_t emu_sysio_input(void* context, uint8_t port)
 {
     const VzContext& m = machine(context);
+    // The printer's busy line is bit 0 of port 0x00; the other bits are not
+    // driven and read 1, as on any port nothing answers.
+    if (port == printer_status_port) return static_cast<uint8_t>(0xFF & ~printer_busy);
     switch (port & 0xF0) {
     case 0x20: return joystick(m, port);
     case 0x40: return light_pen(m);
@@ -175,4 +179,7 @@ uint8_t emu_sysio_input(void* context, uint8_t port)
 void emu_sysio_output(void* context, uint8_t port, uint8_t value)
 {
     if (port == 0x20 || port == 0xDE) machine(context).video_bank = value;
+    // Each write of a byte to the printer's data port prints it once; a
+    // program that strobes on another port after it prints nothing more.
+    else if (port == printer_data_port) emu_host().printer_byte(value);
 }

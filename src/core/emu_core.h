@@ -1,7 +1,7 @@
 // What the machine answers to the processor's memory and port accesses: the
 // memory map, the keyboard window with the output latch, the video window, the
-// joystick, the light pen and the bank/mode port. The callbacks themselves
-// are declared with the processor (z80emu.h).
+// joystick, the light pen, the printer and the bank/mode port. The callbacks
+// themselves are declared with the processor (z80emu.h).
 #pragma once
 #include <cstdint>
 

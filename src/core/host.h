@@ -1,7 +1,7 @@
 // The only ways out of the machine core to the host: the speaker, the mouse
-// for the light pen, and the files the save trap writes. The SDL program, the
-// headless runner and the tests each supply an implementation; the core makes
-// no OS call of its own.
+// for the light pen, the printer, and the files the save trap writes. The SDL
+// program, the headless runner and the tests each supply an implementation;
+// the core makes no OS call of its own.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +25,12 @@ public:
     // The mouse pointer and window, read on every light-pen port read while
     // the pen's button is held.
     virtual HostPointer pointer() = 0;
+
+    // The machine printed one byte (its own character code, called from
+    // inside a processor slice). The host keeps it in a buffer of its own and
+    // writes it out between frames: like the speaker call, this must not
+    // block, allocate or touch files. Hosts without a printer ignore it.
+    virtual void printer_byte(uint8_t) {}
 
     // Whether a file of this name (in the current directory) can be opened
     // for reading. Used to find the next free numbered save name.

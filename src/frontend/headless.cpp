@@ -1,8 +1,8 @@
 // The headless runner, `tallix --headless`: runs the machine without a window
 // and carries out its options in the order given, so users, tests and CI can
 // script it: choose a ROM, run frames, type text, load a program, and dump the
-// screen as a picture or as text, the speaker as a WAV file and an
-// instruction trace.
+// screen as a picture or as text, the speaker as a WAV file, the printer's
+// output as a text file and an instruction trace.
 #include "headless.h"
 
 #include <png.h>
@@ -19,6 +19,7 @@
 #include "frame.h"
 #include "host_files.h"
 #include "machine.h"
+#include "printer_file.h"
 #include "speaker.h"
 #include "tallix_rom.h"
 #include "typing.h"
@@ -47,14 +48,36 @@ const char usage_text[] =
     "  --screenshot FILE.png write the 256x192 picture\n"
     "  --screen-text FILE    write the text screen as 16 lines ('-' = standard output)\n"
     "  --sound FILE.wav      record the speaker from here on\n"
+    "  --printer FILE        append what the machine prints to FILE from here on\n"
     "  --trace FILE          write every executed instruction from here on\n";
 
 void report(const std::string& text) { std::fprintf(stderr, "tallix: %s\n", text.c_str()); }
 
-// The runner's host: files from FileHost, and the speaker turned into the same
-// sample runs the SDL program queues, kept while a recording is on.
+// The runner's host: files from FileHost, the speaker turned into the same
+// sample runs the SDL program queues, kept while a recording is on, and the
+// printer's output appended to the file --printer names.
 class HeadlessHost final : public FileHost {
 public:
+    void printer_byte(uint8_t code) override { printer.put(code); }
+
+    // Sends what is printed from here on to `path`, after what was printed
+    // before has gone to the earlier file. The file is created now, so a
+    // place that cannot be written is found at once.
+    bool start_printer(const char* path)
+    {
+        printer.flush();
+        std::FILE* f = std::fopen(path, "ab");
+        if (!f) {
+            report(std::string("cannot write the printer's output to ") + path + ": " + std::strerror(errno));
+            return false;
+        }
+        std::fclose(f);
+        printer.set_path(path, false);
+        return true;
+    }
+
+    PrinterFile printer;
+
     void speaker_transition() override
     {
         level_ = !level_;
@@ -181,11 +204,13 @@ void power_on(const uint8_t* rom)
     cas_ticks = 0;
 }
 
-// One frame as the frame loop runs it: a slice, then a typing step.
+// One frame as the frame loop runs it: a slice, then a typing step; what the
+// frame printed is written out after it.
 void run_frame()
 {
     CpuExec(vz_frame_cycles);
     emu_vkey_step();
+    host.printer.flush();
 }
 
 // --- screen output -------------------------------------------------------
@@ -279,7 +304,7 @@ struct Step {
 bool needs_value(const std::string& o)
 {
     return o == "--rom" || o == "--frames" || o == "--type" || o == "--press" || o == "--load" || o == "--screenshot" ||
-           o == "--screen-text" || o == "--sound" || o == "--trace";
+           o == "--screen-text" || o == "--sound" || o == "--printer" || o == "--trace";
 }
 
 bool parse_count(const std::string& s, uint64_t& n)
@@ -415,6 +440,8 @@ int run_steps(const std::vector<Step>& steps)
             if (!write_screen_text(v)) return exit_failed;
         } else if (s.option == "--sound") {
             if (!host.start_recording(v)) return exit_failed;
+        } else if (s.option == "--printer") {
+            if (!host.start_printer(v)) return exit_failed;
         } else if (s.option == "--trace") {
             if (!stop_trace()) {
                 report("cannot finish the earlier trace file");
@@ -486,6 +513,8 @@ int headless_main(int argc, char** argv)
     // Outputs started by the steps are finished whatever happened, so a failed
     // step loses nothing recorded before it.
     if (!host.finish_recording() && rc == exit_ok) rc = exit_failed;
+    host.printer.flush();
+    if (host.printer.ever_failed() && rc == exit_ok) rc = exit_failed;
     if (!stop_trace() && rc == exit_ok) {
         report("cannot finish the trace file");
         rc = exit_failed;
