@@ -1,0 +1,101 @@
+// Tallix BASIC benchmark: the classic PCW BASIC benchmarks typed into our
+// ROM on the emulated machine, each timed in emulated seconds from the "S"
+// it prints at its start to the "E" at its end (frames / 50). BM6 and BM7
+// need arrays (DIM), which Tallix BASIC does not have yet; they are skipped.
+//   basic_bench
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "display.h"
+#include "frame.h"
+#include "machine.h"
+#include "tallix_rom.h"
+#include "typing.h"
+
+namespace {
+
+struct Benchmark {
+    const char* name;
+    const char* program; // nullptr: skipped
+    const char* why_skipped;
+};
+
+const Benchmark BENCHMARKS[] = {
+    {"BM1", "100 PRINT \"S\"\n200 FOR K=1 TO 1000\n300 NEXT K\n700 PRINT \"E\"\n800 END\n", nullptr},
+    {"BM2", "100 PRINT \"S\"\n200 K=0\n300 K=K+1\n500 IF K<1000 THEN 300\n700 PRINT \"E\"\n800 END\n", nullptr},
+    {"BM3",
+     "100 PRINT \"S\"\n200 K=0\n300 K=K+1\n400 A=K/K*K+K-K\n500 IF K<1000 THEN 300\n700 PRINT \"E\"\n800 END\n",
+     nullptr},
+    {"BM4",
+     "100 PRINT \"S\"\n200 K=0\n300 K=K+1\n400 A=K/2*3+4-5\n500 IF K<1000 THEN 300\n700 PRINT \"E\"\n800 END\n",
+     nullptr},
+    {"BM5",
+     "100 PRINT \"S\"\n200 K=0\n300 K=K+1\n400 A=K/2*3+4-5\n410 GOSUB 820\n500 IF K<1000 THEN 300\n"
+     "700 PRINT \"E\"\n800 END\n820 RETURN\n",
+     nullptr},
+    {"BM6", nullptr, "needs arrays (DIM)"},
+    {"BM7", nullptr, "needs arrays (DIM)"},
+    {"BM8",
+     "100 PRINT \"S\"\n200 K=0\n300 K=K+1\n330 A=K^2\n340 B=LOG(K)\n350 C=SIN(K)\n500 IF K<1000 THEN 300\n"
+     "700 PRINT \"E\"\n800 END\n",
+     nullptr},
+};
+
+// Screen row r starts with the letter c in the normal look, alone.
+bool row_is(int r, char c)
+{
+    const uint8_t* row = vzcontext.video_ram + 32 * r;
+    return row[0] == static_cast<uint8_t>(0x40 | (c & 0x3F)) && row[1] == 0x60;
+}
+
+void frame()
+{
+    CpuExec(vz_frame_cycles);
+    emu_vkey_step();
+}
+
+// Types the text and runs until it has been typed.
+bool type(const std::string& text)
+{
+    if (!emu_vkey_type(text.data(), text.size())) return false;
+    for (int i = 0; i < 50 * 600 && emu_vkey_busy(); ++i) frame();
+    return !emu_vkey_busy();
+}
+
+} // namespace
+
+int main()
+{
+    emu_init(fontrom.data(), tallix_rom_2_1);
+    for (int i = 0; i < 100; ++i) frame();
+    double total = 0;
+    for (const Benchmark& b : BENCHMARKS) {
+        if (!b.program) {
+            std::printf("%s  skipped: %s\n", b.name, b.why_skipped);
+            continue;
+        }
+        // After CLS, READY is on row 0 and RUN on row 1; the program prints S
+        // on row 2 and E on row 3.
+        if (!type(std::string("NEW\n") + b.program + "CLS\nRUN\n")) {
+            std::printf("%s  could not be typed\n", b.name);
+            return 1;
+        }
+        long started = -1, frames = 0;
+        const long limit = 50L * 60 * 30;
+        for (; frames < limit && !row_is(3, 'E'); ++frames) {
+            if (started < 0 && row_is(2, 'S')) started = frames;
+            frame();
+        }
+        if (started < 0 || frames == limit) {
+            std::printf("%s  did not finish (row 2..4: %.32s)\n", b.name,
+                        reinterpret_cast<const char*>(vzcontext.video_ram + 64));
+            return 1;
+        }
+        const double seconds = static_cast<double>(frames - started) / 50.0;
+        total += seconds;
+        std::printf("%s  %6.2f s emulated\n", b.name, seconds);
+    }
+    std::printf("total %6.2f s emulated (BM1-BM5, BM8)\n", total);
+    return 0;
+}
