@@ -275,12 +275,14 @@ fpack:	ld a,(FSIGN)
 
 ; ---------------------------------------------------------------- add
 
-; fp_sub: FAC <- BCDE - FAC. fp_add: FAC <- BCDE + FAC.
+; fp_sub: FAC <- BCDE - FAC. fp_add: FAC <- BCDE + FAC. VALTYPE = 4.
 ; The operand with the smaller exponent is shifted right to line up with the
 ; other; its bits shifted out are kept in B for the rounding.
 ; Changes AF, BC, DE, HL.
 fp_sub:	call fp_neg
-fp_add:	ld a,b
+fp_add:	ld a,4
+	ld (VALTYPE),a
+	ld a,b
 	or a
 	ret z				; x + 0
 	ld a,(FACEXP)
@@ -367,12 +369,14 @@ fadd_sub:				; signs differ: larger minus smaller
 
 ; ---------------------------------------------------------------- multiply
 
-; fp_mul: FAC <- BCDE * FAC.
+; fp_mul: FAC <- BCDE * FAC. VALTYPE = 4.
 ; The 24-bit mantissas are multiplied a byte of the FAC's at a time (a zero
 ; byte, as in most whole numbers, is a single byte move). The top 32 bits of
 ; the 48-bit product are kept and the rest only as the sticky bit.
 ; Changes AF, BC, DE, HL.
-fp_mul:	ld a,b
+fp_mul:	ld a,4
+	ld (VALTYPE),a
+	ld a,b
 	or a
 	jp z,fp_zero			; x * 0
 	ld a,(FACEXP)
@@ -507,14 +511,16 @@ fmul8_zero:				; eight places down in one move
 
 ; ---------------------------------------------------------------- divide
 
-; fp_div: FAC <- BCDE / FAC. ?DIVISION BY ZERO ERROR when FAC is 0.
-; Restoring division of the 24-bit mantissas for 32 quotient bits; a
+; fp_div: FAC <- BCDE / FAC, VALTYPE = 4. ?DIVISION BY ZERO ERROR when FAC
+; is 0. Restoring division of the 24-bit mantissas for 32 quotient bits; a
 ; remainder left over sets the sticky bit. fdiv_ext: the same with the
 ; dividend going on for one more byte, in FSTICKY (used to scale a number
 ; being read with a single rounding). Changes AF, BC, DE, HL.
 fp_div:	xor a
 	ld (FSTICKY),a
 fdiv_ext:
+	ld a,4
+	ld (VALTYPE),a
 	ld a,(FACEXP)
 	or a
 	jp z,dzerr

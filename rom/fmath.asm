@@ -458,14 +458,16 @@ fatn_sign:
 
 ; ---------------------------------------------------------------- power
 
-; fp_pow: FAC <- BCDE ^ FAC. x^0 = 1; 0^y = 0 for y > 0 and ?DIVISION BY
-; ZERO ERROR for y < 0. A whole power below 32768 is worked out by
-; squaring and multiplying (exact where the numbers allow: 2^10, 10^6,
-; K^2), a negative one as 1 / x^|y| (so a result below 2^-127 whose
+; fp_pow: FAC <- BCDE ^ FAC, VALTYPE = 4. x^0 = 1; 0^y = 0 for y > 0 and
+; ?DIVISION BY ZERO ERROR for y < 0. A whole power below 32768 is worked
+; out by squaring and multiplying (exact where the numbers allow: 2^10,
+; 10^6, K^2), a negative one as 1 / x^|y| (so a result below 2^-127 whose
 ; x^|y| is past the largest number gives ?OVERFLOW ERROR); any other power
 ; as e^(y ln |x|), for x < 0 only with whole y (?FUNCTION CODE ERROR
 ; otherwise), negative for odd y. Changes AF, BC, DE, HL.
-fp_pow:	ld a,(FACEXP)
+fp_pow:	ld a,4
+	ld (VALTYPE),a
+	ld a,(FACEXP)
 	or a
 	jr nz,fpw_y
 	ld hl,fc_one

@@ -164,32 +164,33 @@ np_first:
 	cp 10
 	jr nc,np_none
 	push hl				; the first digit, for the long way
-	ld de,0
-np_int:	ld a,(hl)			; the short way: a whole number in DE
+	ex de,hl			; the short way: a whole number in HL,
+	ld h,0				; the text at DE
+	ld l,a
+np_int:	inc de
+	ld a,(de)
 	sub '0'
 	cp 10
 	jr nc,np_int_end
-	inc hl
-	ex de,hl
 	ld c,a
 	ld a,h
 	cp 0x0D
-	jr nc,np_long			; 3328 or more: too long for DE
-	ld a,c
-	add hl,hl
-	ld b,h
-	ld c,l
+	jr nc,np_long			; 3328 or more: too long for HL
+	ld b,h				; x 10 + the digit
+	ld a,l
 	add hl,hl
 	add hl,hl
-	add hl,bc
 	add a,l
 	ld l,a
-	jr nc,np_int_nc
-	inc h
-np_int_nc:
-	ex de,hl
+	ld a,b
+	adc a,h
+	ld h,a
+	add hl,hl
+	ld b,0
+	add hl,bc
 	jr np_int
 np_int_end:
+	ex de,hl
 	cp '.'-'0'
 	jr z,np_long
 	cp 'E'-'0'

@@ -314,6 +314,14 @@ TEST_F(FloatRom, ArithmeticRoundsTheHardCasesToNearest)
         ASSERT_EQ(binary(c.routine, x, y), Exit::returned) << c.name;
         EXPECT_EQ(hex(fac()), hex(want.bits)) << c.name;
     }
+    // The result is a single whatever type the accumulator was marked before.
+    for (const char* routine : {"fp_add", "fp_sub", "fp_mul", "fp_div", "fp_pow"}) {
+        set_bcde(single(3));
+        set_fac(single(2));
+        set_valtype(2);
+        ASSERT_EQ(call(routine), Exit::returned);
+        EXPECT_EQ(valtype(), 4) << routine;
+    }
 }
 
 TEST_F(FloatRom, ArithmeticIsCorrectlyRoundedOnRandomOperands)
