@@ -37,7 +37,7 @@ std::string basic_number(double x)
         return text;
     }
     const std::string fraction = strip(digits.substr(1));
-    char e_part[8];
+    char e_part[16];
     std::snprintf(e_part, sizeof e_part, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
     return text + digits.substr(0, 1) + (fraction.empty() ? "" : "." + fraction) + e_part;
 }
