@@ -18,7 +18,7 @@
 ; trailer. The layout puts a jump at each into the pieces below.
 
 TXDLY	equ 69		; delay loop for one unit of output
-RXLONG	equ 40		; input loop counts: about 26 for one unit high, 53 for two
+RXLONG	equ 34		; input loop counts: about 22 for one unit high, 45 for two
 
 ; ------------------------------------------------------------ statements
 
@@ -200,7 +200,9 @@ tape_break:
 
 TAPE_LOAD	MACRO
 ; rx_pulse: wait for the signal to go high and time how long it stays
-; high: B = loop count (37 cycles a count). BREAK is checked while waiting.
+; high: B = loop count (44 cycles a count). BREAK is checked while waiting.
+; A high longer than any cycle (the pause after the name of a recording that
+; is upside down) counts 255, never wraps round to look short.
 rx_pulse:
 	ld e,0
 rx_pulse_w:
@@ -216,9 +218,17 @@ rx_pulse_hi:
 	ld b,0
 rx_pulse_h:
 	inc b
+	jr z,rx_pulse_max
 	ld a,(KEYWIN+0xFF)
 	bit 6,a
 	jr z,rx_pulse_h
+	ret
+rx_pulse_max:
+	dec b				; 255, and wait for the end of the high
+rx_pulse_m:
+	ld a,(KEYWIN+0xFF)
+	bit 6,a
+	jr z,rx_pulse_m
 	ret
 
 ; rx_bit: one bit into carry. NZ when the pulses do not make a bit.
