@@ -1,9 +1,14 @@
-// Cassette signal synthesis. The tape is a pure function of the cycles elapsed
-// since it started: 7000 silent units, the header section (leader, sync, type,
-// name), an 11-unit gap, then the body (addresses, data, checksum).
+// The cassette signal. A synthesised tape is a pure function of the cycles
+// elapsed since it started: 7000 silent units, the header section (leader,
+// sync, type, name), an 11-unit gap, then the body (addresses, data,
+// checksum). A recording is 7000 silent units, then its levels sample by
+// sample, each lasting 1/rate of a second of emulated time.
 #include "cas.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include "frame.h"
 
 uint8_t cas_buf[65536];
 int32_t cas_fn_len;
@@ -11,6 +16,15 @@ int32_t cas_dat_len;
 uint64_t cas_ticks;
 int32_t cas_step;
 bool cas_heard_end;
+bool cas_recorded;
+bool cas_header_known;
+
+namespace {
+// The recording being played, and the sample from which a read counts as
+// the loader having followed it to its end.
+TapeLevels recording;
+uint64_t recording_heard_from;
+} // namespace
 
 // A 1 bit is three short pulses; a 0 bit is a short pulse and a long one.
 const int32_t cas_bit_1[6] = {1, 0, 1, 0, 1, 0};
@@ -71,11 +85,72 @@ bool cas_set_data(const char* name, uint8_t type, uint16_t start, uint16_t len,
     p[6 + len] = 0; // never played
     cas_dat_len = len + 2;
     cas_heard_end = false;
+    cas_recorded = false;
+    cas_header_known = true;
     return true;
+}
+
+namespace {
+
+constexpr uint64_t leading_silence_cycles = uint64_t{cas_leading_silence_units} * cas_unit_cycles;
+
+// The sample playing `t` cycles after the recording's first sample.
+uint64_t recording_sample(uint64_t t) { return t * recording.rate / vz_cycles_per_second; }
+
+int recording_read(uint64_t elapsed)
+{
+    cas_step = 0;
+    if (elapsed < leading_silence_cycles) return 0;
+    const uint64_t s = recording_sample(elapsed - leading_silence_cycles);
+    if (s >= recording.samples) {
+        cas_step = 100;
+        cas_ticks = 0;
+        cas_heard_end = true;
+        return 0;
+    }
+    if (s >= recording_heard_from) cas_heard_end = true;
+    const uint64_t share = s * 100 / recording.samples;
+    cas_step = static_cast<int32_t>(share < 99 ? share : 99);
+    return recording.level(s) ? 1 : 0;
+}
+
+} // namespace
+
+void cas_set_recording(TapeLevels&& levels, const TapeScan& scan)
+{
+    recording = std::move(levels);
+    recording_heard_from = scan.last_edge_sample;
+    if (!scan.files.empty()) recording_heard_from = scan.files.back().last_byte_sample;
+    // The title shows the first file a plain CLOAD would load.
+    const TapeFile* f = scan.first_good();
+    cas_header_known = f && cas_set_data(f->name, f->type, f->start, static_cast<uint16_t>(f->data.size()),
+                                         f->data.data());
+    if (!cas_header_known) std::memset(cas_buf, 0, sizeof cas_buf);
+    cas_heard_end = false;
+    cas_recorded = true;
+}
+
+void cas_title(char* out, size_t size)
+{
+    char header[32] = "";
+    if (cas_header_known) {
+        const size_t h = name_offset + static_cast<size_t>(cas_fn_len);
+        std::snprintf(header, sizeof header, " %02X %04X %04X", cas_buf[type_offset], cas_buf[h] | cas_buf[h + 1] << 8,
+                      cas_buf[h + 2] | cas_buf[h + 3] << 8);
+    }
+    if (cas_step == 100)
+        std::snprintf(out, size, "TALLIX cass%s", header);
+    else
+        std::snprintf(out, size, "TALLIX cass%s load: %d %%", header, static_cast<int>(cas_step));
 }
 
 uint64_t cas_tape_cycles()
 {
+    if (cas_recorded) {
+        // The first whole cycle after the last sample's moment.
+        const uint64_t played = (recording.samples * vz_cycles_per_second + recording.rate - 1) / recording.rate;
+        return leading_silence_cycles + played;
+    }
     const uint64_t h = name_offset + static_cast<uint64_t>(cas_fn_len);
     const uint64_t units = cas_leading_silence_units + units_per_byte * h + cas_gap_units +
                            units_per_byte * (static_cast<uint64_t>(cas_dat_len) + 4);
@@ -92,6 +167,7 @@ void cas_check_end(uint64_t elapsed)
 int cas_read(uint64_t elapsed)
 {
     if (elapsed == 0) return 0;
+    if (cas_recorded) return recording_read(elapsed);
     cas_step = 0;
 
     uint64_t t = elapsed / cas_unit_cycles;

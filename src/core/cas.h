@@ -1,9 +1,12 @@
-// The synthesised cassette: a parsed program turned into the byte stream a tape
-// recording of it would carry, and the signal level at any cycle of playback.
-// The machine's own ROM reads that level from bit 6 of the keyboard window.
+// The cassette: either a parsed program turned into the byte stream a tape
+// recording of it would carry (the synthesised tape), or a real recording's
+// levels played back; and the signal level at any cycle of playback. The
+// machine's own ROM reads that level from bit 6 of the keyboard window.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+
+#include "tape_decode.h"
 
 // One signal unit lasts 983 processor cycles; a bit is six units.
 constexpr uint32_t cas_unit_cycles = 983;
@@ -25,9 +28,10 @@ extern const int32_t cas_bit_0[6];
 // data, checksum and the closing zero.
 size_t cas_stream_size(const char* name, uint16_t len);
 
-// Builds the stream for a program. Returns false, changing nothing, when the
-// stream would not fit in cas_buf. Does not start the tape: the caller sets
-// cas_ticks to the current `ticks`.
+// Builds the stream for a program and makes it the tape (ending the playback
+// of a recording). Returns false, changing nothing, when the stream would not
+// fit in cas_buf. Does not start the tape: the caller sets cas_ticks to the
+// current `ticks`.
 bool cas_set_data(const char* name, uint8_t type, uint16_t start, uint16_t len,
                   const uint8_t* data);
 
@@ -43,3 +47,27 @@ uint64_t cas_tape_cycles();
 // nothing reads it: a program that starts right after loading and never
 // looks at the keyboard window. Changes nothing before that.
 void cas_check_end(uint64_t elapsed);
+
+// --- recordings ----------------------------------------------------------
+
+// True while the tape is a recording (cas_set_recording) rather than the
+// stream in cas_buf.
+extern bool cas_recorded;
+// True when the recording's first file could be decoded: cas_buf then holds
+// its header (type, name, addresses) for the title, as for a synthesised tape.
+extern bool cas_header_known;
+
+// Makes a recording the tape, taking over `levels`. A recording plays after
+// the same leading silence as a synthesised tape, so the typed CLOAD is
+// waiting when it starts; then the level of each sample follows at its moment
+// of emulated time, and the tape ends with the recording's last sample. The
+// scan (our decoder's view of it) gives the title's header and the place a
+// loader has read the tape to its end: the last file's checksum (or, for a
+// recording it cannot decode, the last change of level). Does not start the
+// tape: the caller sets cas_ticks.
+void cas_set_recording(TapeLevels&& levels, const TapeScan& scan);
+
+// The window title while a tape plays or just after: the program's type and
+// addresses when they are known, then the progress in percent (none once the
+// tape has ended, cas_step 100).
+void cas_title(char* out, size_t size);

@@ -5,6 +5,7 @@
 #include "typing.h"
 
 #include <cstring>
+#include <utility>
 
 #include "cas.h"
 #include "frame.h"
@@ -109,17 +110,10 @@ void emu_vkey_cancel()
     m.vkey_text_pos = 0;
 }
 
-DropResult emu_drop(const uint8_t* bytes, size_t size)
-{
-    if (size == 0) return DropResult::empty;
-    if (size > sizeof vzbuf) return DropResult::too_large;
-    if (bytes != vzbuf) std::memmove(vzbuf, bytes, size);
-    if (!vz_parse(vzbuf, size, vz_name, vz_type, vz_start, vz_len, vz_dat))
-        return DropResult::not_a_program;
-    // The tape is built before anything else changes, so a program that does
-    // not fit leaves the typing and a tape in progress as they were.
-    if (!cas_set_data(vz_name, vz_type, vz_start, vz_len, vz_dat)) return DropResult::tape_too_long;
+namespace {
 
+void type_cload_and_start_tape()
+{
     // Stop the typing in progress: a key of the old text still held would
     // otherwise be released later and step past the C of the new text.
     emu_vkey_cancel();
@@ -133,7 +127,28 @@ DropResult emu_drop(const uint8_t* bytes, size_t size)
     // has run starts one cycle later.
     if (ticks == 0) ticks = 1;
     cas_ticks = ticks;
+}
+
+} // namespace
+
+DropResult emu_drop(const uint8_t* bytes, size_t size)
+{
+    if (size == 0) return DropResult::empty;
+    if (size > sizeof vzbuf) return DropResult::too_large;
+    if (bytes != vzbuf) std::memmove(vzbuf, bytes, size);
+    if (!vz_parse(vzbuf, size, vz_name, vz_type, vz_start, vz_len, vz_dat))
+        return DropResult::not_a_program;
+    // The tape is built before anything else changes, so a program that does
+    // not fit leaves the typing and a tape in progress as they were.
+    if (!cas_set_data(vz_name, vz_type, vz_start, vz_len, vz_dat)) return DropResult::tape_too_long;
+    type_cload_and_start_tape();
     return DropResult::loaded;
+}
+
+void emu_drop_recording(TapeLevels&& levels, const TapeScan& scan)
+{
+    cas_set_recording(std::move(levels), scan);
+    type_cload_and_start_tape();
 }
 
 const char* emu_drop_message(DropResult r)

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tape_decode.h"
+
 extern int32_t vkey_keydown;     // 1 while the engine holds a key
 extern int32_t vkey_delay;       // slices left until the held key is released
 extern int32_t vkey_enter_delay; // extra slices before that countdown, after a newline
@@ -46,6 +48,13 @@ enum class DropResult {
 // and a newline and starts the tape. Typing in progress is stopped first.
 // Nothing changes unless the result is `loaded`.
 DropResult emu_drop(const uint8_t* bytes, size_t size);
+
+// Plays a recording as the tape (taking over `levels`; `scan` is our
+// decoder's view of it, for the title): types "CLOAD" and a newline and
+// starts the tape, as emu_drop does for a .VZ file. Typing in progress is
+// stopped first. The caller has read and checked the recording, so nothing
+// here can fail.
+void emu_drop_recording(TapeLevels&& levels, const TapeScan& scan);
 
 // A one-line description of a drop's result for the user.
 const char* emu_drop_message(DropResult r);

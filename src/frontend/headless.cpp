@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cas.h"
@@ -44,7 +45,8 @@ const char usage_text[] =
     "  --type TEXT           type TEXT (\\n is RETURN) and run until it is typed\n"
     "  --press KEY           hold a host key for a moment: BREAK (Escape), RUBOUT\n"
     "                        (Backspace), UP, DOWN, LEFT, RIGHT or FIRE (joystick)\n"
-    "  --load FILE           load a .VZ file as a drop does and run until it has loaded\n"
+    "  --load FILE           load a .VZ file or play a .wav tape recording as a drop\n"
+    "                        does, and run until it has loaded\n"
     "  --screenshot FILE.png write the 256x192 picture\n"
     "  --screen-text FILE    write the text screen as 16 lines ('-' = standard output)\n"
     "  --sound FILE.wav      record the speaker from here on\n"
@@ -394,8 +396,41 @@ void step_press(const PressableKey& key)
     step_frames(vkey_hold_slices);
 }
 
+// Runs until the tape has played and the load command is typed.
+int finish_load(const std::string& path)
+{
+    // The tape stops by itself once its last unit has passed, read or not.
+    while (cas_ticks != 0 || emu_vkey_busy()) run_frame();
+    // A loader follows the tape to its checksum; when nothing read it that
+    // far (a ROM that never reads the cassette), the program did not load.
+    if (!cas_heard_end) {
+        report(path + ": the tape played to its end but the ROM never read it: nothing loaded");
+        return exit_failed;
+    }
+    return exit_ok;
+}
+
+// A WAV recording plays as the tape; our decoder's doubts about it are told
+// but do not stop it, as the ROM's loader has the last word.
+bool play_recording(const std::string& path)
+{
+    RecordingFile rec;
+    std::string error;
+    if (!read_recording_file(path.c_str(), rec, error)) {
+        report(error);
+        return false;
+    }
+    if (const std::string note = recording_note(path.c_str(), rec); !note.empty()) report(note);
+    emu_drop_recording(std::move(rec.levels), rec.scan);
+    return true;
+}
+
 int step_load(const std::string& path)
 {
+    if (file_is_recording(path.c_str())) {
+        if (!play_recording(path)) return exit_usage;
+        return finish_load(path);
+    }
     size_t size = 0;
     const ReadResult r = read_file_into(path.c_str(), vzbuf, sizeof vzbuf, size);
     if (r != ReadResult::ok) {
@@ -407,15 +442,7 @@ int step_load(const std::string& path)
         report(path + ": " + emu_drop_message(d));
         return exit_usage;
     }
-    // The tape stops by itself once its last unit has passed, read or not.
-    while (cas_ticks != 0 || emu_vkey_busy()) run_frame();
-    // A loader follows the tape to its checksum; when nothing read it that
-    // far (a ROM that never reads the cassette), the program did not load.
-    if (!cas_heard_end) {
-        report(path + ": the tape played to its end but the ROM never read it: nothing loaded");
-        return exit_failed;
-    }
-    return exit_ok;
+    return finish_load(path);
 }
 
 int run_steps(const std::vector<Step>& steps)

@@ -38,6 +38,74 @@ ReadResult read_file_into(const char* path, uint8_t* dest, size_t capacity, size
     return r;
 }
 
+bool file_is_recording(const char* path)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return false;
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    char magic[4] = {};
+    const bool riff = std::fread(magic, 1, sizeof magic, f) == sizeof magic && std::memcmp(magic, "RIFF", 4) == 0;
+    std::fclose(f);
+    return riff;
+}
+
+bool read_recording_file(const char* path, RecordingFile& rec, std::string& error)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = read_failure_message(path, ReadResult::is_directory);
+        return false;
+    }
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    std::FILE* f = ec ? nullptr : std::fopen(path, "rb");
+    if (!f) {
+        error = read_failure_message(path, ReadResult::cannot_open);
+        return false;
+    }
+    WavReader reader;
+    wav_begin(reader, size);
+    TapeLevelDetector detector;
+    std::vector<uint8_t> block(1 << 16);
+    WavStatus status = WavStatus::reading;
+    while (status == WavStatus::reading) {
+        const size_t n = std::fread(block.data(), 1, block.size(), f);
+        if (n == 0) break;
+        status = wav_feed(reader, block.data(), n, detector);
+    }
+    const bool read_failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (read_failed) {
+        error = read_failure_message(path, ReadResult::read_error);
+        return false;
+    }
+    status = wav_end(reader);
+    if (status != WavStatus::done) {
+        error = std::string(path) + ": not loaded: " + wav_problem(reader);
+        return false;
+    }
+    rec.levels = std::move(detector.levels);
+    rec.scan = tape_scan(rec.levels);
+    rec.cut_note.clear();
+    if (reader.data_cut)
+        rec.cut_note = "the WAV header claims " + std::to_string(reader.declared_data) +
+                       " bytes of sound but the file ends before them";
+    return true;
+}
+
+std::string recording_note(const char* path, const RecordingFile& rec)
+{
+    std::string note = rec.cut_note;
+    if (!rec.scan.first_good()) {
+        const std::string why = rec.scan.files.empty() ? rec.scan.problem
+                                                       : "\"" + std::string(rec.scan.files.front().name) +
+                                                             "\": " + rec.scan.files.front().problem;
+        note += (note.empty() ? "" : "; ") + ("our decoder finds no good program on it (" + why + ")");
+    }
+    if (note.empty()) return note;
+    return std::string(path) + ": " + note + "; playing it all the same";
+}
+
 std::string read_failure_message(const char* path, ReadResult r)
 {
     std::string m = std::string("cannot read ") + path + ": ";

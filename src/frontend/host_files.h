@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host.h"
+#include "tape_decode.h"
 
 enum class ReadResult { ok, cannot_open, is_directory, too_large, read_error };
 
@@ -17,6 +18,27 @@ ReadResult read_file_into(const char* path, uint8_t* dest, size_t capacity, size
 
 // A one-line description of a failed read, naming the file.
 std::string read_failure_message(const char* path, ReadResult r);
+
+// True when the file at `path` opens with "RIFF", as WAV files do: a drop or
+// --load then plays it as a tape recording instead of reading a .VZ image.
+bool file_is_recording(const char* path);
+
+// A WAV recording read for playing or converting.
+struct RecordingFile {
+    TapeLevels levels;
+    TapeScan scan;        // what our decoder finds on it
+    std::string cut_note; // when the file holds less sound than its header says
+};
+
+// Reads a WAV recording a block at a time through the WAV reader and the
+// level detector, then has our decoder look for files on it. False when it
+// cannot be played, with `error` one line naming the file and the reason.
+bool read_recording_file(const char* path, RecordingFile& rec, std::string& error);
+
+// One line worth telling the user about a recording that is played although
+// something is amiss (the file holds less than its header says, our decoder
+// finds no good program on it), naming the file; empty when all is well.
+std::string recording_note(const char* path, const RecordingFile& rec);
 
 // Reads a ROM image that must be exactly `rom_size` bytes long into `rom`.
 // On any failure (unreadable, shorter, longer) `rom` is left as it was and
