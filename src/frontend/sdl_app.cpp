@@ -57,9 +57,12 @@ constexpr int max_zoom = 4;
 
 const char usage_text[] =
     "usage: tallix [--rom FILE] [FILE.VZ]\n"
+    "       tallix [--rom FILE] [FILE.wav]\n"
     "       tallix --headless [step...]   (see tallix --headless --help)\n"
-    "Runs the VZ computer in a window. FILE.VZ is loaded through the cassette\n"
-    "once the machine has started, as if dropped onto the window.\n"
+    "       tallix --convert IN OUT       (see tallix --convert --help)\n"
+    "Runs the VZ computer in a window. FILE.VZ (or the tape recording FILE.wav)\n"
+    "is loaded through the cassette once the machine has started, as if dropped\n"
+    "onto the window.\n"
     "  --rom FILE   use this 16,384-byte BASIC ROM image instead of the built-in one\n"
     "  --help       show this text\n"
     "  --version    show the version\n"
@@ -85,6 +88,9 @@ using TexturePtr = std::unique_ptr<SDL_Texture, SdlDeleter>;
 uint8_t rom_file_image[vz_rom_size];
 uint8_t program_image[sizeof vzbuf];
 size_t program_size;
+// Or a tape recording, read and decoded before any window opens.
+RecordingFile program_recording;
+bool program_is_recording;
 // A dropped file is read here, so a failed read leaves nothing half-changed.
 uint8_t drop_buffer[sizeof vzbuf];
 // The clipboard's text turned into the machine's characters.
@@ -133,6 +139,16 @@ int parse_command_line(int argc, char** argv, Options& o)
     }
     if (!o.program_path.empty()) {
         const char* path = o.program_path.c_str();
+        if (file_is_recording(path)) {
+            std::string error;
+            if (!read_recording_file(path, program_recording, error)) {
+                report(error);
+                return exit_usage;
+            }
+            if (const std::string note = recording_note(path, program_recording); !note.empty()) report(note);
+            program_is_recording = true;
+            return -1;
+        }
         if (!host_read_file(path, program_image, sizeof program_image, program_size)) return exit_usage;
         // Checked now, so a mistyped name is found before the window opens;
         // the bytes are loaded once the machine has booted.
@@ -256,7 +272,10 @@ void App::iteration()
     ++frame_count_;
     if (program_pending_ && frame_count_ >= boot_frames) {
         program_pending_ = false;
-        load(program_path_.c_str(), program_image, program_size);
+        if (program_is_recording)
+            emu_drop_recording(std::move(program_recording.levels), program_recording.scan);
+        else
+            load(program_path_.c_str(), program_image, program_size);
     }
     update_title();
     render();
@@ -459,6 +478,17 @@ void App::paste()
 
 void App::drop(const char* path)
 {
+    if (file_is_recording(path)) {
+        RecordingFile rec;
+        std::string error;
+        if (!read_recording_file(path, rec, error)) {
+            report(error);
+            return;
+        }
+        if (const std::string note = recording_note(path, rec); !note.empty()) report(note);
+        emu_drop_recording(std::move(rec.levels), rec.scan);
+        return;
+    }
     size_t size = 0;
     if (!host_read_file(path, drop_buffer, sizeof drop_buffer, size)) return;
     load(path, drop_buffer, size);
@@ -475,17 +505,8 @@ void App::load(const char* what, const uint8_t* bytes, size_t size)
 void App::update_title()
 {
     if (cas_step == 0 || frame_count_ % title_interval != 0) return;
-    const int n = cas_fn_len;
-    const unsigned type = cas_buf[0x85];
-    const unsigned start = cas_buf[0x86 + n] | cas_buf[0x87 + n] << 8;
-    const unsigned end = cas_buf[0x88 + n] | cas_buf[0x89 + n] << 8;
-    if (cas_step == 100) {
-        std::snprintf(title_, sizeof title_, "TALLIX cass %02X %04X %04X", type, start, end);
-        cas_step = 0;
-    } else {
-        std::snprintf(title_, sizeof title_, "TALLIX cass %02X %04X %04X load: %d %%", type, start, end,
-                      static_cast<int>(cas_step));
-    }
+    cas_title(title_, sizeof title_);
+    if (cas_step == 100) cas_step = 0;
     SDL_SetWindowTitle(window_, title_);
 }
 
