@@ -19,11 +19,13 @@ const char help_text[] =
     "Escape:  BREAK (also stops a paste being typed)\n"
     "Backspace:  rub out\n"
     "Arrow keys and Tab:  joystick directions and fire\n"
+    "Game controller:  stick or D-pad and the south button are the joystick\n"
     "Ctrl with comma, full stop, semicolon, space:\n"
     "    cursor left, right, up, down (Tallix BASIC)\n"
     "Shift with a letter:  inverse letter (Tallix BASIC)\n"
     "Left mouse button:  the light pen's button\n"
     "Right mouse button:  paste the clipboard (typed key by key)\n"
     "Drop a .VZ file onto the window to load it.\n"
+    "What the machine prints is added to PRINTER.TXT in the current folder.\n"
     "\n"
     "More in the README of Tallix.\n";

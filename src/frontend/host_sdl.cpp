@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -44,6 +46,17 @@ bool host_read_file(const char* path, uint8_t* dest, size_t capacity, size_t& si
     if (r == ReadResult::ok) return true;
     std::fprintf(stderr, "tallix: %s\n", read_failure_message(path, r).c_str());
     return false;
+}
+
+SdlHost::SdlHost(SDL_Window* window) : window_(window)
+{
+    // PRINTER.TXT in the folder the program started in, by its full path,
+    // so the line that tells the user where the printing goes names the
+    // folder too.
+    std::string path = printer_file_name;
+    char folder[4096];
+    if (getcwd(folder, sizeof folder)) path = std::string(folder) + (folder[1] ? "/" : "") + printer_file_name;
+    printer_.set_path(path, true);
 }
 
 void SdlHost::speaker_transition() { playSound(); }

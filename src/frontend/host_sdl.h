@@ -1,7 +1,7 @@
 // The host layer of the SDL program on Linux, in one place: keys as plain key
 // events (no composed text), the clipboard's text as typing text, dropped
 // files opened by the path given, and the machine's host (speaker, pointer
-// for the light pen, saved files).
+// for the light pen, the printer's file, saved files).
 #pragma once
 #include <SDL_video.h>
 
@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "host_files.h"
+#include "printer_file.h"
 
 // Switches composed text input (input methods) off, so every key reaches the
 // event loop as a key event with its scancode. Cheap; called at start-up and
@@ -25,14 +26,24 @@ ClipboardResult host_clipboard_text(char* dest, size_t capacity, size_t& length)
 // path SDL reports is the file's own name. On failure prints one line.
 bool host_read_file(const char* path, uint8_t* dest, size_t capacity, size_t& size);
 
+// The name of the window program's printer file, in the current folder.
+constexpr const char* printer_file_name = "PRINTER.TXT";
+
 // The machine's host in the window program: sound through audio.cpp, the
-// mouse over the window for the light pen, files from FileHost.
+// mouse over the window for the light pen, what the machine prints appended
+// to PRINTER.TXT in the current folder, files from FileHost.
 class SdlHost final : public FileHost {
 public:
-    explicit SdlHost(SDL_Window* window) : window_(window) {}
+    explicit SdlHost(SDL_Window* window);
     void speaker_transition() override;
     HostPointer pointer() override;
+    void printer_byte(uint8_t code) override { printer_.put(code); }
+
+    // Writes out what the machine printed since the last call; called
+    // between frames.
+    void flush_printer() { printer_.flush(); }
 
 private:
     SDL_Window* window_;
+    PrinterFile printer_;
 };

@@ -5,6 +5,9 @@
 #include "key_map.h"
 
 #include <array>
+#include <cstdlib>
+
+#include "machine.h"
 
 namespace {
 
@@ -71,4 +74,31 @@ int key_map(SDL_Scancode scancode, int& row, int& col)
     row = p.row;
     col = p.col;
     return 1;
+}
+
+uint8_t pad_joystick_lines(const PadState& pad)
+{
+    uint8_t lines = 0;
+    const int64_t x = pad.stick_x, y = pad.stick_y;
+    if (x * x + y * y > int64_t{pad_dead_zone} * pad_dead_zone) {
+        // An axis counts when the stick is within 67.5 degrees of it, that
+        // is when the other axis is less than tan(67.5) = 2.414 times this
+        // one: eight sectors of 45 degrees each.
+        const int64_t ax = std::llabs(x), ay = std::llabs(y);
+        if (ax * 2414 > ay * 1000) lines |= x < 0 ? hostkey::left : hostkey::right;
+        if (ay * 2414 > ax * 1000) lines |= y < 0 ? hostkey::up : hostkey::down;
+    }
+    if (pad.up) lines |= hostkey::up;
+    if (pad.down) lines |= hostkey::down;
+    if (pad.left) lines |= hostkey::left;
+    if (pad.right) lines |= hostkey::right;
+    if (pad.south) lines |= hostkey::tab;
+    return lines;
+}
+
+uint8_t joystick_row_after(uint8_t row, uint8_t before, uint8_t now, uint8_t other)
+{
+    const uint8_t taken = now & ~before;
+    const uint8_t let_go = before & ~now & ~other;
+    return static_cast<uint8_t>((row | taken) & ~let_go);
 }

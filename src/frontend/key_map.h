@@ -1,8 +1,12 @@
 // The host keyboard as the machine's keyboard: each host key, by its physical
 // position (the SDL scancode), is given a place in the machine's key matrix.
+// A game controller is the machine's joystick, beside the keyboard's
+// joystick keys.
 #pragma once
 #include <SDL_keyboard.h>
 #include <SDL_scancode.h>
+
+#include <cstdint>
 
 // Sets row and col to -1, then to the key's matrix row (0-8) and data bit
 // (0-7) when the scancode has a place. Returns 1 when it has, 0 when not.
@@ -11,3 +15,34 @@
 // turn into machine keys and joystick lines.
 int key_map(SDL_Scancode scancode, int& row, int& col);
 inline int key_map(const SDL_Keysym& keysym, int& row, int& col) { return key_map(keysym.scancode, row, col); }
+
+// A game controller as the joystick sees it: the left stick (SDL's axis
+// values, -32768 to 32767, y growing downwards), the D-pad and the south
+// button.
+struct PadState {
+    int16_t stick_x = 0;
+    int16_t stick_y = 0;
+    bool up = false;
+    bool down = false;
+    bool left = false;
+    bool right = false;
+    bool south = false;
+};
+
+// Stick positions nearer the centre than this (about a quarter of the way
+// out) are no direction: a stick at rest never sits exactly at 0.
+constexpr int pad_dead_zone = 8000;
+
+// The joystick lines a controller holds, as bits of key matrix row 8
+// (hostkey::up, down, left, right, and hostkey::tab for fire). The machine's
+// joystick has eight directions, so the stick's angle picks one of eight
+// sectors of 45 degrees: a push a little off straight up is up alone, not a
+// diagonal. The D-pad adds its directions; the south button is fire.
+uint8_t pad_joystick_lines(const PadState& pad);
+
+// Key matrix row 8 after one source of joystick lines (the keyboard's
+// joystick keys, or the game controllers) goes from holding `before` to
+// holding `now` while the other source holds `other`. A line goes down when
+// either source takes it and comes up only when neither holds it, so letting
+// go on one never cancels the other; bits neither source changed stay.
+uint8_t joystick_row_after(uint8_t row, uint8_t before, uint8_t now, uint8_t other);

@@ -70,6 +70,8 @@ const char usage_text[] =
     "screen (Shift+F7 larger, Ctrl+F7 smaller), F11 pause, Ctrl+F12 reset.\n"
     "Escape is BREAK; it also stops a paste being typed.\n"
     "Mouse: left button is the light pen, right button pastes the clipboard.\n"
+    "A game controller's stick or D-pad and its south button are the joystick.\n"
+    "What the machine prints is appended to PRINTER.TXT in the current folder.\n"
     "Environment: TALLIX_STATUS_FILE=FILE makes the program write the text screen\n"
     "and its state (frames, pause, zoom, sound, title) to FILE every frame.\n";
 
@@ -189,6 +191,12 @@ public:
     // program to load once the ROM has booted (empty for none).
     int run(const uint8_t* rom, const std::string& program_path);
 
+    ~App()
+    {
+        for (SDL_GameController* pad : pads_)
+            if (pad) SDL_GameControllerClose(pad);
+    }
+
 private:
     void iteration();
     static bool fast_forward() { return cas_ticks != 0 || emu_vkey_busy(); }
@@ -197,6 +205,10 @@ private:
     void dispatch(const SDL_Event& e);
     void key_down(const SDL_Keysym& k);
     void key_up(const SDL_Keysym& k);
+    void keyboard_joystick(uint8_t now);
+    void pad_added(int device);
+    void pad_removed(SDL_JoystickID id);
+    void pad_moved();
     void help();
     void toggle_fullscreen();
     void zoom_keys(bool ctrl, bool shift);
@@ -231,6 +243,13 @@ private:
     std::string status_path_;
     std::string renderer_name_ = "unknown";
     bool status_failed_ = false;
+
+    // The game controllers in use, and the row-8 lines each source holds:
+    // the keyboard's keys and the controllers together make the joystick.
+    static constexpr int max_pads = 8;
+    SDL_GameController* pads_[max_pads] = {};
+    uint8_t keyboard_lines_ = 0;
+    uint8_t pad_lines_ = 0;
 };
 
 int App::run(const uint8_t* rom, const std::string& program_path)
@@ -264,6 +283,8 @@ void App::iteration()
             if (!fast_forward()) break;
         }
     }
+    // What the machine printed goes to its file between frames.
+    host_.flush_printer();
     // Only a quit event, handled while waiting, ends the loop, and the
     // iteration it arrives in still draws its frame.
     running_ = true;
@@ -361,6 +382,19 @@ void App::dispatch(const SDL_Event& e)
     case SDL_KEYUP:
         key_up(e.key.keysym);
         break;
+    // Controllers come and go while the program runs; those present at start
+    // arrive as added devices too.
+    case SDL_CONTROLLERDEVICEADDED:
+        pad_added(e.cdevice.which);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        pad_removed(e.cdevice.which);
+        break;
+    case SDL_CONTROLLERAXISMOTION:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        pad_moved();
+        break;
     default:
         break;
     }
@@ -369,7 +403,11 @@ void App::dispatch(const SDL_Event& e)
 void App::key_down(const SDL_Keysym& k)
 {
     int row, col;
-    if (key_map(k, row, col)) vzcontext.key_matrix[row] |= static_cast<uint8_t>(1u << col);
+    if (key_map(k, row, col)) {
+        const auto bit = static_cast<uint8_t>(1u << col);
+        if (row == 8) keyboard_joystick(keyboard_lines_ | bit);
+        else vzcontext.key_matrix[row] |= bit;
+    }
     // Escape is the machine's BREAK. It reaches the machine as ever, and it
     // stops a paste being typed: the text not yet typed is dropped.
     if (k.scancode == SDL_SCANCODE_ESCAPE) emu_vkey_cancel();
@@ -419,7 +457,65 @@ void App::key_down(const SDL_Keysym& k)
 void App::key_up(const SDL_Keysym& k)
 {
     int row, col;
-    if (key_map(k, row, col)) vzcontext.key_matrix[row] &= static_cast<uint8_t>(~(1u << col));
+    if (key_map(k, row, col)) {
+        const auto bit = static_cast<uint8_t>(1u << col);
+        if (row == 8) keyboard_joystick(keyboard_lines_ & ~bit);
+        else vzcontext.key_matrix[row] &= static_cast<uint8_t>(~bit);
+    }
+}
+
+// Row 8 holds the joystick's lines (and ESCAPE and BACKSPACE). The keyboard
+// and the controllers share the lines: letting go on one leaves a line the
+// other still holds.
+void App::keyboard_joystick(uint8_t now)
+{
+    vzcontext.key_matrix[8] = joystick_row_after(vzcontext.key_matrix[8], keyboard_lines_, now, pad_lines_);
+    keyboard_lines_ = now;
+}
+
+void App::pad_added(int device)
+{
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device);
+    for (SDL_GameController* pad : pads_)
+        if (pad && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == id) return;
+    for (SDL_GameController*& slot : pads_) {
+        if (slot) continue;
+        slot = SDL_GameControllerOpen(device);
+        if (!slot) report(std::string("cannot use the game controller: ") + SDL_GetError());
+        break;
+    }
+    pad_moved();
+}
+
+void App::pad_removed(SDL_JoystickID id)
+{
+    for (SDL_GameController*& pad : pads_) {
+        if (pad && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == id) {
+            SDL_GameControllerClose(pad);
+            pad = nullptr;
+        }
+    }
+    pad_moved();
+}
+
+// The lines all controllers hold together, read afresh on every change.
+void App::pad_moved()
+{
+    uint8_t lines = 0;
+    for (SDL_GameController* pad : pads_) {
+        if (!pad) continue;
+        PadState s;
+        s.stick_x = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
+        s.stick_y = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY);
+        s.up = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP);
+        s.down = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+        s.left = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+        s.right = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+        s.south = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A);
+        lines |= pad_joystick_lines(s);
+    }
+    vzcontext.key_matrix[8] = joystick_row_after(vzcontext.key_matrix[8], pad_lines_, lines, keyboard_lines_);
+    pad_lines_ = lines;
 }
 
 void App::help()
@@ -580,6 +676,9 @@ int sdl_main(int argc, char** argv)
         report(std::string("failed to initialize SDL2: ") + SDL_GetError());
         return exit_setup;
     }
+    // Game controllers are a bonus: without them (or without the subsystem)
+    // the program runs as ever and says nothing about it.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     int rc = exit_setup;
     {
         WindowPtr window(SDL_CreateWindow("TALLIX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

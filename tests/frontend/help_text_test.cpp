@@ -13,12 +13,13 @@ TEST(HelpText, HasNoTabAndNamesEveryKey)
     const std::string text = help_text;
     EXPECT_EQ(text.find('\t'), std::string::npos) << text;
     // Every key of the README's key table, with the modifiers of F4 and F7,
-    // and the machine's cursor keys.
+    // the machine's cursor keys, the game controller and the printer's file.
     const char* const keys[] = {
         "F1:",        "F4:",          "Shift+F4",          "Ctrl+F4",           "F7:",
         "Shift+F7",   "Ctrl+F7",      "F11:",              "Ctrl+F12:",         "Escape:  BREAK",
         "Backspace:", "Arrow keys",   "Tab:  joystick",    "Left mouse button", "Right mouse button:  paste",
         "Ctrl with comma, full stop, semicolon, space",    "cursor left, right, up, down",
+        "Game controller:  stick or D-pad",                "PRINTER.TXT",
     };
     for (const char* k : keys) EXPECT_NE(text.find(k), std::string::npos) << k;
     // One key a line, none long enough to need a wide box.

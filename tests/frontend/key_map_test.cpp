@@ -1,6 +1,8 @@
 // The key map: host keys by scancode to the machine's matrix, checked against
 // the machine's layout and against the typing engine's table, which must put
-// every character on the same key the host key for it reaches.
+// every character on the same key the host key for it reaches; a game
+// controller's stick, D-pad and button as joystick lines, held together with
+// the keyboard's joystick keys.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,6 +10,7 @@
 
 #include "audio.h"
 #include "key_map.h"
+#include "machine.h"
 #include "vkey.h"
 
 namespace {
@@ -104,6 +107,82 @@ TEST(KeyMap, AgreesWithTheTypingTable)
         ASSERT_EQ(key_map(s, row, col), 1) << c;
         EXPECT_EQ(row, v.row) << c;
         EXPECT_EQ(col, v.col) << c;
+    }
+}
+
+constexpr uint8_t U = hostkey::up, D = hostkey::down, L = hostkey::left, R = hostkey::right, F = hostkey::tab;
+
+TEST(GameController, StickDpadAndSouthButtonAreTheJoystickLines)
+{
+    struct Case {
+        const char* what;
+        int16_t x, y;
+        bool up, down, left, right, south;
+        uint8_t lines;
+    };
+    const Case cases[] = {
+        {"at rest", 0, 0, false, false, false, false, false, 0},
+        {"drift inside the dead zone", 7000, -3000, false, false, false, false, false, 0},
+        {"a diagonal inside the dead zone", 5600, 5600, false, false, false, false, false, 0},
+        {"just past the dead zone", 8100, 0, false, false, false, false, false, R},
+        {"full left", -32768, 0, false, false, false, false, false, L},
+        {"full up", 0, -32768, false, false, false, false, false, U},
+        {"full down", 0, 32767, false, false, false, false, false, D},
+        {"up, a little to the right", 12000, -32000, false, false, false, false, false, U},
+        {"left, a little down", -32000, 12000, false, false, false, false, false, L},
+        {"diagonal up right", 23000, -23000, false, false, false, false, false, U | R},
+        {"diagonal down left", -20000, 24000, false, false, false, false, false, D | L},
+        {"up right, nearer up", 15000, -30000, false, false, false, false, false, U | R},
+        {"D-pad up and left", 0, 0, true, false, true, false, false, U | L},
+        {"D-pad down and right", 0, 0, false, true, false, true, false, D | R},
+        {"D-pad with the stick", -32768, 0, true, false, false, false, false, U | L},
+        {"south button", 0, 0, false, false, false, false, true, F},
+        {"fire while moving", 0, 32767, false, false, false, false, true, D | F},
+    };
+    for (const Case& c : cases) {
+        PadState pad;
+        pad.stick_x = c.x;
+        pad.stick_y = c.y;
+        pad.up = c.up;
+        pad.down = c.down;
+        pad.left = c.left;
+        pad.right = c.right;
+        pad.south = c.south;
+        EXPECT_EQ(c.lines, pad_joystick_lines(pad)) << c.what;
+    }
+}
+
+// The keyboard's joystick keys and the controllers hold the lines together:
+// a line stays down while either holds it. Row 8's other keys (ESCAPE here)
+// are left alone.
+TEST(GameController, KeyboardAndControllerHoldTheLinesTogether)
+{
+    enum Source { keyboard, pad };
+    struct Step {
+        const char* what;
+        Source source;
+        uint8_t now; // what the source holds after the step
+        uint8_t row; // row 8 after it
+    };
+    const Step steps[] = {
+        {"keyboard up", keyboard, U, hostkey::escape | U},
+        {"controller up too", pad, U, hostkey::escape | U},
+        {"keyboard lets go: the controller still holds up", keyboard, 0, hostkey::escape | U},
+        {"controller up and fire", pad, U | F, hostkey::escape | U | F},
+        {"keyboard fire", keyboard, F, hostkey::escape | U | F},
+        {"controller lets go of both: the keyboard holds fire", pad, 0, hostkey::escape | F},
+        {"keyboard lets go", keyboard, 0, hostkey::escape},
+        {"controller left and right", pad, L | R, hostkey::escape | L | R},
+        {"keyboard left", keyboard, L, hostkey::escape | L | R},
+        {"controller right only", pad, R, hostkey::escape | L | R},
+        {"controller lets go", pad, 0, hostkey::escape | L},
+    };
+    uint8_t row = hostkey::escape;
+    uint8_t held[2] = {0, 0};
+    for (const Step& s : steps) {
+        row = joystick_row_after(row, held[s.source], s.now, held[1 - s.source]);
+        held[s.source] = s.now;
+        EXPECT_EQ(s.row, row) << s.what;
     }
 }
 
