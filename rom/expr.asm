@@ -158,6 +158,7 @@ ev_real:
 	jp fp_pow
 
 ; ev_singles: the FAC and BCDE (DE an integer when H = 2) both as singles.
+; Uses A, HL (BCDE, the FAC: the values).
 ev_singles:
 	ld a,(VALTYPE)
 	cp 2
@@ -188,7 +189,8 @@ ev_singles_left:
 	ret
 
 ; ev_compare: the relation in EVOP's bits (1 >, 2 =, 4 <) between BCDE
-; (left) and the FAC (right): -1 when it holds, else 0.
+; (left, type H) and the FAC (right): the integer -1 when it holds, else 0.
+; Uses all registers.
 ev_compare:
 	ld a,(VALTYPE)
 	or h
@@ -223,7 +225,9 @@ int_hl:	ld (FACLO),hl
 	ld (VALTYPE),a
 	ret
 
-; ev_logic: AND or OR of BCDE (type H) and the FAC, as 16-bit integers.
+; ev_logic: AND or OR (operator L) of BCDE (type H) and the FAC, as 16-bit
+; integers; ?OVERFLOW ERROR when either is outside -32768..32767. Uses all
+; registers.
 ev_logic:
 	push hl
 	push bc
@@ -265,7 +269,8 @@ ev_or:	ld a,h
 
 OPERAND	MACRO
 ; operand: a number, a variable, a function, an expression in brackets, or
-; one of them after a sign or NOT; into the FAC, HL after it.
+; one of them after a sign or NOT; into the FAC, HL after it. Uses all
+; registers.
 operand:
 	call chrgot
 	jr c,op_number
@@ -401,7 +406,7 @@ op_fn_go:
 jphl:	jp (hl)
 
 ; USR(x): x as an integer at FACLO (VALTYPE 2), then the machine code at
-; USRADDR; its result is what it leaves in the FAC and VALTYPE.
+; USRADDR; its result is what it leaves in the FAC and VALTYPE. Keeps HL.
 op_usr:	call fnarg
 	push hl
 	call fac_addr
@@ -411,7 +416,8 @@ op_usr:	call fnarg
 	pop hl
 	ret
 
-; fnarg: a bracketed expression after a function's token, into the FAC.
+; fnarg: a bracketed expression after a function's token (HL on the token),
+; into the FAC; HL after the ')'. Uses all registers.
 fnarg:	call chrget
 	rst 0x08
 	db '('
@@ -424,7 +430,8 @@ fn_table:
 	dw f_sgn,f_int,f_abs,snerr,f_inp,snerr,fn_sqr,fn_rnd
 	dw fn_log,fn_exp,fn_cos,fn_sin,fn_tan,fn_atn,f_peek
 
-; SGN, INT and ABS keep an integer an integer.
+; The function handlers: the argument in the FAC, the result there too.
+; SGN, INT and ABS keep an integer an integer. Use all registers.
 f_sgn:	ld a,(VALTYPE)
 	cp 2
 	jp nz,fn_sgn
