@@ -9,7 +9,10 @@
 const char help_text[] =
     "Tallix " TALLIX_VERSION "\n"
     "\n"
-    "Your keys are the machine's keys, by their place on the keyboard.\n"
+    "Your keys are the machine's keys, by their place on the keyboard:\n"
+    "the README's table \"The keyboard, symbol by symbol\" shows which\n"
+    "key and Shift give each of the machine's symbols (\" is Shift+2,\n"
+    "* is Shift+', / is Shift+K).\n"
     "\n"
     "F1:  this help\n"
     "F4:  sound on and off;  Shift+F4 louder,  Ctrl+F4 softer\n"
