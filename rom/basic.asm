@@ -65,8 +65,10 @@ scmp_same:
 
 BASIC_LOOP	MACRO
 ; readyp: show READY and read lines. Everything that ends a run comes here,
-; so the processor stack is set back to its base. Does not return.
-readyp:	ld sp,(STKBASE)
+; so the processor stack is set back to the command level's (CMDSP: its
+; base, or below the FOR and GOSUB frames of a program that CONT can go on
+; with). Does not return.
+readyp:	ld sp,(CMDSP)
 	call cmd_init
 	call newline
 	ld hl,s_ready
@@ -76,9 +78,9 @@ readyp:	ld sp,(STKBASE)
 ; cmdlevel: back to the command level without READY, keeping the program
 ; and its variables (machine-code programs return this way). Does not return.
 cmdlevel:
-	ld sp,(STKBASE)
+	ld sp,(CMDSP)
 	call cmd_init
-main:	ld sp,(STKBASE)
+main:	ld sp,(CMDSP)
 	ld hl,0xFFFF			; direct mode
 	ld (CURLINE),hl
 	call inline
@@ -147,7 +149,7 @@ newstt_link:				; the next line: its link, 0 at the end
 	ld a,(hl)
 	inc hl
 	or (hl)
-	jp z,readyp
+	jp z,prog_end
 	inc hl
 	ld e,(hl)
 	inc hl
@@ -191,7 +193,7 @@ exec_token:
 runline:
 	ld a,(BRKFLAG)			; GOTO loops pass here, not newstt
 	or a
-	jp nz,dobreak
+	jp nz,runline_brk
 	inc hl
 	inc hl
 	ld e,(hl)
@@ -201,18 +203,22 @@ runline:
 	call chrget
 	jp exec_stmt
 
+runline_brk:				; CONT goes on from the end of the line
+	dec hl				; before (PROGZERO before the first)
+	jp dobreak
+
 T_NEW	equ 0xBB
 
 ; Handlers of the statement tokens 0x80-0xBB; the ones that come with the
 ; second part of the ROM answer with a syntax error for now.
 stmt_table:
 	dw st_end,st_for,snerr,snerr,st_cls,snerr,snerr,st_next		; 80
-	dw st_data,st_input,snerr,snerr,st_let,st_goto,st_run,st_if	; 88
-	dw snerr,st_gosub,st_return,st_rem,st_stop,st_rem,snerr,snerr	; 90
+	dw st_data,st_input,st_dim,st_read,st_let,st_goto,st_run,st_if	; 88
+	dw st_restore,st_gosub,st_return,st_rem,st_stop,st_rem,snerr,snerr ; 90
 	dw snerr,snerr,snerr,snerr,st_crun,snerr,snerr,snerr		; 98
 	dw st_out,snerr,snerr,snerr,snerr,snerr,snerr,snerr		; A0
 	dw snerr,snerr,snerr,snerr,snerr,snerr,snerr,snerr		; A8
-	dw snerr,st_poke,st_print,snerr,st_list,snerr,snerr,snerr	; B0
+	dw snerr,st_poke,st_print,st_cont,st_list,snerr,snerr,snerr	; B0
 	dw st_clear,st_cload,st_csave,st_new				; B8
 
 	ENDM
@@ -220,37 +226,70 @@ stmt_table:
 ; ------------------------------------------------------------ errors
 
 BASIC_ERRORS	MACRO
-E_NF	equ 0
+E_NF	equ 0			; in the order of the machine's error codes
 E_SN	equ 1
 E_RG	equ 2
-E_FC	equ 3
-E_OV	equ 4
-E_OM	equ 5
-E_UL	equ 6
-E_DZ	equ 7
-E_TM	equ 8
-E_LD	equ 9
+E_OD	equ 3
+E_FC	equ 4
+E_OV	equ 5
+E_OM	equ 6
+E_UL	equ 7
+E_BS	equ 8
+E_DD	equ 9
+E_DZ	equ 10
+E_ID	equ 11
+E_TM	equ 12
+E_OS	equ 13
+E_LS	equ 14
+E_ST	equ 15
+E_CN	equ 16
+E_LD	equ 17
 
-snerr:	ld e,E_SN
-	jr error
+; Each entry loads its number into E and skips the next entries' loads
+; (0x01 is LD BC,nn, which takes the next two bytes as its operand).
 nferr:	ld e,E_NF
-	jr error
+	db 0x01
+snerr:	ld e,E_SN
+	db 0x01
 rgerr:	ld e,E_RG
-	jr error
+	db 0x01
+oderr:	ld e,E_OD
+	db 0x01
 fcerr:	ld e,E_FC
-	jr error
+	db 0x01
 overr:	ld e,E_OV
-	jr error
+	db 0x01
 omerr:	ld e,E_OM
-	jr error
+	db 0x01
 ulerr:	ld e,E_UL
-	jr error
+	db 0x01
+bserr:	ld e,E_BS
+	db 0x01
+rderr:	ld e,E_DD
+	db 0x01
 dzerr:	ld e,E_DZ
-	jr error
+	db 0x01
+iderr:	ld e,E_ID
+	db 0x01
+tmerr:	ld e,E_TM
+	db 0x01
+oserr:	ld e,E_OS
+	db 0x01
+lserr:	ld e,E_LS
+	db 0x01
+sterr:	ld e,E_ST
+	db 0x01
+cnerr:	ld e,E_CN
+	db 0x01
 lderr:	ld e,E_LD
 ; error: report error E and go back to READY. Also used with interrupts
 ; off and the tape levels on the latch, so both are put right first.
-error:	ld sp,(STKBASE)
+error:	ld hl,(CURLINE)			; in a program: CONT cannot go on
+	ld a,h
+	and l
+	inc a
+	call nz,nocont
+	ld sp,(CMDSP)
 	ld a,(LATCHCOPY)
 	ld (LATCH),a
 	ei
@@ -292,32 +331,54 @@ inline_no:
 	pop hl
 	jp prtuint
 
-errmsgs:
-	db "NEXT WITHOUT FOR",0
-	db "SYNTAX",0
-	db "RETURN WITHOUT GOSUB",0
-	db "FUNCTION CODE",0
-	db "OVERFLOW",0
-	db "OUT OF MEMORY",0
-	db "UNDEFINED LINE",0
-	db "DIVISION BY ZERO",0
-	db "TYPE MISMATCH",0
-	db "LOAD",0
-s_error:
-	db " ERROR",0
-s_in:	db " IN ",0
-s_break:
-	db "BREAK",0
-
-; dobreak: BREAK was pressed while a program ran (or STOP).
+; dobreak: BREAK was pressed while a program ran, with HL at the end of a
+; statement (or the text of a statement to run again) and no more than the
+; program's FOR and GOSUB frames on the stack: BREAK IN n, and CONT may go
+; on from HL. stop_here: the same for STOP, without forgetting typed keys.
 dobreak:
 	call kflush
-st_stop_do:
+stop_here:
+	call keepcont
+brk_show:
 	call newline
 	ld hl,s_break
 	call puts
 	call inline_no
 	jp readyp
+
+; breaknc: BREAK where no statement can go on (tape, LIST).
+breaknc:
+	call kflush
+	call nocont
+	jr brk_show
+
+; keepcont: in a program, remember where CONT goes on (HL) and keep the
+; stack as it is for it; in a direct command, nothing. Uses A, DE.
+keepcont:
+	ld de,(CURLINE)
+	ld a,d
+	and e
+	inc a
+	ret z
+	ld (CONTPTR),hl
+	ld (CONTLINE),de
+	pop de
+	ld (CMDSP),sp
+	push de
+	ret
+
+; prog_end: the program ran past its last line: READY, and no CONT.
+prog_end:
+	call nocont
+	jp readyp
+
+; nocont: forget what CONT could go on with, and the frames kept for it.
+; Uses HL.
+nocont:	ld hl,(STKBASE)
+	ld (CMDSP),hl
+	ld hl,0
+	ld (CONTPTR),hl
+	ret
 
 	ENDM
 
@@ -400,7 +461,32 @@ negate_hl:
 	ld h,a
 	pop af
 	ret
+	ENDM
 
-tmerr:	ld e,E_TM
-	jp error
+ERROR_TEXT	MACRO
+; The errors' names, in the order of their numbers.
+errmsgs:
+	db "NEXT WITHOUT FOR",0
+	db "SYNTAX",0
+	db "RETURN WITHOUT GOSUB",0
+	db "OUT OF DATA",0
+	db "FUNCTION CODE",0
+	db "OVERFLOW",0
+	db "OUT OF MEMORY",0
+	db "UNDEFINED STATEMENT",0
+	db "BAD SUBSCRIPT",0
+	db "REDIMENSIONED ARRAY",0
+	db "DIVISION BY ZERO",0
+	db "ILLEGAL DIRECT",0
+	db "TYPE MISMATCH",0
+	db "OUT OF STRING SPACE",0
+	db "STRING TOO LONG",0
+	db "FORMULA TOO COMPLEX",0
+	db "CAN'T CONTINUE",0
+	db "LOAD",0
+s_error:
+	db " ERROR",0
+s_in:	db " IN ",0
+s_break:
+	db "BREAK",0
 	ENDM

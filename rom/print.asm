@@ -138,7 +138,7 @@ input_ask:
 	ld a,' '
 	call putc
 	call inline
-	jp c,dobreak
+	jp c,input_brk
 	ld a,(hl)
 	or a
 	jr z,input_empty
@@ -167,18 +167,22 @@ input_end:
 	pop hl
 	call chrgot
 	cp ','
-	ret nz
+	jr nz,input_done
 	call chrget
-	push hl
-	ld hl,(INPTR)
-	ld a,(hl)
-	pop hl
-	or a
+	call input_left
 	jr nz,input_var
 	ld (TXTPTR),hl			; more to read: ask again with "??"
 	ld a,'?'
 	call putc
 	jr input_ask
+input_done:				; typed more than asked for?
+	call input_left
+	ret z
+	push hl
+	ld hl,s_extra
+	call puts
+	pop hl
+	ret
 input_redo:
 	pop af
 	pop de
@@ -187,11 +191,30 @@ input_redo:
 	call puts
 	ld hl,(INSTMT)
 	call chrgot
-	jr st_input
+	jp st_input
 input_empty:
 	ld hl,(TXTPTR)			; the rest of the statement is skipped
 	jp st_data
+input_brk:				; BREAK: CONT asks again
+	pop bc
+	ld hl,(INSTMT)
+input_brk_l:
+	dec hl
+	ld a,(hl)
+	cp ' '
+	jr z,input_brk_l
+	jp dobreak
+; input_left: A = the next character typed, Z at the line's end.
+input_left:
+	push hl
+	ld hl,(INPTR)
+	ld a,(hl)
+	pop hl
+	or a
+	ret
 s_redo:	db "?REDO",13,0
+s_extra:
+	db "?EXTRA IGNORED",13,0
 
 ; skipsp: HL over blanks; A = the character there.
 skipsp:	ld a,(hl)

@@ -158,8 +158,10 @@ memchk:	push hl
 	ret nc
 	jp omerr
 
-; clearvars: forget all variables and open loops' data.
+; clearvars: forget all variables, the DATA position and what CONT could go
+; on with. Uses HL.
 clearvars:
+	call nocont
 	ld hl,(VARTAB)
 	ld (ARYTAB),hl
 	ld (FRETOP),hl
@@ -296,7 +298,7 @@ list_end:
 	ret
 list_brk:
 	pop hl
-	jp dobreak
+	jp breaknc
 
 ; newline_force: end the line being printed; a line that just filled the
 ; row has already moved the cursor on.

@@ -31,6 +31,7 @@ start:	ld sp,TMPSTACK
 	res 0,l
 	ld (STRBOT),hl
 	ld (STKBASE),hl
+	ld (CMDSP),hl
 	ld sp,hl
 	ld hl,PROGSTART
 	ld (TXTTAB),hl

@@ -10,10 +10,15 @@ FORSIZE	equ 16
 
 STMTS_FLOW	MACRO
 
-st_end:	jp readyp
+; END: back to READY; CONT goes on after it.
+st_end:	pop bc
+	call keepcont
+	jp readyp
 
+; STOP: BREAK IN n; CONT goes on after it.
 st_stop:
-	jp st_stop_do
+	pop bc
+	jp stop_here
 
 st_cls:	jp cls
 
@@ -475,4 +480,128 @@ next_done:
 	jp nz,newstt
 	call chrget
 	jp next_var
+	ENDM
+
+DATA_READ	MACRO
+; READ v[,v...]: each variable gets the next item of the program's DATA
+; statements, taken in order from DATPTR (the separator before the next
+; item, or the end of a DATA statement). An item that is not a number for a
+; numeric variable is ?SYNTAX ERROR in the DATA line; past the last item,
+; ?OUT OF DATA ERROR.
+st_read:
+	call getvar
+	push hl
+	push de
+	push af
+	ld hl,(DATPTR)
+	ld a,(hl)
+	cp ','
+	call nz,data_find
+	inc hl
+	call skipsp
+	pop af
+	push af
+	cp 3
+	jr z,read_str
+	call num_parse
+	jr nc,read_num
+	ld a,(hl)
+	call data_end			; no number at all: an empty item is 0
+	jr nz,read_bad
+	push hl
+	ld hl,0
+	call int_hl
+	pop hl
+read_num:
+	call skipsp
+	call data_end
+	jr nz,read_bad
+read_set:
+	ld (DATPTR),hl
+	pop af
+	pop de
+	call assign
+	pop hl
+	call chrgot
+	cp ','
+	ret nz
+	call chrget
+	jr st_read
+read_bad:
+	ld hl,(DATLINE)			; the error is in the DATA line
+	ld (CURLINE),hl
+	jp snerr
+read_str:
+	jp snerr			; strings come with the string routines
+
+; data_end: Z when A ends a DATA item (',', ':' or the line's end).
+data_end:
+	or a
+	ret z
+	cp ','
+	ret z
+	cp ':'
+	ret
+
+; data_find: the next DATA statement from HL on: HL = its token, DATLINE =
+; its line. Quoted text and remarks are passed over; at the program's end,
+; ?OUT OF DATA ERROR. Uses A, DE.
+data_find:
+	ld a,(hl)
+	or a
+	jr nz,df_stmt
+	inc hl				; a line's end: the next line's link
+	ld a,(hl)
+	inc hl
+	or (hl)
+	jp z,oderr
+	inc hl
+	ld e,(hl)
+	inc hl
+	ld d,(hl)
+	ld (DATLINE),de
+df_next:
+	inc hl
+	jr data_find
+df_stmt:
+	cp T_DATA
+	ret z
+	cp T_REM
+	jr z,df_rem
+	cp '"'
+	jr nz,df_next
+df_quote:
+	inc hl
+	ld a,(hl)
+	or a
+	jr z,data_find
+	cp '"'
+	jr nz,df_quote
+	jr df_next
+df_rem:	inc hl
+	ld a,(hl)
+	or a
+	jr nz,df_rem
+	jr data_find
+
+; RESTORE: READ starts again at the program's first DATA item.
+st_restore:
+	ld de,(TXTTAB)
+	dec de
+	ld (DATPTR),de
+	ret
+
+; CONT: the program goes on where STOP, END or BREAK left it, with its FOR
+; and GOSUB frames; ?CAN'T CONTINUE ERROR after an edit, an error, RUN,
+; CLEAR or NEW, or when it ran to its end.
+st_cont:
+	ld hl,(CONTPTR)
+	ld a,h
+	or l
+	jp z,cnerr
+	ld de,(CONTLINE)
+	ld (CURLINE),de
+	ld sp,(CMDSP)
+	call chrgot
+	jp exec_stmt
 	ENDM

@@ -75,6 +75,16 @@ SLSIZE		equ 0x78C7	; length of its tokenised text with the zero
 STRSPACE	equ 50		; bytes kept for strings above the stack
 FORLIM		equ 0x78C9	; limit of the FOR being set up, 4 bytes
 FORTYPE		equ 0x78CD	; its variable's type, then with the step's sign
+CMDSP		equ 0x78D0	; processor stack at the command level: STKBASE, or
+				; below the FOR and GOSUB frames of a stopped program
+CONTPTR		equ 0x78D2	; where CONT goes on (0: it cannot)
+CONTLINE	equ 0x78D4	; the line it goes on in
+DATLINE		equ 0x78D6	; line of the DATA statement READ is in
+VARMODE		equ 0x78D8	; how getvar treats a name: 0 set, 1 read, 0x80 DIM
+ARYTXT		equ 0x78D9	; text pointer after an element's subscripts
+ARYOFF		equ 0x78DB	; the element's number, while it is worked out
+ARYTYPE		equ 0x78DD	; the array's type, then its name (2 bytes)
+ARYNAME		equ 0x78DE
 
 CRBUF		equ 0x7A28	; tokenised form of the typed line, 72 bytes
 LOADNAME	equ 0x7A70	; name CLOAD looks for, 18 bytes
@@ -92,6 +102,7 @@ RUNAFTER	equ 0x7AE0	; 1 for CRUN: run the program once loaded
 T_END		equ 0x80
 T_FOR		equ 0x81
 T_DATA		equ 0x88
+T_INPUT		equ 0x89
 T_GOTO		equ 0x8D
 T_IF		equ 0x8F
 T_GOSUB		equ 0x91

@@ -185,7 +185,6 @@ num_text_entry:				; address (0x0FBE is the same without the
 ; 0x0FC1-0x132E: expressions, INPUT
 	EXPR
 	OPERAND
-	INPUT_STMT
 	IF $ > 0x132F
 	.ERROR stretch 0x0FC1 (expressions) overruns 0x132F
 	ENDIF
@@ -250,7 +249,11 @@ qinline_entry:
 chrget_entry:
 	jp chrget
 
-; 0x1D7B-0x1E59: free
+; 0x1D7B-0x1E59: INPUT
+	INPUT_STMT
+	IF $ > 0x1E5A
+	.ERROR stretch 0x1D7B (INPUT) overruns 0x1E5A
+	ENDIF
 
 	org 0x1E5A			; decimal number at HL into DE
 linget_entry:
@@ -301,8 +304,11 @@ SAVE_TRAILER_AT:
 SAVE_TYPE_AT:				; emulator writes the .VZ file here
 	jp save_type
 
-; 0x3578-0x3FFE: the numeric functions
+; 0x3578-0x3FFE: the numeric functions, then arrays, DATA and CONT
 	include "fmath.asm"
+	ARRAYS
+	DATA_READ
+	ERROR_TEXT
 
 ; lprc: the printer (a later part of the ROM) takes nothing yet.
 lprc:	ret

@@ -195,7 +195,7 @@ tape_break:
 	ld a,(LATCHCOPY)
 	ld (LATCH),a
 	ei
-	jp dobreak
+	jp breaknc
 	ENDM
 
 TAPE_LOAD	MACRO

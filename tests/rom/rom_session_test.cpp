@@ -128,7 +128,7 @@ TEST_F(RomSession, RunShowsWhatProgramsPrint)
          {" 14 -4  20  3.5 -3.5", " 2  7 -1 -1  0"}},
         {"10 PRINT \"A\",\"B\";\n20 PRINT \"C\"\n", {"A               BC"}},
         {"10 A=1\n20 B=A/0\n", {"?DIVISION BY ZERO ERROR IN 20"}},
-        {"10 GOTO 30\n", {"?UNDEFINED LINE ERROR IN 10"}},
+        {"10 GOTO 30\n", {"?UNDEFINED STATEMENT ERROR IN 10"}},
         {"10 PRINT 1:NEXT\n", {" 1", "?NEXT WITHOUT FOR ERROR IN 10"}},
         {"10 GOSUB 20:PRINT 2\n20 RETURN:RETURN\n", {" 2", "?RETURN WITHOUT GOSUB ERROR IN 2", "0"}},
         {"10 X=5:Y=X*X:PRINT Y\n20 PRINT 1+\n", {" 25", "?SYNTAX ERROR IN 20"}},

@@ -1,0 +1,136 @@
+// Programs in our BASIC through the headless runner, point by point as the
+// machine's BASIC runs them: arrays, DATA/READ/RESTORE, INPUT, PRINT's
+// layout, strings and their functions, CONT, and the errors of each. Every
+// table runs its programs in one session and compares the screen each leaves.
+#include <string>
+#include <vector>
+
+#include "rom_session.h"
+
+#ifdef TALLIX_PROGRAM
+
+namespace {
+
+struct Program {
+    const char* text;               // program lines, each ending in \n
+    std::vector<std::string> rows;  // what RUN shows from the top, up to READY
+};
+
+class RomPrograms : public RomSession {
+protected:
+    // Types each program after NEW, runs it after CLS and keeps the screen.
+    void check(const std::vector<Program>& cases, const char* frames = "60")
+    {
+        std::vector<std::string> args = {"--frames", "50"};
+        for (const Program& p : cases)
+            args.insert(args.end(), {"--type", std::string("NEW\n") + p.text + "CLS:RUN\n", "--frames", frames,
+                                     "--screen-text", "-"});
+        run(args);
+        ASSERT_EQ(screens.size(), cases.size());
+        for (size_t i = 0; i < cases.size(); ++i)
+            EXPECT_EQ(joined(after("", i)), joined(cases[i].rows)) << cases[i].text << "\n" << joined(screens[i]);
+    }
+};
+
+} // namespace
+
+TEST_F(RomPrograms, ArraysHoldTheirElementsInTheMachinesLayout)
+{
+    check({
+        {"10 DIM A(10),B%(3,4)\n20 A(10)=1.5:B%(3,4)=-2:B%(0,4)=B%(3,4)*3\n30 PRINT A(10);B%(3,4);B%(0,4);A(0)\n",
+         {" 1.5 -2 -6  0"}},
+        // Used before any DIM: 11 elements in each dimension.
+        {"10 C(10)=3:D(10,10)=4:PRINT C(10);C(0);D(10,10)\n20 C(11)=1\n", {" 3  0  4", "?BAD SUBSCRIPT ERROR IN 20"}},
+        {"10 DIM A(2):DIM A(2)\n", {"?REDIMENSIONED ARRAY ERROR IN 10"}},
+        {"10 A(1)=1:DIM A(5)\n", {"?REDIMENSIONED ARRAY ERROR IN 10"}},
+        {"10 DIM A(2,2):PRINT A(1)\n", {"?BAD SUBSCRIPT ERROR IN 10"}},
+        {"10 PRINT A(-1)\n", {"?BAD SUBSCRIPT ERROR IN 10"}},
+        {"10 DIM X(30000)\n", {"?OUT OF MEMORY ERROR IN 10"}},
+        // A, A% and A() are three variables; a name counts by two letters.
+        {"10 A=1:A%=2:A(1)=3:AB(1)=4:ABC(1)=5:PRINT A;A%;A(1);AB(1)\n", {" 1  2  3  5"}},
+        // The subscripts are expressions, elements of other arrays among them;
+        // a variable first read inside them is not made, so nothing moves.
+        {"10 DIM N%(4):FOR I=0 TO 4:N%(I)=4-I:NEXT\n20 V(N%(1)+1)=7:V(Z)=V(N%(0))+1:PRINT V(4);V(0);Z\n",
+         {" 7  8  0"}},
+        // The entry: type, second and first letter of the name, the bytes
+        // after this count, the dimensions (last first, each highest + 1),
+        // then the elements with the first subscript varying fastest.
+        {"10 I=0:P=0:DIM B%(3,4):B%(1,0)=7:B%(0,1)=9\n20 P=PEEK(30971)+256*PEEK(30972)\n"
+         "30 FOR I=0 TO 19:PRINT PEEK(P+I);:NEXT:PRINT\n"
+         "50 PRINT PEEK(30973)+256*PEEK(30974)-P\n",
+         {" 2  0  66  45  0  2  5  0  4  0", " 0  0  7  0  0  0  0  0  9  0", " 50"}},
+        // Simple variables made after an array move it up.
+        {"10 DIM A(3):A(3)=9:B=1:C=2:PRINT A(3);B;C\n", {" 9  1  2"}},
+    });
+}
+
+TEST_F(RomPrograms, DataIsReadInOrderAndRestored)
+{
+    check({
+        {"10 DATA 1,2.5, -3 ,1E3\n20 READ A,B%,C:READ D\n30 PRINT A;B%;C;D\n", {" 1  2 -3  1000"}},
+        {"10 READ A,B,C:PRINT A;B;C\n20 PRINT 1:DATA 4,5\n30 DATA 6\n", {" 4  5  6", " 1"}},
+        {"10 DATA 7,8\n20 READ A:RESTORE:READ B,C:PRINT A;B;C\n", {" 7  7  8"}},
+        {"10 DATA ,5\n20 READ A,B:PRINT A;B\n", {" 0  5"}},
+        {"10 DIM A(3):FOR I=0 TO 3:READ A(I):NEXT:PRINT A(3)\n20 DATA 1,2,3,4\n", {" 4"}},
+        {"10 DATA 1\n20 READ A,B\n", {"?OUT OF DATA ERROR IN 20"}},
+        {"10 READ A\n20 DATA 1X\n", {"?SYNTAX ERROR IN 20"}},
+    });
+}
+
+TEST_F(RomPrograms, PrintLaysOutItsItems)
+{
+    check({
+        {"10 PRINT 1,2,3\n", {" 1               2", " 3"}},
+        {"10 PRINT \"A\",\"B\";\"C\"\n20 PRINT ,\"X\"\n", {"A               BC", "                X"}},
+        {"10 PRINT \"AB\";TAB(5);\"C\";TAB(2);\"D\"\n", {"AB   CD"}},
+        {"10 PRINT@ 40,\"X\";\n", {"", "        X"}},
+        {"10 PRINT \"A\";:PRINT \"B\";\n20 ?1;2\n", {"AB 1  2"}},
+    });
+}
+
+TEST_F(RomPrograms, StatementsRunAsTheMachinesBasicRunsThem)
+{
+    check({
+        {"10 LET A=1:B=2:::PRINT A+B:C=3:PRINT C\n", {" 3", " 3"}},
+        {"10 PRINT 1:END:PRINT 2\n", {" 1"}},
+        // Keywords of the ancestor that the machine does not accept.
+        {"10 ON 1 GOTO 10\n", {"?SYNTAX ERROR IN 10"}},
+        {"10 RANDOM\n", {"?SYNTAX ERROR IN 10"}},
+        {"10 DEF FNA(X)=X\n", {"?SYNTAX ERROR IN 10"}},
+        {"10 CONT\n", {"?CAN'T CONTINUE ERROR IN 10"}},
+    });
+}
+
+TEST_F(RomSession, ContGoesOnAfterStopAndBreakWithItsLoops)
+{
+    run({"--frames", "50", "--type",
+         "NEW\n10 FOR I=1 TO 2:PRINT I;:STOP:NEXT\n20 GOSUB 40:PRINT \"R\":END\n40 PRINT \"G\";:STOP:RETURN\n"
+         "CLS:RUN\n",
+         "--frames", "10", "--screen-text", "-", "--type", "PRINT I*10\nCONT\nCONT\nCONT\n", "--frames", "10",
+         "--screen-text", "-"});
+    EXPECT_EQ(joined(after("", 0)), joined({" 1", "BREAK IN 10"})) << joined(screens.front());
+    EXPECT_EQ(joined(after("PRINT I*10")), joined({" 10"}));
+    EXPECT_EQ(joined(after("CONT")), joined({"R"})) << joined(screens.back());
+
+    // BREAK in a loop, then CONT; an edit ends what CONT could go on with.
+    run({"--frames", "50", "--type", "NEW\n10 N=N+1:GOTO 10\nCLS:RUN\n", "--frames", "10", "--press", "BREAK",
+         "--type", "A=N:CONT\n", "--frames", "10", "--press", "BREAK", "--type", "PRINT N>A\n20 REM\nCONT\n",
+         "--screen-text", "-"});
+    EXPECT_EQ(joined(after("PRINT N>A")), joined({"-1"})) << joined(screens.back());
+    EXPECT_EQ(joined(after("CONT")), joined({"?CAN'T CONTINUE ERROR"})) << joined(screens.back());
+}
+
+TEST_F(RomSession, InputTakesSeveralValuesAndStopsOnBreak)
+{
+    run({"--frames", "50", "--type", "NEW\n10 INPUT \"N\";A,B\n20 PRINT A;B\n30 INPUT C:PRINT C:GOTO 30\nCLS:RUN\n",
+         "--frames", "10", "--type", "1,2,3\n", "--frames", "10", "--type", "4\n", "--frames", "10", "--press",
+         "BREAK", "--type", "PRINT 9\nCONT\n", "--frames", "10", "--type", "5\n", "--frames", "10", "--screen-text",
+         "-"});
+    EXPECT_EQ(joined(after("")), joined({"N? 1,2,3", "?EXTRA IGNORED", " 1  2", "? 4", " 4", "?",
+                                         "BREAK IN 30"}))
+        << joined(screens.back());
+    const auto last = after("CONT");
+    EXPECT_EQ(joined({last.begin(), last.begin() + 3}), joined({"? 5", " 5", "?"})) << joined(screens.back());
+}
+
+#endif // TALLIX_PROGRAM
