@@ -1,7 +1,6 @@
 // Tallix BASIC benchmark: the classic PCW BASIC benchmarks typed into our
 // ROM on the emulated machine, each timed in emulated seconds from the "S"
-// it prints at its start to the "E" at its end (frames / 50). BM6 and BM7
-// need arrays (DIM), which Tallix BASIC does not have yet; they are skipped.
+// it prints at its start to the "E" at its end (frames / 50).
 //   basic_bench
 #include <cstdio>
 #include <cstring>
@@ -34,8 +33,14 @@ const Benchmark BENCHMARKS[] = {
      "100 PRINT \"S\"\n200 K=0\n300 K=K+1\n400 A=K/2*3+4-5\n410 GOSUB 820\n500 IF K<1000 THEN 300\n"
      "700 PRINT \"E\"\n800 END\n820 RETURN\n",
      nullptr},
-    {"BM6", nullptr, "needs arrays (DIM)"},
-    {"BM7", nullptr, "needs arrays (DIM)"},
+    {"BM6",
+     "100 PRINT \"S\"\n200 K=0\n250 DIM M(5)\n300 K=K+1\n400 A=K/2*3+4-5\n410 GOSUB 820\n420 FOR L=1 TO 5\n"
+     "430 NEXT L\n500 IF K<1000 THEN 300\n700 PRINT \"E\"\n800 END\n820 RETURN\n",
+     nullptr},
+    {"BM7",
+     "100 PRINT \"S\"\n200 K=0\n250 DIM M(5)\n300 K=K+1\n400 A=K/2*3+4-5\n410 GOSUB 820\n420 FOR L=1 TO 5\n"
+     "425 M(L)=A\n430 NEXT L\n500 IF K<1000 THEN 300\n700 PRINT \"E\"\n800 END\n820 RETURN\n",
+     nullptr},
     {"BM8",
      "100 PRINT \"S\"\n200 K=0\n300 K=K+1\n330 A=K^2\n340 B=LOG(K)\n350 C=SIN(K)\n500 IF K<1000 THEN 300\n"
      "700 PRINT \"E\"\n800 END\n",
@@ -96,6 +101,6 @@ int main()
         total += seconds;
         std::printf("%s  %6.2f s emulated\n", b.name, seconds);
     }
-    std::printf("total %6.2f s emulated (BM1-BM5, BM8)\n", total);
+    std::printf("total %6.2f s emulated (BM1-BM8)\n", total);
     return 0;
 }
