@@ -28,7 +28,8 @@ const char help_text[] =
     "Shift with a letter:  inverse letter (Tallix BASIC)\n"
     "Left mouse button:  the light pen's button\n"
     "Right mouse button:  paste the clipboard (typed key by key)\n"
-    "Drop a .VZ file onto the window to load it.\n"
+    "Drop a .VZ file onto the window to load it (started with --turbo,\n"
+    "    tapes load and pastes are typed as fast as the computer allows).\n"
     "What the machine prints is added to PRINTER.TXT in the current folder.\n"
     "\n"
     "More in the README of Tallix.\n";

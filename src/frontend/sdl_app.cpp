@@ -1,9 +1,9 @@
 // The window program: reads the command line, sets up SDL (window, renderer,
 // one streaming texture, sound) and runs the frame loop. Each iteration is one
 // 20 ms frame of host time on an absolute schedule: the machine runs one
-// frame's cycles (up to ten while a tape plays or a paste is being typed), the
-// events are handled, the loop sleeps until the frame is due, and the picture
-// is drawn.
+// frame's cycles (up to ten while a tape plays or a paste is being typed, or
+// with --turbo as many as fit in 15 ms), the events are handled, the loop
+// sleeps until the frame is due, and the picture is drawn.
 #include "sdl_app.h"
 
 #include <SDL.h>
@@ -41,6 +41,10 @@ constexpr int exit_usage = 2; // bad command line, ROM or program file
 
 constexpr uint64_t frame_ms = 20;        // one frame of the machine: 70,980 cycles
 constexpr int max_slices = 10;           // frames run per host frame in fast-forward
+// With --turbo, fast-forward runs machine frames for this long per host
+// frame instead of ten of them: the rest of the 20 ms is left for events,
+// the picture and the sound, so the window keeps answering.
+constexpr uint64_t turbo_budget_us = 15000;
 constexpr uint32_t title_interval = 50;  // host frames between load-status titles
 constexpr uint32_t boot_frames = 100;    // frames the ROM gets to boot before a named program loads
 // More than a second behind the schedule means the host stood still (suspended,
@@ -64,6 +68,9 @@ const char usage_text[] =
     "is loaded through the cassette once the machine has started, as if dropped\n"
     "onto the window.\n"
     "  --rom FILE   use this 16,384-byte BASIC ROM image instead of the built-in one\n"
+    "  --turbo      while a tape loads or a paste is typed, run the machine as fast\n"
+    "               as the host allows (about 15 ms of every 20) instead of ten\n"
+    "               times its speed\n"
     "  --help       show this text\n"
     "  --version    show the version\n"
     "Keys: F1 help, F4 sound on/off (Shift+F4 louder, Ctrl+F4 softer), F7 full\n"
@@ -101,6 +108,7 @@ char paste_buffer[vz_vkey_text_size];
 struct Options {
     const uint8_t* rom = tallix_rom_2_1;
     std::string program_path; // empty when none
+    bool turbo = false;
 };
 
 // Returns -1 when the program should go on, otherwise the exit status.
@@ -127,6 +135,10 @@ int parse_command_line(int argc, char** argv, Options& o)
                 return exit_usage;
             }
             o.rom = rom_file_image;
+            continue;
+        }
+        if (a == "--turbo") {
+            o.turbo = true;
             continue;
         }
         if (a.size() > 1 && a[0] == '-') {
@@ -191,6 +203,9 @@ public:
     // program to load once the ROM has booted (empty for none).
     int run(const uint8_t* rom, const std::string& program_path);
 
+    // Fast-forward by host time (about 15 ms a frame) instead of ten slices.
+    void set_turbo(bool on) { turbo_ = on; }
+
     ~App()
     {
         for (SDL_GameController* pad : pads_)
@@ -226,6 +241,8 @@ private:
 
     bool running_ = true;
     bool paused_ = false;
+    bool turbo_ = false;
+    bool turbo_ran_ = false; // this iteration ran fast-forward by host time
     bool fullscreen_ = false;
     int zoom_ = 2;
     uint64_t time_base_ = 0; // host milliseconds at the origin of the schedule
@@ -272,15 +289,26 @@ int App::run(const uint8_t* rom, const std::string& program_path)
 
 void App::iteration()
 {
+    turbo_ran_ = false;
     if (!paused_) {
         // Fast-forward: while a tape plays or the typing engine has text to
-        // type, up to ten frames of the machine per host frame. The engine
-        // steps with every slice, so the machine sees the same keystroke
-        // timing in its own time, and the user waits a tenth of it.
-        for (int i = 0; i < max_slices; ++i) {
+        // type, up to ten frames of the machine per host frame, or with
+        // --turbo as many as 15 ms of host time allow. The engine steps with
+        // every slice and the tape is timed in the machine's cycles, so the
+        // machine sees the same keystrokes and the same tape in its own time,
+        // and the user waits a fraction of it.
+        const uint64_t start = SDL_GetPerformanceCounter();
+        const uint64_t budget = SDL_GetPerformanceFrequency() * turbo_budget_us / 1000000;
+        for (int slices = 1;; ++slices) {
             CpuExec(vz_frame_cycles);
             emu_vkey_step();
             if (!fast_forward()) break;
+            if (turbo_) {
+                turbo_ran_ = true;
+                if (SDL_GetPerformanceCounter() - start >= budget) break;
+            } else if (slices >= max_slices) {
+                break;
+            }
         }
     }
     // What the machine printed goes to its file between frames.
@@ -318,7 +346,10 @@ void App::wait_for_frame()
         const uint64_t elapsed = now - time_base_;
         const uint64_t due = frame_ms * frame_no_;
         if (elapsed > due) {
-            if (elapsed - due > max_lag_ms) {
+            // A turbo frame takes most of its 20 ms and may overrun them;
+            // the time it ran over is not made up afterwards at the machine's
+            // speed, so the schedule starts afresh.
+            if (elapsed - due > max_lag_ms || turbo_ran_) {
                 // Count this frame as just due and go on from here.
                 time_base_ = now - frame_ms;
                 frame_no_ = 1;
@@ -704,6 +735,7 @@ int sdl_main(int argc, char** argv)
             SDL_SetWindowMinimumSize(window.get(), vz_screen_width, vz_screen_height);
             audio_open();
             auto app = std::make_unique<App>(window.get(), renderer.get(), std::move(texture));
+            app->set_turbo(options.turbo);
             rc = app->run(options.rom, options.program_path);
         }
     }

@@ -808,6 +808,76 @@ TEST_F(Window, ProgramOnTheCommandLineLoadsThroughTheTape)
     fs::remove_all(dir);
 }
 
+// A BASIC program of 16 KB, named BIG: line 1 jumps to line 9999, past 64
+// REM lines of 250 characters each, and line 9999 prints LOADED. RUN walks
+// every line of the program to get there. `end` receives the address after
+// the program (the title shows it once the tape has played).
+std::vector<uint8_t> big_program(unsigned& end)
+{
+    constexpr unsigned start = 0x7AE9;
+    std::vector<std::vector<uint8_t>> lines; // number, then the line's tokens
+    const auto line = [&lines](unsigned number, const std::string& text) {
+        std::vector<uint8_t> l = {static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8)};
+        l.insert(l.end(), text.begin(), text.end());
+        lines.push_back(l);
+    };
+    line(1, "\x8D 9999"); // GOTO
+    for (unsigned n = 2; n < 66; ++n) {
+        std::string rem = "\x93LINE " + std::to_string(n) + " ";
+        for (unsigned i = 0; i < 240; ++i) rem += static_cast<char>('A' + (i * 7 + n) % 26);
+        line(n, rem);
+    }
+    line(9999, "\xB2 \"LOADED\""); // PRINT
+    std::vector<uint8_t> body;
+    for (const auto& l : lines) {
+        const unsigned next = start + static_cast<unsigned>(body.size() + 2 + l.size() + 1);
+        body.push_back(static_cast<uint8_t>(next));
+        body.push_back(static_cast<uint8_t>(next >> 8));
+        body.insert(body.end(), l.begin(), l.end());
+        body.push_back(0);
+    }
+    body.push_back(0);
+    body.push_back(0);
+    end = start + static_cast<unsigned>(body.size());
+    std::vector<uint8_t> file = {'V', 'Z', 'F', '0', 'B', 'I', 'G'};
+    file.resize(4 + 17, 0);
+    file.insert(file.end(), {0xF0, static_cast<uint8_t>(start), static_cast<uint8_t>(start >> 8)});
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+// With --turbo a 16 KB program, far too long for ten-fold fast-forward to
+// be pleasant, loads through the same tape: the ROM reads every byte, the
+// title ends with the program's addresses, and the program runs.
+TEST_F(Window, TurboLoadsA16KProgramThroughTheTape)
+{
+    const fs::path dir = fresh_dir("turbo-file");
+    unsigned end = 0;
+    const std::vector<uint8_t> program = big_program(end);
+    ASSERT_GE(program.size(), 24u + 16000u);
+    write_bytes(dir / "BIG.VZ", program);
+    char title[64];
+    std::snprintf(title, sizeof title, "TALLIX cass F0 7AE9 %04X", end);
+    Tallix t("turbo", {"--turbo", (dir / "BIG.VZ").string()});
+    Status st;
+    ASSERT_TRUE(t.wait_for([](const Status& s) { return s.num("tape") == 1; }, &st)) << st.dump() << t.err();
+    const auto started = Clock::now();
+    const long long f0 = st.num("frames"), t0 = st.num("ticks");
+    EXPECT_TRUE(t.wait_for([&](const Status& s) { return s.str("title") == title && s.num("tape") == 0; }, &st))
+        << st.dump() << t.err();
+    const double wall = std::chrono::duration<double>(Clock::now() - started).count();
+    const double speed = double(st.num("ticks") - t0) / double(frame_cycles) / double(st.num("frames") - f0);
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.screen[5] == "FOUND BIG" && s.screen[6] == "READY"; }, &st))
+        << st.dump();
+    ASSERT_TRUE(t.booted());
+    ASSERT_TRUE(t.type(keys_for("RUN\n")));
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.screen[8] == "LOADED"; }, &st)) << st.dump();
+    std::printf("turbo: %zu-byte program loaded in %.1f s, %.0f machine frames per host frame\n", program.size() - 24,
+                wall, speed);
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+    fs::remove_all(dir);
+}
+
 struct SampleRun {
     int8_t level;
     size_t length;
