@@ -195,6 +195,7 @@ int_text_entry:
 
 ; 0x1332-0x19AD: conversions, statements, PRINT, the cassette statements
 	CONVERT
+	STR_OPERANDS
 	FOR_NEXT
 	STMTS_FLOW
 	PRINT_STMT
@@ -281,7 +282,11 @@ puts2_entry:
 scan_entry:
 	jp pollkey
 
-; 0x2EF7-0x344F: free
+; 0x2EF7-0x344F: the string engine
+	include "strings.asm"
+	IF $ > 0x3450
+	.ERROR stretch 0x2EF7 (strings) overruns 0x3450
+	ENDIF
 
 	org 0x3450			; the key-click beep
 beep_entry:
