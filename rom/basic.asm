@@ -108,9 +108,7 @@ s_ready:
 ; cmd_init: output back to the screen, interrupts on.
 cmd_init:
 	ei
-	xor a
-	ld (OUTDEV),a
-	ret
+	jp con_reset
 
 ; qinline: read a line after a "? " prompt into INBUF; HL = INBUF - 1, carry
 ; when it was abandoned with BREAK.
@@ -212,13 +210,13 @@ T_NEW	equ 0xBB
 ; Handlers of the statement tokens 0x80-0xBB; the ones that come with the
 ; second part of the ROM answer with a syntax error for now.
 stmt_table:
-	dw st_end,st_for,snerr,snerr,st_cls,snerr,snerr,st_next		; 80
+	dw st_end,st_for,st_reset,st_set,st_gcls,snerr,snerr,st_next	; 80
 	dw st_data,st_input,st_dim,st_read,st_let,st_goto,st_run,st_if	; 88
-	dw st_restore,st_gosub,st_return,st_rem,st_stop,st_rem,snerr,snerr ; 90
-	dw snerr,snerr,snerr,snerr,st_crun,snerr,snerr,snerr		; 98
+	dw st_restore,st_gosub,st_return,st_rem,st_stop,st_rem,st_copy,st_color ; 90
+	dw st_verify,snerr,snerr,snerr,st_crun,st_mode,st_sound,snerr	; 98
 	dw st_out,snerr,snerr,snerr,snerr,snerr,snerr,snerr		; A0
-	dw snerr,snerr,snerr,snerr,snerr,snerr,snerr,snerr		; A8
-	dw snerr,st_poke,st_print,st_cont,st_list,snerr,snerr,snerr	; B0
+	dw snerr,snerr,snerr,snerr,snerr,snerr,snerr,st_lprint		; A8
+	dw snerr,st_poke,st_print,st_cont,st_list,st_llist,snerr,snerr	; B0
 	dw st_clear,st_cload,st_csave,st_new				; B8
 
 	ENDM
@@ -294,6 +292,7 @@ error:	ld hl,(CURLINE)			; in a program: CONT cannot go on
 	ld (LATCH),a
 	ei
 	push de
+	call con_reset
 	call kflush
 	call newline
 	ld a,'?'
@@ -340,6 +339,7 @@ dobreak:
 stop_here:
 	call keepcont
 brk_show:
+	call con_reset
 	call newline
 	ld hl,s_break
 	call puts

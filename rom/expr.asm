@@ -375,6 +375,8 @@ op_not:
 op_function:
 	cp T_USR
 	jr z,op_usr
+	cp T_POINT
+	jp z,fn_point
 	sub T_SGN
 	jp c,snerr
 	cp T_PEEK-T_SGN+1

@@ -34,6 +34,13 @@ cls:	push hl
 ; rub out the character left of the cursor; other codes below 0x20 do
 ; nothing.
 putc:	push af
+	ld a,(OUTDEV)			; 1: the printer takes it (printer.asm)
+	dec a
+	jp z,lpr_putc
+	pop af
+; putc_scr: the same on the screen, whatever OUTDEV says.
+putc_scr:
+	push af
 	push hl
 	push de
 	push bc

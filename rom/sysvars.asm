@@ -110,9 +110,7 @@ T_REM		equ 0x93
 T_ELSE		equ 0x95
 T_TAB		equ 0xBC
 T_TO		equ 0xBD
-T_USING		equ 0xBF
 T_USR		equ 0xC1
-T_INKEY		equ 0xC9
 T_THEN		equ 0xCA
 T_NOT		equ 0xCB
 T_STEP		equ 0xCC
@@ -129,13 +127,9 @@ T_LT		equ 0xD6
 T_SGN		equ 0xD7
 T_INT		equ 0xD8
 T_ABS		equ 0xD9
-T_FRE		equ 0xDA
 T_INP		equ 0xDB
 T_SQR		equ 0xDD
 T_PEEK		equ 0xE5
-T_LEN		equ 0xF3
-T_LEFT		equ 0xF8
-T_RIGHT		equ 0xF9
 T_LAST		equ 0xFA	; highest token LIST knows
 T_APOS		equ 0xFB	; after ":" REM: the remark was written as an apostrophe
 
@@ -160,12 +154,9 @@ FRND		equ 0x7948	; random number seed, 4 bytes
 FTMP		equ 0x794C	; one saved number, 4 bytes (to 0x794F)
 FEXT		equ 0x7920	; the FAC mantissa's next byte (a double's), while reading
 
-; the string engine's bookkeeping (strings.asm)
-STRFRE		equ 0x7950	; lowest byte of string space in use (texts fill it from MEMTOP down)
-TMPPTR		equ 0x7952	; next free temporary descriptor
-TMPDESC		equ 0x7954	; the temporary descriptors, 3 bytes each, and one spare
-NTEMP		equ 8		; temporaries an expression may hold at once
-GCTOP		equ 0x796F	; collecting garbage: the texts from here up are in place
-GCBEST		equ 0x7971	; the highest text found below GCTOP
-GCLEN		equ 0x7973	; its length
-GCFN		equ 0x7974	; the routine called for each descriptor (to 0x7975)
+; graphics, sound, the printer and VERIFY (graphics.asm, sound.asm,
+; printer.asm, verify.asm)
+FGCOLOR		equ 0x7846	; COLOR's foreground as (colour - 1) * 16: bits 4-6 of a block
+LPRCOL		equ 0x789B	; the printer's column (0 after a carriage return)
+VERIFYBAD	equ 0x7980	; VERIFY: not 0 once the tape differed from memory
+T_POINT		equ 0xC6

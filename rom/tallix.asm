@@ -26,7 +26,6 @@
 	include "stmts.asm"
 	include "print.asm"
 	include "tape.asm"
-	include "sound.asm"
 
 ; ---------------------------------------------------------------- 0x0000
 	org 0x0000
@@ -96,7 +95,7 @@ outc:	push af
 	dec a
 	jr z,outc_printer
 	pop af
-	jp putc
+	jp putc_scr
 outc_printer:
 	pop af
 	jp lprc
@@ -106,7 +105,7 @@ outc_printer:
 
 	org 0x033A			; print the character in A, registers kept
 putc_entry:
-	jp putc
+	jp putc_scr
 
 ; 0x033D-0x039B: characters to screen codes and back
 	SCREEN_CODES
@@ -166,11 +165,10 @@ int_type_entry:
 num_parse_entry:
 	jp num_parse
 
-; 0x0E68-0x0FAE: LIST, the tone
+; 0x0E68-0x0FAE: LIST
 	LIST_STMT
-	TONE
 	IF $ > 0x0FAF
-	.ERROR stretch 0x0E68 (LIST, tone) overruns 0x0FAF
+	.ERROR stretch 0x0E68 (LIST) overruns 0x0FAF
 	ENDIF
 
 	org 0x0FAF			; print HL as an unsigned decimal number
@@ -195,7 +193,6 @@ int_text_entry:
 
 ; 0x1332-0x19AD: conversions, statements, PRINT, the cassette statements
 	CONVERT
-	STR_OPERANDS
 	FOR_NEXT
 	STMTS_FLOW
 	PRINT_STMT
@@ -270,23 +267,29 @@ linget_entry:
 puts_entry:
 	jp puts
 
-; 0x28AA-0x2B74: free
+; 0x28AA-0x2B74: the graphics statements, the printer
+	include "graphics.asm"
+	include "printer.asm"
+	IF $ > 0x2B75
+	.ERROR stretch 0x28AA (graphics, printer) overruns 0x2B75
+	ENDIF
 
 	org 0x2B75			; print the zero-terminated string at HL
 puts2_entry:
 	jp puts
 
-; 0x2B78-0x2EF3: free
+; 0x2B78-0x2EF3: the speaker, VERIFY
+	include "sound.asm"
+	include "verify.asm"
+	IF $ > 0x2EF4
+	.ERROR stretch 0x2B78 (sound, verify) overruns 0x2EF4
+	ENDIF
 
 	org 0x2EF4			; scan the keyboard once: A = key or 0
 scan_entry:
 	jp pollkey
 
-; 0x2EF7-0x344F: the string engine
-	include "strings.asm"
-	IF $ > 0x3450
-	.ERROR stretch 0x2EF7 (strings) overruns 0x3450
-	ENDIF
+; 0x2EF7-0x344F: free
 
 	org 0x3450			; the key-click beep
 beep_entry:
@@ -314,9 +317,6 @@ SAVE_TYPE_AT:				; emulator writes the .VZ file here
 	ARRAYS
 	DATA_READ
 	ERROR_TEXT
-
-; lprc: the printer (a later part of the ROM) takes nothing yet.
-lprc:	ret
 
 	IF $ > 0x3FFF
 	.ERROR stretch 0x3578 (functions) overruns 0x3FFF

@@ -393,7 +393,7 @@ tape_load_data:
 	jr nc,tape_load_sum
 	call rx_sum
 	jr nz,tape_load_bad
-	ld (hl),a
+	call tape_keep			; stored, or compared by VERIFY
 	inc hl
 	jr tape_load_data
 tape_load_sum:

@@ -50,7 +50,7 @@ const Entry FIXED_CODE[] = {
     {0x002B, "scan2_entry", "pollkey"},   {0x0038, "rst38", nullptr},
     {0x0049, "waitkey_entry", "waitkey"}, {0x0060, "delay_entry", nullptr},
     {0x0066, "nmi", nullptr},             {0x01C9, "cls_entry", "cls"},
-    {0x032A, "outc", nullptr},            {0x033A, "putc_entry", "putc"},
+    {0x032A, "outc", nullptr},            {0x033A, "putc_entry", "putc_scr"},
     {0x039C, "lprc_entry", "lprc"},       {0x06CC, "cmd_entry", "cmdlevel"},
     {0x09B4, "fac_bcde_entry", "fp_ld_fac_bcde"},  {0x0A9D, "int_type_entry", nullptr},
     {0x0E65, "num_parse_entry", "num_parse"}, {0x0FAF, "prtuint_entry", "prtuint"},
@@ -85,7 +85,7 @@ struct Range {
 };
 const Range PROGRAMS_OWN[] = {{0x7815, 0x783A}, {0x7846, 0x7846}, {0x78AF, 0x78AF},
                               {0x7994, 0x7996}, {0x79AC, 0x79AE}, {0x79B5, 0x79B7}};
-const char* const ALLOWED_THERE[] = {"CURSOR", "POLARITY", "VALTYPE", "AMPVEC"};
+const char* const ALLOWED_THERE[] = {"CURSOR", "POLARITY", "VALTYPE", "AMPVEC", "FGCOLOR"};
 
 } // namespace
 
