@@ -581,24 +581,26 @@ sfre_diff:
 
 ; ---------------------------------------------------------------- garbage
 
-; str_gc: the garbage collector. Finds, among the live descriptors, the
-; text in string space with the highest address not yet in place, moves it
-; up against the ones in place (or MEMTOP), points every descriptor of that
-; text at its new place, and goes on until none is left; then STRFRE is
-; the lowest of them. Texts outside string space stay where they are.
-; Changes AF, BC, DE, HL.
+; str_gc: the garbage collector. Each pass walks all live descriptors
+; once: those of the text moved by the pass before are pointed at its new
+; place, and among the other texts in string space not yet in place the
+; highest is found; it is then moved up against the texts in place (or
+; MEMTOP). When none is left, STRFRE is the lowest text in place. Texts
+; outside string space stay where they are. Changes AF, BC, DE, HL.
 str_gc:
 	ld hl,(MEMTOP)
 	ld (GCTOP),hl
+	ld hl,0
+	ld (GCOLD),hl
 sgc_pass:
 	ld hl,0
 	ld (GCBEST),hl
-	ld hl,sgc_find
 	call sgc_each
 	ld hl,(GCBEST)
 	ld a,h
 	or l
 	jr z,sgc_end
+	ld (GCOLD),hl
 	ld a,(GCLEN)
 	ld c,a
 	ld b,0
@@ -609,77 +611,21 @@ sgc_pass:
 	lddr				; up, from the end: the places may overlap
 	inc de
 	ld (GCTOP),de
-	ld hl,sgc_fix
-	call sgc_each
 	jr sgc_pass
 sgc_end:
 	ld hl,(GCTOP)
 	ld (STRFRE),hl
 	ret
 
-; sgc_find: for descriptor HL: a text in string space below GCTOP and not
-; below GCBEST becomes GCBEST (with the longest length at that address).
-sgc_find:
-	ld a,(hl)
-	or a
-	ret z
-	ld b,a
-	inc hl
-	ld a,(hl)
-	inc hl
-	ld h,(hl)
-	ld l,a
-	ld de,(STRBOT)
-	rst 0x18
-	ret c				; outside string space
-	ld de,(GCTOP)
-	rst 0x18
-	ret nc				; in place already
-	ld de,(GCBEST)
-	rst 0x18
-	ret c
-	ld (GCBEST),hl
-	ld a,(GCLEN)
-	jr z,sgc_same
-	xor a
-sgc_same:
-	cp b
-	ret nc
-	ld a,b
-	ld (GCLEN),a
-	ret
-
-; sgc_fix: for descriptor HL: a text at GCBEST is now at GCTOP.
-sgc_fix:
-	ld a,(hl)
-	or a
-	ret z
-	inc hl
-	ld e,(hl)
-	inc hl
-	ld d,(hl)
-	push hl
-	ld hl,(GCBEST)
-	rst 0x18
-	pop hl
-	ret nz
-	ld de,(GCTOP)
-	ld (hl),d
-	dec hl
-	ld (hl),e
-	ret
-
-; sgc_each: calls the routine HL with HL = each live string descriptor:
-; the temporaries, the simple string variables, the string arrays'
-; elements. The routine may change AF, BC, DE, HL.
+; sgc_each: sgc_visit for every live string descriptor: the temporaries,
+; the simple string variables, the string arrays' elements.
 sgc_each:
-	ld (GCFN),hl
 	ld hl,TMPDESC
 sgc_temps:
-	ld de,(TMPPTR)
-	rst 0x18
-	jr nc,sgc_vars0
-	call sgc_call
+	ld a,(TMPPTR)			; the temporaries lie in one page
+	cp l
+	jr z,sgc_vars0
+	call sgc_visit
 	inc hl
 	inc hl
 	inc hl
@@ -695,10 +641,11 @@ sgc_vars:
 	inc hl
 	inc hl
 	cp 3
-	call z,sgc_call
-	ld e,a
-	ld d,0
-	add hl,de
+	call z,sgc_visit
+	add a,l
+	ld l,a
+	jr nc,sgc_vars
+	inc h
 	jr sgc_vars
 sgc_arys0:
 	ld hl,(ARYTAB)
@@ -729,7 +676,7 @@ sgc_elems:
 	push de
 	rst 0x18
 	jr nc,sgc_next
-	call sgc_call
+	call sgc_visit
 	inc hl
 	inc hl
 	inc hl
@@ -737,18 +684,59 @@ sgc_elems:
 sgc_next:
 	pop hl
 	jr sgc_arys
-sgc_call:
-	push af
-	push bc
-	push de
+
+; sgc_visit: the descriptor at HL: a text at GCOLD (moved by the last pass)
+; is now at GCTOP; a text in string space below GCTOP and not below GCBEST
+; becomes GCBEST, its length GCLEN (the longest at that address). Keeps
+; HL; changes F, BC, DE; A is 3 again on return.
+sgc_visit:
+	ld a,(hl)
+	or a
+	ld a,3
+	ret z
 	push hl
-	call sgc_jump
+	ld b,(hl)
+	inc hl
+	ld e,(hl)
+	inc hl
+	ld d,(hl)			; DE = the text
+	ld a,(GCOLD)
+	cp e
+	jr nz,sgc_find
+	ld a,(GCOLD+1)
+	cp d
+	jr nz,sgc_find
+	ld de,(GCTOP)			; moved: follow it
+	ld (hl),d
+	dec hl
+	ld (hl),e
+	jr sgc_visited
+sgc_find:
+	ex de,hl
+	ld de,(STRBOT)
+	or a
+	sbc hl,de
+	jr c,sgc_visited		; outside string space
+	add hl,de
+	ld de,(GCTOP)
+	sbc hl,de
+	jr nc,sgc_visited		; in place already
+	add hl,de			; (carry set: it wrapped round)
+	ld de,(GCBEST)
+	or a
+	sbc hl,de
+	jr c,sgc_visited		; lower than the best so far
+	add hl,de			; (Z kept: the same address)
+	ld (GCBEST),hl
+	ld a,(GCLEN)
+	jr z,sgc_same
+	xor a
+sgc_same:
+	cp b
+	jr nc,sgc_visited
+	ld a,b
+	ld (GCLEN),a
+sgc_visited:
 	pop hl
-	pop de
-	pop bc
-	pop af
-	ret
-sgc_jump:
-	ld de,(GCFN)
-	push de
+	ld a,3
 	ret

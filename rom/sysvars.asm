@@ -154,6 +154,16 @@ FRND		equ 0x7948	; random number seed, 4 bytes
 FTMP		equ 0x794C	; one saved number, 4 bytes (to 0x794F)
 FEXT		equ 0x7920	; the FAC mantissa's next byte (a double's), while reading
 
+; the string engine's bookkeeping (strings.asm)
+STRFRE		equ 0x7950	; lowest byte of string space in use (texts fill it from MEMTOP down)
+TMPPTR		equ 0x7952	; next free temporary descriptor
+TMPDESC		equ 0x7954	; the temporary descriptors, 3 bytes each, and one spare
+NTEMP		equ 8		; temporaries an expression may hold at once
+GCTOP		equ 0x796F	; collecting garbage: the texts from here up are in place
+GCBEST		equ 0x7971	; the highest text found below GCTOP
+GCLEN		equ 0x7973	; its length
+GCOLD		equ 0x7974	; where the text moved by the last pass was (to 0x7975)
+
 ; graphics, sound, the printer and VERIFY (graphics.asm, sound.asm,
 ; printer.asm, verify.asm)
 FGCOLOR		equ 0x7846	; COLOR's foreground as (colour - 1) * 16: bits 4-6 of a block

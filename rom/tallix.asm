@@ -289,7 +289,11 @@ puts2_entry:
 scan_entry:
 	jp pollkey
 
-; 0x2EF7-0x344F: free
+; 0x2EF7-0x344F: the string engine
+	include "strings.asm"
+	IF $ > 0x3450
+	.ERROR stretch 0x2EF7 (strings) overruns 0x3450
+	ENDIF
 
 	org 0x3450			; the key-click beep
 beep_entry:
