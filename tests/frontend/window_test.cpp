@@ -383,40 +383,64 @@ public:
         return wait_for([](const Status& s) { return s.screen[2] == "READY"; }) && find_window();
     }
 
-    // Waits until the machine has run `n` frames since the status `from`
-    // (or, while it is paused, until `n` host frames have passed).
-    bool wait_machine_frames(const Status& from, long long n)
-    {
-        const long long ticks = from.num("ticks") + n * frame_cycles;
-        const long long frames = from.num("frames") + n;
-        return wait_for([&](const Status& s) {
-            return s.num("ticks") >= ticks || (s.num("paused") == 1 && s.num("frames") >= frames);
-        });
-    }
-
-    // Presses a key and holds it for the machine's keyboard scan, then
-    // releases it. The ROM takes a key seen in two frame scans in a row and
-    // repeats one held for 26, so the hold is timed in the machine's frames:
-    // the key goes up once the status shows three frames run with it down,
-    // which leaves the host more than 20 frames of slack. After the release
-    // the machine scans the empty keyboard, so the same key can follow.
-    bool hold_key(const std::string& key)
-    {
-        run("xdotool keydown " + key);
-        Status down;
-        if (!wait_for([](const Status& s) { return !s.keys_up(); }, &down)) return false;
-        if (!wait_machine_frames(down, 3)) return false;
-        run("xdotool keyup " + key);
-        Status up;
-        if (!wait_for([](const Status& s) { return s.keys_up(); }, &up)) return false;
-        return wait_machine_frames(up, 2);
-    }
-
+    // Types keys as the machine's keyboard scan must see them, whatever the
+    // load on the host. The ROM takes a key seen in two frame scans in a row
+    // and repeats one held for 26; but a busy host can hold back a key-up for
+    // longer than that, and a program that fell behind its schedule runs
+    // frames back to back. So the machine is paused around every key: the
+    // key goes down while it stands still, and one xdotool call resumes it,
+    // waits 0.15 s, pauses it again and lets the key up. Resuming starts the
+    // frame schedule afresh, so no backlog of frames runs meanwhile, and the
+    // machine's clock in the status file tells exactly how many frames ran
+    // with the key down: a key seen too briefly is pressed again.
     bool type(const std::vector<std::string>& keys)
     {
+        Status st;
+        if (!command("F11", &st) || st.num("paused") != 1) return false;
         for (const std::string& k : keys)
-            if (!hold_key(k)) return false;
-        return true;
+            if (!press_while_paused(k)) return false;
+        return command("F11", &st) && st.num("paused") == 0;
+    }
+    bool hold_key(const std::string& key) { return type({key}); }
+
+    // With the machine paused: resumes it, waits `seconds`, pauses it again,
+    // with `before` and `after` around the pause and resume (xdotool steps).
+    // Returns the machine frames run meanwhile, or -1 when the program did
+    // not get that far.
+    long long run_paused_machine(const std::string& before, double seconds, const std::string& after)
+    {
+        Status from, to;
+        if (!wait_for([](const Status& s) { return s.num("paused") == 1; }, &from)) return -1;
+        run("xdotool " + before + " key F11 sleep " + std::to_string(seconds) + " key F11 " + after);
+        const long long commands = from.num("commands") + 2;
+        if (!wait_for(
+                [&](const Status& s) { return s.num("commands") >= commands && s.num("paused") == 1 && s.keys_up(); },
+                &to))
+            return -1;
+        return (to.num("ticks") - from.num("ticks")) / frame_cycles;
+    }
+
+    bool press_while_paused(const std::string& key)
+    {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const long long scans = run_paused_machine("keydown " + key, 0.15, "keyup " + key);
+            if (scans < 0) return false;
+            // Then at least one scan of the empty keyboard, so that the same
+            // key can follow and a key seen only once is forgotten.
+            long long empty = 0;
+            while (empty < 1) {
+                const long long n = run_paused_machine("", 0.05, "");
+                if (n < 0) return false;
+                empty += n;
+            }
+            if (scans >= 26) {
+                ADD_FAILURE() << key << " was held for " << scans << " frames: the machine repeated it";
+                return false;
+            }
+            if (scans >= 2) return true;
+        }
+        ADD_FAILURE() << key << " never reached two frame scans";
+        return false;
     }
 
     // Presses a command key (with its modifiers, as "ctrl+F12") and waits
@@ -634,7 +658,10 @@ TEST_F(Window, F11PausesAndResumes)
     ASSERT_EQ(paused.num("paused"), 1);
     // A key pressed and released while paused never reaches a running
     // machine: no slice runs, the clocks stand still, the frames go on.
-    ASSERT_TRUE(t.hold_key("a"));
+    run("xdotool keydown a");
+    ASSERT_TRUE(t.wait_for([](const Status& s) { return !s.keys_up(); }));
+    run("xdotool keyup a");
+    ASSERT_TRUE(t.wait_for([](const Status& s) { return s.keys_up(); }));
     ASSERT_TRUE(t.wait_frames(25));
     Status later = t.status();
     EXPECT_EQ(later.num("ticks"), paused.num("ticks"));
@@ -903,8 +930,8 @@ TEST_F(Window, SpeakerLoopGivesASquareWaveOfItsRate)
     write_bytes(dir / "speaker.rom", speaker_rom());
     const fs::path raw = dir / "sound.raw";
     // The disk driver writes what the device plays. It takes a buffer every
-    // 10 ms, faster than the machine makes sound, so the queue never fills and
-    // every run reaches the file whole, silence between runs at most.
+    // 10 ms, faster than the machine makes sound, so the queue seldom fills
+    // and every run reaches the file whole, silence between runs at most.
     Tallix t("speaker", {"--rom", (dir / "speaker.rom").string()},
              {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", raw.string()}, {"SDL_DISKAUDIODELAY", "10"}});
     ASSERT_TRUE(t.wait_for([](const Status& s) { return s.num("frames") >= 150; })) << t.err();
@@ -919,7 +946,12 @@ TEST_F(Window, SpeakerLoopGivesASquareWaveOfItsRate)
     ASSERT_FALSE(runs.empty());
     runs.erase(runs.begin());
     runs.pop_back();
-    size_t tones = 0;
+    // When a busy host holds the device's thread back for more than the
+    // queue's 100 ms, the runs that would overfill it are dropped whole (the
+    // sound stays with the picture), and the two runs either side of a drop,
+    // at the same level, join into one. So every run is a whole number of
+    // half periods, and nearly all of them exactly one.
+    size_t tones = 0, joined = 0;
     int8_t previous = 0;
     for (const SampleRun& r : runs) {
         if (r.level == 0) {
@@ -928,17 +960,20 @@ TEST_F(Window, SpeakerLoopGivesASquareWaveOfItsRate)
         }
         ++tones;
         EXPECT_TRUE(r.level == 4 || r.level == -4) << int{r.level};
-        EXPECT_EQ(r.length, expected);
+        EXPECT_EQ(r.length % expected, 0u) << r.length;
+        if (r.length != expected) ++joined;
         if (previous != 0) {
             EXPECT_EQ(r.level, -previous) << "levels alternate";
         }
         previous = r.level;
     }
-    // 150 frames are three seconds: about 6000 half periods.
-    EXPECT_GT(tones, 2000u);
+    // 150 frames are three seconds: about 6000 half periods, fewer when the
+    // host was busy and dropped some.
+    EXPECT_GT(tones, 1000u);
+    EXPECT_LE(joined * 10, tones) << joined << " runs of more than one half period";
     const double hz = 96000.0 / (2.0 * expected);
-    std::printf("square wave: %u samples a half period, %.1f Hz at 96 kHz (%zu runs checked)\n", expected,
-                hz, tones);
+    std::printf("square wave: %u samples a half period, %.1f Hz at 96 kHz (%zu runs checked, %zu joined by a drop)\n",
+                expected, hz, tones, joined);
     fs::remove_all(dir);
 }
 
