@@ -162,6 +162,9 @@ newstt_else:
 ; exec_stmt: run the statement at HL (A and flags as chrget left them).
 exec_stmt:
 	jr z,newstt			; empty statement
+	push hl
+	call str_free_temps		; the strings of the last one are done
+	pop hl
 	ld de,newstt
 	push de
 	cp 0x80

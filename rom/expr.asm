@@ -101,8 +101,8 @@ ev_apply:
 	ld a,l
 	ld (EVOP),a
 	ld a,(VALTYPE)
-	cp 3				; strings come with the next part
-	jp z,tmerr
+	cp 3
+	jp z,ev_string
 	ld a,h
 	cp 3
 	jp z,tmerr
@@ -188,6 +188,23 @@ ev_singles_left:
 	ld (FACHI),hl
 	ret
 
+; ev_string: + or a relation between two strings, the left one's
+; descriptor in DE (type H), the right one in the FAC; a string with a
+; number, or another operator, is ?TYPE MISMATCH ERROR.
+ev_string:
+	ld a,h
+	cp 3
+	jp nz,tmerr
+	bit 7,l
+	jr nz,ev_strcmp
+	ld a,l
+	or a				; + joins them
+	jp z,str_concat
+	jp tmerr
+ev_strcmp:
+	call str_compare		; 1 left greater, 0 equal, 0xFF less
+	jr ev_cmp_map
+
 ; ev_compare: the relation in EVOP's bits (1 >, 2 =, 4 <) between BCDE
 ; (left, type H) and the FAC (right): the integer -1 when it holds, else 0.
 ; Uses all registers.
@@ -208,10 +225,12 @@ ev_compare:
 ev_cmp_real:
 	call ev_singles
 	call fp_cmp			; FAC (right) against BCDE (left)
+	neg				; left against right
+ev_cmp_map:
 	ld a,2
 	jr z,ev_cmp_set
 	ld a,4
-	jp p,ev_cmp_set			; right > left
+	jp m,ev_cmp_set			; left < right
 	ld a,1
 ev_cmp_set:
 	ld hl,EVOP
@@ -282,9 +301,11 @@ operand:
 	jr z,op_paren
 	cp '&'
 	jr z,op_amp
-	cp '"'				; strings come with the next part
-	jp z,tmerr
-	call getvar			; a variable: its value into the FAC
+	cp '"'
+	jp z,str_literal
+	call getval			; a variable: its value into the FAC
+	cp 3
+	jr z,op_var_str
 	push hl
 	ex de,hl
 	cp 8
@@ -299,6 +320,10 @@ op_var_copy:
 	ld b,0
 	ldir
 	pop hl
+	ret
+op_var_str:				; a string: its descriptor's address
+	ld (FACLO),de
+	ld (VALTYPE),a
 	ret
 op_number:
 	call num_parse
@@ -333,8 +358,8 @@ op_minus:
 ; fac_neg: the FAC negated (-32768 becomes the single 32768). Keeps HL;
 ; uses A, BC, DE.
 fac_neg:
+	call fac_num
 	push hl
-	ld a,(VALTYPE)
 	cp 2
 	jr nz,fac_neg_sng
 	ld hl,(FACLO)
@@ -369,20 +394,28 @@ op_not:
 	pop hl
 	ret
 
-; op_function: the functions SGN ... PEEK and USR, each with its argument
-; in brackets. The ones of the ancestor BASIC that cannot be typed here
-; (FRE, POS) answer with a syntax error.
+; op_function: the functions, each with its arguments in brackets (INKEY$
+; without). POS, which the machine does not take, cannot be typed.
 op_function:
 	cp T_USR
-	jr z,op_usr
+	jp z,op_usr
 	cp T_POINT
 	jp z,fn_point
+	cp T_INKEY
+	jp z,op_inkey
+	cp T_LEN
+	jp nc,op_strfn
 	sub T_SGN
 	jp c,snerr
 	cp T_PEEK-T_SGN+1
 	jp nc,snerr
 	push af
 	call fnarg
+	pop af
+	cp T_FRE-T_SGN			; FRE takes a string or a number
+	jr z,op_fn_go
+	push af
+	call fac_num
 	pop af
 	cp T_SQR-T_SGN			; SQR ... ATN take a single
 	jr c,op_fn_go
@@ -392,8 +425,11 @@ op_function:
 	call fac_sng
 	pop af
 op_fn_go:
+	ld de,fn_table
+; op_dispatch: call routine A of the table at DE. Keeps HL.
+op_dispatch:
 	push hl
-	ld hl,fn_table
+	ex de,hl
 	add a,a
 	ld e,a
 	ld d,0
@@ -407,30 +443,10 @@ op_fn_go:
 	ret
 jphl:	jp (hl)
 
-; USR(x): x as an integer at FACLO (VALTYPE 2), then the machine code at
-; USRADDR; its result is what it leaves in the FAC and VALTYPE. Keeps HL.
-op_usr:	call fnarg
-	push hl
-	call fac_addr
-	call int_hl
-	ld hl,(USRADDR)
-	call jphl
-	pop hl
-	ret
-
-; fnarg: a bracketed expression after a function's token (HL on the token),
-; into the FAC; HL after the ')'. Uses all registers.
-fnarg:	call chrget
-	rst 0x08
-	db '('
-	call eval
-	rst 0x08
-	db ')'
-	ret
-
 fn_table:
-	dw f_sgn,f_int,f_abs,snerr,f_inp,snerr,fn_sqr,fn_rnd
+	dw f_sgn,f_int,f_abs,str_fre,f_inp,snerr,fn_sqr,fn_rnd
 	dw fn_log,fn_exp,fn_cos,fn_sin,fn_tan,fn_atn,f_peek
+
 
 ; The function handlers: the argument in the FAC, the result there too.
 ; SGN, INT and ABS keep an integer an integer. Use all registers.
@@ -473,13 +489,18 @@ CONVERT	MACRO
 ; fac_int: HL = the FAC as a 16-bit integer; ?OVERFLOW ERROR outside
 ; -32768..32767, ?TYPE MISMATCH ERROR for a string. Uses A, BC, DE.
 fac_int:
-	ld a,(VALTYPE)
-	cp 3
-	jp z,tmerr
+	call fac_num
 	ld hl,(FACLO)
 	cp 2
 	ret z
 	jp fp_to_int
+
+; fac_num: A = VALTYPE; ?TYPE MISMATCH ERROR for a string.
+fac_num:
+	ld a,(VALTYPE)
+	cp 3
+	ret nz
+	jp tmerr
 
 ; fac_addr: HL = the FAC as an address: -32768..65535, the negative ones
 ; as their two's complement, so that -1 and 65535 reach the same byte.
@@ -636,4 +657,103 @@ imul_ov:
 imul_ov2:
 	scf
 	ret
+	ENDM
+
+STR_OPERANDS	MACRO
+; LEN STR$ VAL ASC CHR$ (one argument), LEFT$ RIGHT$ MID$ (a string and
+; one or two numbers), through the string routines.
+op_strfn:
+	sub T_LEN
+	cp T_LEFT-T_LEN
+	jr nc,op_substr
+	push af
+	call fnarg
+	pop af
+	ld de,strfn_table
+	jp op_dispatch
+op_substr:
+	push af
+	call chrget
+	rst 0x08
+	db '('
+	call eval
+	push hl
+	call str_fac
+	ex (sp),hl			; the string's descriptor waits
+	rst 0x08
+	db ','
+	call eval_byte
+	ld c,255			; MID$ without a length: to the end
+	push af
+	call chrgot
+	cp ','
+	jr nz,op_substr_end
+	call chrget
+	call eval_byte
+	ld c,a
+op_substr_end:
+	rst 0x08
+	db ')'
+	pop af
+	pop de
+	ex (sp),hl			; H = the function, the text waits
+	ld b,a
+	ld a,h
+	cp T_RIGHT-T_LEN
+	ld a,b
+	ld hl,pophl_ret
+	push hl
+	jp c,str_left
+	jp z,str_right
+	jp str_mid
+pophl_ret:
+	pop hl
+	ret
+
+; INKEY$: the key accepted by the keyboard scan since the last time, as a
+; string of one character, or "" when there is none; reading it takes it,
+; and the keys typed ahead with it.
+op_inkey:
+	inc hl
+	push hl
+	di
+	ld a,(KBHEAD)
+	ld (KBTAIL),a
+	ld hl,LASTKEY
+	ld a,(hl)
+	ld (hl),0
+	ei
+	ld hl,NUMBUF
+	ld (hl),a
+	or a
+	jr z,op_inkey_new
+	ld a,1
+op_inkey_new:
+	call str_new
+	pop hl
+	ret
+
+; USR(x): x as an integer at FACLO (VALTYPE 2), then the machine code at
+; USRADDR; its result is what it leaves in the FAC and VALTYPE. Keeps HL.
+op_usr:	call fnarg
+	push hl
+	call fac_addr
+	call int_hl
+	ld hl,(USRADDR)
+	call jphl
+	pop hl
+	ret
+
+; fnarg: a bracketed expression after a function's token (HL on the token),
+; into the FAC; HL after the ')'. Uses all registers.
+fnarg:	call chrget
+	rst 0x08
+	db '('
+	call eval
+	rst 0x08
+	db ')'
+	ret
+
+strfn_table:
+	dw str_len,str_str,str_val,str_asc,str_chr
 	ENDM

@@ -24,8 +24,6 @@ print_item:
 	jr z,print_nl
 	cp T_ELSE
 	jr z,print_nl
-	cp '"'
-	jr z,print_str
 	cp ';'
 	jr z,print_semi
 	cp ','
@@ -66,9 +64,6 @@ print_tab_l:
 	call putc
 	djnz print_tab_l
 	jr print_next
-print_str:
-	call prstr
-	jr print_next
 print_nl:
 	ld a,13
 	jp putc
@@ -90,16 +85,29 @@ int_text_l:
 	pop hl
 	ret
 
-; prtfac: print the FAC's number as PRINT shows it, with a blank after it.
-; Keeps HL.
-prtfac:	ld a,(VALTYPE)
-	cp 3				; strings come with the next part
-	jp z,tmerr
-	push hl
+; prtfac: print the FAC's value as PRINT shows it: a number with a blank
+; after it, a string as it is (and used up). Keeps HL.
+prtfac:	push hl
+	ld a,(VALTYPE)
+	cp 3
+	jr z,prtfac_str
 	call num_format
 	call puts
 	ld a,' '
 	call putc
+	pop hl
+	ret
+prtfac_str:
+	call str_facfree		; A = the length, DE = the text
+	ld b,a
+	inc b
+	jr prtfac_next
+prtfac_l:
+	ld a,(de)
+	call putc
+	inc de
+prtfac_next:
+	djnz prtfac_l
 	pop hl
 	ret
 
@@ -118,11 +126,12 @@ prstr_end:
 	ENDM
 
 INPUT_STMT	MACRO
-; INPUT ["prompt";] v[,v...]: numbers typed after "? ", separated by commas,
-; each converted to its variable's type. An entry that is not a number
-; gives ?REDO and the statement again, prompt and all; "??" asks for more
-; when too few were typed; a line left empty leaves the variables as they
-; are.
+; INPUT ["prompt";] v[,v...]: values typed after "? ", separated by commas,
+; each converted to its variable's type; a string in quotes, or without
+; them up to the next comma. An entry that is not a number for a numeric
+; variable gives ?REDO and the statement again, prompt and all; "??" asks
+; for more when too few were typed, ?EXTRA IGNORED tells of too many; a
+; line left empty leaves the variables as they are.
 st_input:
 	ld (INSTMT),hl
 	cp '"'
@@ -151,8 +160,13 @@ input_var:
 	push af
 	ld hl,(INPTR)
 	call skipsp
+	pop af
+	push af
+	cp 3
+	jr z,input_str
 	call num_parse
 	jr c,input_redo
+input_item:
 	call skipsp
 	or a
 	jr z,input_end
@@ -195,6 +209,10 @@ input_redo:
 input_empty:
 	ld hl,(TXTPTR)			; the rest of the statement is skipped
 	jp st_data
+input_str:
+	ld bc,','*257
+	call str_item
+	jr input_item
 input_brk:				; BREAK: CONT asks again
 	pop bc
 	ld hl,(INSTMT)
@@ -215,6 +233,15 @@ input_left:
 s_redo:	db "?REDO",13,0
 s_extra:
 	db "?EXTRA IGNORED",13,0
+
+; str_item: the string typed or written at HL: in quotes, or up to the
+; first B, C or the end; a temporary in the FAC, HL after it. Uses AF, BC,
+; DE.
+str_item:
+	ld a,(hl)
+	cp '"'
+	jp z,str_literal
+	jp str_scan
 
 ; skipsp: HL over blanks; A = the character there.
 skipsp:	ld a,(hl)

@@ -162,6 +162,7 @@ memchk:	push hl
 ; on with. Uses HL.
 clearvars:
 	call nocont
+	call str_init
 	ld hl,(VARTAB)
 	ld (ARYTAB),hl
 	ld (FRETOP),hl

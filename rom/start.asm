@@ -28,7 +28,6 @@ start:	ld sp,TMPSTACK
 	ld (MEMTOP),hl
 	ld de,-STRSPACE			; string space at the top, stack below
 	add hl,de
-	res 0,l
 	ld (STRBOT),hl
 	ld (STKBASE),hl
 	ld (CMDSP),hl

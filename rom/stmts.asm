@@ -22,9 +22,36 @@ st_stop:
 
 st_cls:	jp cls
 
+; CLEAR [n]: variables, arrays and strings forgotten, open loops and
+; subroutines too; with n, string space is the top n bytes of memory below
+; MEMTOP (which programs lower to keep machine code above BASIC), and the
+; processor stack starts below it.
 st_clear:
-	call nz,eval_int		; CLEAR n: string space comes later
-	jp clearvars
+	jr z,clear_do
+	call eval_int
+	push hl
+	ld hl,(MEMTOP)
+	or a
+	sbc hl,de
+	jp c,omerr
+	push hl
+	ld de,(VARTAB)
+	ld hl,128			; room for the stack above the program
+	add hl,de
+	pop de
+	ex de,hl
+	rst 0x18
+	jp c,omerr
+	ld (STRBOT),hl
+	ld (STKBASE),hl
+	pop hl
+clear_do:
+	pop bc				; (newstt)
+	push hl
+	call clearvars
+	pop hl
+	ld sp,(STKBASE)
+	jp newstt
 
 st_new:	call do_new
 	jp readyp
@@ -65,9 +92,19 @@ st_let:	call getvar
 	call eval
 	pop af
 	pop de
-; assign: the FAC, converted to type A, into the variable value at DE.
-; Keeps HL, DE and A; uses BC.
-assign:	push af
+; assign: the FAC, converted to type A, into the variable value at DE (a
+; string into its descriptor through the string routines). Keeps HL, DE
+; and A; uses BC.
+assign:	cp 3
+	jr nz,assign_num
+	push af
+	push de
+	call str_assign
+	pop de
+	pop af
+	ret
+assign_num:
+	push af
 	push de
 	call fac_conv
 	pop de
@@ -485,9 +522,10 @@ next_done:
 DATA_READ	MACRO
 ; READ v[,v...]: each variable gets the next item of the program's DATA
 ; statements, taken in order from DATPTR (the separator before the next
-; item, or the end of a DATA statement). An item that is not a number for a
-; numeric variable is ?SYNTAX ERROR in the DATA line; past the last item,
-; ?OUT OF DATA ERROR.
+; item, or the end of a DATA statement). A string item is in quotes or runs
+; to the next comma or colon. An item that is not a number for a numeric
+; variable is ?SYNTAX ERROR in the DATA line; past the last item, ?OUT OF
+; DATA ERROR.
 st_read:
 	call getvar
 	push hl
@@ -532,7 +570,9 @@ read_bad:
 	ld (CURLINE),hl
 	jp snerr
 read_str:
-	jp snerr			; strings come with the string routines
+	ld bc,','*256+':'
+	call str_item
+	jr read_num
 
 ; data_end: Z when A ends a DATA item (',', ':' or the line's end).
 data_end:

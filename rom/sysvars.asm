@@ -110,7 +110,9 @@ T_REM		equ 0x93
 T_ELSE		equ 0x95
 T_TAB		equ 0xBC
 T_TO		equ 0xBD
+T_USING		equ 0xBF
 T_USR		equ 0xC1
+T_INKEY		equ 0xC9
 T_THEN		equ 0xCA
 T_NOT		equ 0xCB
 T_STEP		equ 0xCC
@@ -127,9 +129,13 @@ T_LT		equ 0xD6
 T_SGN		equ 0xD7
 T_INT		equ 0xD8
 T_ABS		equ 0xD9
+T_FRE		equ 0xDA
 T_INP		equ 0xDB
 T_SQR		equ 0xDD
 T_PEEK		equ 0xE5
+T_LEN		equ 0xF3
+T_LEFT		equ 0xF8
+T_RIGHT		equ 0xF9
 T_LAST		equ 0xFA	; highest token LIST knows
 T_APOS		equ 0xFB	; after ":" REM: the remark was written as an apostrophe
 

@@ -193,6 +193,7 @@ int_text_entry:
 
 ; 0x1332-0x19AD: conversions, statements, PRINT, the cassette statements
 	CONVERT
+	STR_OPERANDS
 	FOR_NEXT
 	STMTS_FLOW
 	PRINT_STMT

@@ -4,7 +4,8 @@
 ; with bit 7 set on its last character. The keywords of the ancestor BASIC
 ; that this machine does not accept when typed are kept (LIST must still show
 ; them) but start with a lower-case letter, so the tokeniser, which only ever
-; matches capitals, can never produce them.
+; matches capitals, can never produce them. FRE is taken, as programs print
+; FRE(0) to see the free memory.
 
 CRUNCH	MACRO
 ; crunch: turn the text at HL into tokens in CRBUF. Keywords become their
@@ -218,7 +219,7 @@ kwtab:
 	db "STE",'P'+128,'+'+128,'-'+128,'*'+128			; CC
 	db '/'+128,'^'+128,"AN",'D'+128,"O",'R'+128			; D0
 	db '>'+128,'='+128,'<'+128,"SG",'N'+128				; D4
-	db "IN",'T'+128,"AB",'S'+128,"fR",'E'+128,"IN",'P'+128		; D8
+	db "IN",'T'+128,"AB",'S'+128,"FR",'E'+128,"IN",'P'+128		; D8
 	db "pO",'S'+128,"SQ",'R'+128,"RN",'D'+128,"LO",'G'+128		; DC
 	db "EX",'P'+128,"CO",'S'+128,"SI",'N'+128,"TA",'N'+128		; E0
 	db "AT",'N'+128,"PEE",'K'+128,"cV",'I'+128,"cV",'S'+128		; E4

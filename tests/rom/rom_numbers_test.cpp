@@ -143,7 +143,8 @@ TEST_F(RomNumbers, ExpressionsShowWhatTheMachinesBasicShows)
         {"A%=32768", {"?OVERFLOW ERROR"}},
         {"PRINT 1+", {"?SYNTAX ERROR"}},
         {"PRINT &H10", {"?SYNTAX ERROR"}},
-        {"A$=\"X\"", {"?TYPE MISMATCH ERROR"}},
+        {"A$=1", {"?TYPE MISMATCH ERROR"}},
+        {"A=\"X\"", {"?TYPE MISMATCH ERROR"}},
         {"PRINT 1E-30*1E-30", {" 0"}},
     });
 }

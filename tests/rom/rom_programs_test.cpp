@@ -34,6 +34,85 @@ protected:
 
 } // namespace
 
+TEST_F(RomPrograms, StringsJoinCompareAndLiveInStringSpace)
+{
+    check({
+        {"10 A$=\"HELLO\":B$=A$+\", \"+\"WORLD\":PRINT B$;LEN(B$)\n", {"HELLO, WORLD 12"}},
+        // Relations by character codes, -1 or 0; a string that starts a
+        // longer one is less.
+        {"10 PRINT \"A\"<\"B\";\"B\"<\"A\";\"AB\"=\"AB\";\"A\"<\"AB\"\n"
+         "20 PRINT \"B\">\"AB\";\"\"<\"A\";\"a\"<>\"A\";\"B\"<=\"A\";\"A\">=\"A\"\n",
+         {"-1  0 -1 -1", "-1 -1 -1  0 -1"}},
+        {"10 A$=\"X\":IF A$=\"X\" THEN PRINT \"YES\" ELSE PRINT \"NO\"\n", {"YES"}},
+        // 50 bytes of string space after reset; CLEAR n sets it (and clears
+        // the variables), 0x78A0 = top of memory - string space.
+        {"10 PRINT FRE(\"\"):A$=\"X\":CLEAR 300:PRINT FRE(\"\");LEN(A$)\n"
+         "20 T=PEEK(30897)+256*PEEK(30898)\n30 PRINT T-PEEK(30880)-256*PEEK(30881)\n40 CLEAR 50\n",
+         {" 50", " 300  0", " 300"}},
+        // The descriptor: length, then the text's address in string space.
+        {"10 A$=\"AB\"+\"C\":P=PEEK(30969)+256*PEEK(30970)+3\n20 Q=PEEK(P+1)+256*PEEK(P+2)\n"
+         "30 PRINT PEEK(P);CHR$(PEEK(Q));Q>=PEEK(30880)+256*PEEK(30881)\n",
+         {" 3 A-1"}},
+        {"10 DIM S$(3):S$(2)=\"X\":S$(3)=S$(2)+S$(1)+\"Y\"\n20 PRINT S$(3);LEN(S$(0))\n", {"XY 0"}},
+        {"10 A$=\"A\"+1\n", {"?TYPE MISMATCH ERROR IN 10"}},
+        {"10 A=\"X\"\n", {"?TYPE MISMATCH ERROR IN 10"}},
+        {"10 PRINT -\"X\"\n", {"?TYPE MISMATCH ERROR IN 10"}},
+        {"10 PRINT \"A\"*2\n", {"?TYPE MISMATCH ERROR IN 10"}},
+        {"10 PRINT \"A\"=1\n", {"?TYPE MISMATCH ERROR IN 10"}},
+        {"10 CLEAR 300:A$=\"X\":FOR I=1 TO 8:A$=A$+A$:NEXT\n", {"?STRING TOO LONG ERROR IN 10"}},
+        {"10 CLEAR 50:A$=\"1234567890\":B$=A$+A$+A$+A$:C$=B$+A$\n", {"?OUT OF STRING SPACE ERROR IN 10"}},
+    });
+}
+
+TEST_F(RomPrograms, StringFunctionsGiveWhatTheMachinesBasicGives)
+{
+    check({
+        {"10 B$=\"HELLO WORLD\":PRINT LEFT$(B$,3);\"/\";RIGHT$(B$,2);\"/\";\n"
+         "20 PRINT MID$(B$,2,3);\"/\";MID$(B$,7)\n",
+         {"HEL/LD/ELL/WORLD"}},
+        {"10 B$=\"ABC\":PRINT LEFT$(B$,9);\"/\";RIGHT$(B$,0);\"/\";\n"
+         "20 PRINT MID$(B$,5);\"/\";MID$(B$,3,9)\n",
+         {"ABC///C"}},
+        {"10 PRINT ASC(\"A\");CHR$(66);LEN(\"\");ASC(CHR$(200))\n", {" 65 B 0  200"}},
+        // STR$ as PRINT writes the number, leading space included; VAL up to
+        // the first character that cannot belong to a number.
+        {"10 PRINT STR$(12);\"/\";STR$(-1.5);\"/\";LEN(STR$(7))\n", {" 12/-1.5/ 2"}},
+        {"10 PRINT VAL(\"3.5X\")+1;VAL(\" -2E2\");VAL(\"X\");VAL(\"\")\n", {" 4.5 -200  0  0"}},
+        {"10 PRINT ASC(\"\")\n", {"?FUNCTION CODE ERROR IN 10"}},
+        {"10 PRINT CHR$(256)\n", {"?FUNCTION CODE ERROR IN 10"}},
+        {"10 PRINT MID$(\"A\",0)\n", {"?FUNCTION CODE ERROR IN 10"}},
+        {"10 PRINT LEN(1)\n", {"?TYPE MISMATCH ERROR IN 10"}},
+        {"10 PRINT STR$(\"A\")\n", {"?TYPE MISMATCH ERROR IN 10"}},
+        // FRE(0): the free bytes between the arrays and the stack; FRE(""):
+        // free string space after collecting its garbage.
+        {"10 B=0:A=FRE(0):DIM X(99):B=FRE(0):PRINT A-B\n20 A$=\"AB\"+\"C\":B$=A$+A$:B$=\"\":PRINT FRE(\"\")\n",
+         {" 408", " 47"}},
+    });
+}
+
+TEST_F(RomPrograms, GarbageIsCollectedWhenStringSpaceFills)
+{
+    // Far more text is built and dropped than the 50 bytes hold; what is
+    // still referenced (simple strings, an array's elements, the string
+    // being built) keeps its contents.
+    check({
+        {"10 DIM K$(2):K$(1)=\"KEEP\"+\"1\":S$=\"S\"+\"2\"\n"
+         "20 FOR I=1 TO 300:T$=STR$(I)+\"ABCDEFGH\"\n30 U$=LEFT$(T$,3)+RIGHT$(T$,2):NEXT\n"
+         "40 PRINT K$(1);S$;T$;U$\n",
+         {"KEEP1S2 300ABCDEFGH 30GH"}},
+    },
+          "500");
+}
+
+TEST_F(RomPrograms, DataAndInputTakeStrings)
+{
+    check({
+        {"10 DATA \"A,B\", CD ,\"E:F\",12\n20 READ A$,B$,C$,D$:PRINT A$;\"/\";B$;\"/\";C$;\"/\";D$\n",
+         {"A,B/CD /E:F/12"}},
+        {"10 READ A:DATA \"X\"\n", {"?SYNTAX ERROR IN 10"}},
+    });
+}
+
 TEST_F(RomPrograms, ArraysHoldTheirElementsInTheMachinesLayout)
 {
     check({
@@ -131,6 +210,32 @@ TEST_F(RomSession, InputTakesSeveralValuesAndStopsOnBreak)
         << joined(screens.back());
     const auto last = after("CONT");
     EXPECT_EQ(joined({last.begin(), last.begin() + 3}), joined({"? 5", " 5", "?"})) << joined(screens.back());
+}
+
+TEST_F(RomSession, FillingMemoryWithArraysEndsInOutOfMemoryAndBasicGoesOn)
+{
+    // Ever larger arrays (the count kept in a byte of the tape name buffer,
+    // which CLEAR leaves alone) until one no longer fits below the stack.
+    run({"--frames", "50", "--type",
+         "NEW\n10 POKE 31389,0\n20 POKE 31389,PEEK(31389)+1:CLEAR:DIM A(PEEK(31389)*1000)\n"
+         "30 PRINT PEEK(31389);:GOTO 20\nCLS:RUN\n",
+         "--frames", "500", "--type", "PRINT FRE(0)\n", "--screen-text", "-"});
+    const auto rows = after("");
+    ASSERT_EQ(rows.size(), 2u) << joined(screens.back());
+    EXPECT_EQ(rows[0], " 1  2  3  4  5  6  7  8");
+    EXPECT_EQ(rows[1], "?OUT OF MEMORY ERROR IN 20");
+    const auto free = after("PRINT FRE(0)");
+    ASSERT_EQ(free.size(), 1u) << joined(screens.back());
+    EXPECT_GT(std::stoi(free[0]), 30000) << joined(screens.back());
+}
+
+TEST_F(RomSession, InkeyGivesTheKeyPressedSinceItWasLastRead)
+{
+    run({"--frames", "50", "--type",
+         "NEW\n10 K$=INKEY$:IF K$=\"\" THEN 10\n20 PRINT ASC(K$);INKEY$=\"\":GOTO 10\nCLS:RUN\n", "--frames", "10",
+         "--type", "A", "--frames", "10", "--type", "B", "--frames", "10", "--press", "BREAK", "--frames", "5",
+         "--screen-text", "-"});
+    EXPECT_EQ(joined(after("")), joined({" 13 -1", " 65 -1", " 66 -1", "BREAK IN 10"})) << joined(screens.back());
 }
 
 #endif // TALLIX_PROGRAM
