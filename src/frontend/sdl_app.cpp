@@ -25,6 +25,7 @@
 #include "host_sdl.h"
 #include "key_map.h"
 #include "machine.h"
+#include "natural_keys.h"
 #include "tallix_rom.h"
 #include "typing.h"
 #include "vz.h"
@@ -68,6 +69,9 @@ const char usage_text[] =
     "is loaded through the cassette once the machine has started, as if dropped\n"
     "onto the window.\n"
     "  --rom FILE   use this 16,384-byte BASIC ROM image instead of the built-in one\n"
+    "  --keys positional  (the default) host keys are the machine's keys by place\n"
+    "  --keys natural     the characters your keyboard types are typed on the\n"
+    "               machine's keys for them (\" gives \" whatever its place)\n"
     "  --turbo      while a tape loads or a paste is typed, run the machine as fast\n"
     "               as the host allows (about 15 ms of every 20) instead of ten\n"
     "               times its speed\n"
@@ -109,6 +113,7 @@ struct Options {
     const uint8_t* rom = tallix_rom_2_1;
     std::string program_path; // empty when none
     bool turbo = false;
+    bool natural_keys = false; // --keys natural
 };
 
 // Returns -1 when the program should go on, otherwise the exit status.
@@ -139,6 +144,15 @@ int parse_command_line(int argc, char** argv, Options& o)
         }
         if (a == "--turbo") {
             o.turbo = true;
+            continue;
+        }
+        if (a == "--keys") {
+            const std::string mode = i + 1 < argc ? argv[++i] : "";
+            if (mode != "natural" && mode != "positional") {
+                report("--keys needs natural or positional");
+                return exit_usage;
+            }
+            o.natural_keys = mode == "natural";
             continue;
         }
         if (a.size() > 1 && a[0] == '-') {
@@ -205,6 +219,12 @@ public:
 
     // Fast-forward by host time (about 15 ms a frame) instead of ten slices.
     void set_turbo(bool on) { turbo_ = on; }
+    // Type the host keyboard's characters instead of mapping keys by place.
+    void set_natural_keys(bool on)
+    {
+        natural_mode_ = on;
+        keyboard_input_mode();
+    }
 
     ~App()
     {
@@ -220,6 +240,8 @@ private:
     void dispatch(const SDL_Event& e);
     void key_down(const SDL_Keysym& k);
     void key_up(const SDL_Keysym& k);
+    void keyboard_input_mode();
+    bool positional(SDL_Scancode s) const { return !natural_mode_ || !NaturalKeys::takes(s); }
     void keyboard_joystick(uint8_t now);
     void pad_added(int device);
     void pad_removed(SDL_JoystickID id);
@@ -267,6 +289,10 @@ private:
     SDL_GameController* pads_[max_pads] = {};
     uint8_t keyboard_lines_ = 0;
     uint8_t pad_lines_ = 0;
+
+    // --keys natural: text typed through a queue of its own.
+    bool natural_mode_ = false;
+    NaturalKeys natural_{report};
 };
 
 int App::run(const uint8_t* rom, const std::string& program_path)
@@ -302,6 +328,7 @@ void App::iteration()
         for (int slices = 1;; ++slices) {
             CpuExec(vz_frame_cycles);
             emu_vkey_step();
+            if (natural_mode_) natural_.step(vzcontext.key_matrix, emu_vkey_busy());
             if (!fast_forward()) break;
             if (turbo_) {
                 turbo_ran_ = true;
@@ -376,7 +403,10 @@ void App::dispatch(const SDL_Event& e)
         running_ = false;
         break;
     case SDL_WINDOWEVENT:
-        host_plain_keys();
+        keyboard_input_mode();
+        // Keys let go of while another window has the keyboard never report
+        // their release here.
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) natural_.all_keys_up();
         // Shown, exposed, resized, full screen: the window's picture may be
         // gone or need a new scale, so the next frame is drawn in any case.
         window_changed_ = true;
@@ -408,7 +438,11 @@ void App::dispatch(const SDL_Event& e)
         window_changed_ = true;
         break;
     case SDL_KEYDOWN:
+        if (natural_mode_) natural_.key_down(e.key.keysym, e.key.repeat != 0);
         key_down(e.key.keysym);
+        break;
+    case SDL_TEXTINPUT:
+        if (natural_mode_) natural_.text(e.text.text);
         break;
     case SDL_KEYUP:
         key_up(e.key.keysym);
@@ -434,14 +468,17 @@ void App::dispatch(const SDL_Event& e)
 void App::key_down(const SDL_Keysym& k)
 {
     int row, col;
-    if (key_map(k, row, col)) {
+    if (positional(k.scancode) && key_map(k, row, col)) {
         const auto bit = static_cast<uint8_t>(1u << col);
         if (row == 8) keyboard_joystick(keyboard_lines_ | bit);
         else vzcontext.key_matrix[row] |= bit;
     }
     // Escape is the machine's BREAK. It reaches the machine as ever, and it
     // stops a paste being typed: the text not yet typed is dropped.
-    if (k.scancode == SDL_SCANCODE_ESCAPE) emu_vkey_cancel();
+    if (k.scancode == SDL_SCANCODE_ESCAPE) {
+        emu_vkey_cancel();
+        natural_.cancel(vzcontext.key_matrix);
+    }
     // Ctrl and Shift are machine keys and the commands' modifiers at once.
     // The modifiers are those held when this key went down, as the event
     // records them: the state at the time the event is handled may already
@@ -477,6 +514,7 @@ void App::key_down(const SDL_Keysym& k)
             // the machine's start-up. A playing tape goes on.
             skip_cycles = 0;
             emu_vkey_cancel();
+            natural_.cancel(vzcontext.key_matrix);
             sys_reset();
         }
         break;
@@ -487,12 +525,21 @@ void App::key_down(const SDL_Keysym& k)
 
 void App::key_up(const SDL_Keysym& k)
 {
+    if (natural_mode_) natural_.key_up(k.scancode);
     int row, col;
-    if (key_map(k, row, col)) {
+    if (positional(k.scancode) && key_map(k, row, col)) {
         const auto bit = static_cast<uint8_t>(1u << col);
         if (row == 8) keyboard_joystick(keyboard_lines_ & ~bit);
         else vzcontext.key_matrix[row] &= static_cast<uint8_t>(~bit);
     }
+}
+
+// Positional keys arrive as key events only: text input stays off, and an
+// input method never sees them. Natural typing needs the text.
+void App::keyboard_input_mode()
+{
+    if (natural_mode_) natural_text_input_on();
+    else host_plain_keys();
 }
 
 // Row 8 holds the joystick's lines (and ESCAPE and BACKSPACE). The keyboard
@@ -674,13 +721,15 @@ void App::write_status()
         for (int col = 0; col < 32; ++col) s += screen_text_char(vzcontext.video_ram[32 * row + col]);
         s += '\n';
     }
-    char line[1300];
+    char line[1500];
     std::snprintf(line, sizeof line,
                   "frames %u\nticks %llu\npaused %d\nzoom %d\nfullscreen %d\nvolume %u\nmuted %d\n"
-                  "typing %d\ntape %d\npen %d\ncommands %u\ntitle %s\nrenderer %s\naudio_queued %u\nkeys",
+                  "typing %d\ntape %d\npen %d\ncommands %u\nnatural_typed %u\nnatural_waiting %zu\n"
+                  "natural_held %zu\ntitle %s\nrenderer %s\naudio_queued %u\nkeys",
                   frame_count_, static_cast<unsigned long long>(ticks), paused_ ? 1 : 0, zoom_,
                   fullscreen_ ? 1 : 0, unsigned{volume}, muted ? 1 : 0, emu_vkey_busy() ? 1 : 0,
-                  cas_ticks != 0 ? 1 : 0, static_cast<int>(light_pen_btn), commands_, title_,
+                  cas_ticks != 0 ? 1 : 0, static_cast<int>(light_pen_btn), commands_, natural_.accepted(),
+                  natural_.waiting(), natural_.host_keys_down(), title_,
                   renderer_name_.c_str(), audioDevice ? unsigned{SDL_GetQueuedAudioSize(audioDevice)} : 0u);
     s += line;
     for (uint8_t r : vzcontext.key_matrix) {
@@ -736,6 +785,7 @@ int sdl_main(int argc, char** argv)
             audio_open();
             auto app = std::make_unique<App>(window.get(), renderer.get(), std::move(texture));
             app->set_turbo(options.turbo);
+            app->set_natural_keys(options.natural_keys);
             rc = app->run(options.rom, options.program_path);
         }
     }

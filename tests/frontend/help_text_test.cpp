@@ -21,7 +21,7 @@ TEST(HelpText, HasNoTabAndNamesEveryKey)
         "Ctrl with comma, full stop, semicolon, space",    "cursor left, right, up, down",
         "Game controller:  stick or D-pad",                "PRINTER.TXT",
         "The keyboard, symbol by symbol", // the README's table of the machine's symbols
-        "--turbo",
+        "--turbo",                        "--keys natural",
     };
     for (const char* k : keys) EXPECT_NE(text.find(k), std::string::npos) << k;
     // One key a line, none long enough to need a wide box.

@@ -905,6 +905,56 @@ TEST_F(Window, TurboLoadsA16KProgramThroughTheTape)
     fs::remove_all(dir);
 }
 
+// With --keys natural the characters a US keyboard types reach the machine
+// as those characters, wherever the machine has their keys. xdotool types
+// them as a user would, Shift and all, at ten characters a second, while the
+// machine is paused: the program takes them into its queue, and once the
+// machine runs again each is typed exactly once, however busy the host.
+TEST_F(Window, NaturalKeysTypeTheCharactersOfTheHostKeyboard)
+{
+    Tallix t("natural", {"--keys", "natural"});
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    Status st;
+    ASSERT_TRUE(t.command("F11", &st));
+    ASSERT_EQ(st.num("paused"), 1);
+    const std::string line = "PRINT \"A*(2+3)/5\"";
+    int rc = 0;
+    run("xdotool type --delay 100 '" + line + "'", &rc);
+    ASSERT_EQ(rc, 0);
+    run("xdotool key Return", &rc);
+    ASSERT_EQ(rc, 0);
+    ASSERT_TRUE(t.wait_for(
+        [&](const Status& s) { return s.num("natural_typed") == 18 && s.num("natural_held") == 0; }, &st))
+        << st.dump();
+    ASSERT_TRUE(t.command("F11", &st));
+    EXPECT_TRUE(t.wait_for([&](const Status& s) { return s.screen[3] == line && s.screen[4] == "A*(2+3)/5"; }, &st))
+        << st.dump();
+    EXPECT_EQ(st.num("natural_typed"), 18);
+    // A character the machine has no key for is dropped, with one line for
+    // the first of its kind.
+    run("xdotool type --delay 100 '{{'", &rc);
+    ASSERT_EQ(rc, 0);
+    const auto end = Clock::now() + patience;
+    while (t.err().empty() && Clock::now() < end) std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+    EXPECT_EQ(t.err(), "tallix: the machine has no key for \"{\" (U+007B): not typed\n");
+    EXPECT_EQ(t.status().num("natural_typed"), 18);
+}
+
+// By default keys are the machine's by place: the host's Shift+apostrophe
+// (a double quote on the host) is the machine's SHIFT with its colon key, an
+// asterisk, and Shift+2 is the machine's double quote.
+TEST_F(Window, PositionalKeysStayTheMachinesKeysByPlace)
+{
+    Tallix t("positional");
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    ASSERT_TRUE(t.type({"shift+apostrophe", "shift+2", "shift+8"}));
+    Status st;
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.screen[3] == "*\"("; }, &st)) << st.dump();
+    EXPECT_EQ(st.num("natural_typed"), 0);
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+}
+
 struct SampleRun {
     int8_t level;
     size_t length;
@@ -1089,6 +1139,8 @@ TEST(CommandLine, AnswersAndRefusals)
         {{"--rom", d + "long.rom"}, 2, "", "must be exactly 16384 bytes"},
         {{"--rom"}, 2, "", "--rom needs a file name"},
         {{"--frobnicate"}, 2, "", "unknown option --frobnicate"},
+        {{"--keys", "qwerty"}, 2, "", "--keys needs natural or positional"},
+        {{"--keys"}, 2, "", "--keys needs natural or positional"},
         {{d + "missing.vz"}, 2, "", "cannot read"},
         {{d + "bad.vz"}, 2, "", "not a .VZ program file"},
         {{d + "empty.vz"}, 2, "", "not a .VZ program file"},
