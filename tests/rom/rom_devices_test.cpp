@@ -1,0 +1,505 @@
+// Our BASIC ROM driving the machine's devices: the two display modes and
+// their points (drawn by the renderer in-process), the speaker (recorded by
+// the headless runner), the printer (the runner's printer file), VERIFY on a
+// tape played by hand, USR and the '&' vector, and a machine-code program
+// that calls the ROM's fixed entry points and goes back to BASIC.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cas.h"
+#include "display.h"
+#include "emu_core.h"
+#include "frame.h"
+#include "host.h"
+#include "machine.h"
+#include "rom_session.h"
+#include "tallix_rom.h"
+#include "typing.h"
+
+namespace {
+
+class QuietHost final : public VzHost {
+public:
+    void speaker_transition() override {}
+    HostPointer pointer() override { return {false, 0, 0, 0, 0}; }
+    bool file_exists(const char*) override { return false; }
+    bool write_file(const char*, const uint8_t*, size_t) override { return true; }
+    void message(const char*) override {}
+};
+
+// The machine with our ROM, in-process: typing, tapes and the picture.
+class RomDevices : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        emu_set_host(&host);
+        emu_init(fontrom.data(), tallix_rom_2_1);
+        cycles_count = 0;
+        skip_cycles = 0;
+        cas_ticks = 0;
+        emu_vkey_cancel();
+        frames(100);
+    }
+    void TearDown() override { emu_set_host(nullptr); }
+
+    void frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            CpuExec(vz_frame_cycles);
+            emu_vkey_step();
+        }
+    }
+    void type(const std::string& text)
+    {
+        ASSERT_TRUE(emu_vkey_type(text.data(), text.size()));
+        while (emu_vkey_busy()) frames(1);
+        frames(5);
+    }
+    void play(const char* name, uint8_t type, uint16_t start, const std::vector<uint8_t>& data)
+    {
+        ASSERT_TRUE(cas_set_data(name, type, start, static_cast<uint16_t>(data.size()), data.data()));
+        cas_ticks = ticks;
+        for (int i = 0; i < 50 * 120 && cas_ticks != 0; ++i) frames(1);
+        ASSERT_EQ(cas_ticks, 0u) << "the tape did not play out";
+        frames(10);
+    }
+    // The palette index of every pixel of the picture the machine shows now.
+    std::vector<uint8_t> picture() const
+    {
+        std::vector<uint8_t> pixels(vz_frame_bytes);
+        emu_drawscreen(pixels.data());
+        return pixels;
+    }
+    // Whether some row of the text screen starts with `text` (letters in the
+    // normal look, as PRINT writes them).
+    bool shows(const std::string& text) const
+    {
+        for (int r = 0; r < 16; ++r) {
+            bool same = true;
+            for (size_t c = 0; c < text.size() && same; ++c) {
+                const uint8_t code = vzcontext.video_ram[32 * r + c];
+                same = (code & 0x3F) == (text[c] & 0x3F) && (code & 0xC0) == 0x40;
+            }
+            if (same) return true;
+        }
+        return false;
+    }
+
+    QuietHost host;
+};
+
+constexpr uint8_t graphics_bit = 0x08, colour_set_bit = 0x10;
+
+// "10 PRINT 7" as the program store holds it at 0x7AE9.
+const std::vector<uint8_t> PRINT_7 = {0xF1, 0x7A, 0x0A, 0x00, 0xB2, 0x20, 0x37, 0x00, 0x00, 0x00};
+
+} // namespace
+
+// MODE(1): a point (x, y) of 128 x 64 is 2 x 3 pixels of the picture, in the
+// colour of its value in the current colour set (COLOR 1-4 green, yellow,
+// blue, red; 5-8 buff, cyan, magenta, orange, the value being the colour's
+// place in its set), the rest background. The program keeps running so that
+// the picture stays; READY goes back to the text screen.
+TEST_F(RomDevices, GraphicsModeDrawsPointsInBothColourSets)
+{
+    struct Case {
+        const char* setup;
+        uint8_t background;
+        struct {
+            int x, y;
+            uint8_t colour;
+        } points[3];
+    } cases[] = {
+        {"11 COLOR 2,0:SET(0,0):COLOR 3:SET(127,63)\n12 COLOR 4:SET(64,20)", colour::green,
+         {{0, 0, colour::yellow}, {127, 63, colour::blue}, {64, 20, colour::red}}},
+        {"11 COLOR 6,1:SET(1,0):COLOR 7:SET(126,63)\n12 COLOR 8:SET(3,40)", colour::buff,
+         {{1, 0, colour::cyan}, {126, 63, colour::magenta}, {3, 40, colour::orange}}},
+        // COLOR 1 draws the background; RESET takes a point back to it.
+        {"11 COLOR 4,0:SET(10,10):SET(11,10):RESET(10,10)\n12 COLOR 1:SET(11,10):COLOR 2:SET(12,10)", colour::green,
+         {{10, 10, colour::green}, {11, 10, colour::green}, {12, 10, colour::yellow}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setup);
+        type(std::string("NEW\n10 MODE(1)\n") + c.setup + "\n20 GOTO 20\nRUN\n");
+        frames(10);
+        ASSERT_TRUE(vzcontext.output_latch & graphics_bit);
+        const std::vector<uint8_t> pixels = picture();
+        auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * vz_screen_width + x]; };
+        int lit = 0;
+        for (const auto& p : c.points) {
+            for (int dy = 0; dy < 3; ++dy)
+                for (int dx = 0; dx < 2; ++dx)
+                    EXPECT_EQ(at(2 * p.x + dx, 3 * p.y + dy), p.colour) << p.x << "," << p.y;
+            EXPECT_EQ(at(2 * p.x + 2 - 4 * (p.x & 1), 3 * p.y), c.background) << "the point's neighbour";
+        }
+        for (uint8_t v : pixels) lit += v != c.background;
+        int expected = 0;
+        for (const auto& p : c.points) expected += p.colour != c.background;
+        EXPECT_EQ(lit, 6 * expected) << "nothing else is drawn";
+        vzcontext.key_matrix[8] |= 0x40; // BREAK (the host's Escape)
+        frames(5);
+        vzcontext.key_matrix[8] &= static_cast<uint8_t>(~0x40);
+        frames(10);
+        EXPECT_FALSE(vzcontext.output_latch & graphics_bit) << "READY shows on the text screen";
+        EXPECT_TRUE(shows("BREAK IN 20"));
+    }
+}
+
+// MODE(0): SET lights a quarter of a 2 x 2 block in the COLOR (the block
+// takes that colour), the other quarters black; RESET darkens one.
+TEST_F(RomDevices, TextModePointsAreQuartersOfBlocks)
+{
+    type("10 CLS:COLOR 4:SET(0,0):SET(3,1):RESET(3,1):SET(2,1)\n20 COLOR 6:SET(63,31):COLOR ,1\n30 GOTO 30\nRUN\n");
+    frames(5);
+    EXPECT_EQ(vzcontext.video_ram[0], 0x80 | 0x30 | 0x08);
+    EXPECT_EQ(vzcontext.video_ram[1], 0x80 | 0x30 | 0x02) << "RESET darkened the lower right quarter";
+    EXPECT_EQ(vzcontext.video_ram[511], 0x80 | 0x50 | 0x01);
+    EXPECT_TRUE(vzcontext.output_latch & colour_set_bit);
+    EXPECT_EQ(vzcontext.memory[0x783B], vzcontext.output_latch) << "the latch's copy follows";
+    EXPECT_EQ(vzcontext.memory[0x7846], 0x50) << "COLOR 6";
+
+    const std::vector<uint8_t> pixels = picture();
+    auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * vz_screen_width + x]; };
+    EXPECT_EQ(at(1, 1), colour::red) << "upper left quarter of cell 0";
+    EXPECT_EQ(at(5, 1), colour::black);
+    EXPECT_EQ(at(1, 7), colour::black);
+    EXPECT_EQ(at(8 + 1, 7), colour::red) << "lower left quarter of cell 1";
+    EXPECT_EQ(at(8 + 5, 7), colour::black);
+    EXPECT_EQ(at(255, 191), colour::cyan);
+    EXPECT_EQ(at(251, 185), colour::black);
+    EXPECT_EQ(at(100, 100), colour::orange) << "colour set 1: the text screen is orange";
+}
+
+// VERIFY compares a tape with memory, changing nothing: a BASIC tape with the
+// program in memory, a machine-code tape with the bytes at its address.
+TEST_F(RomDevices, VerifyComparesTheTapeWithMemory)
+{
+    type("NEW\n10 PRINT 7\nVERIFY\n");
+    play("P", 0xF0, 0x7AE9, PRINT_7);
+    EXPECT_TRUE(shows("VERIFY OK"));
+
+    std::vector<uint8_t> other = PRINT_7;
+    other[6] = '8';
+    type("CLS:VERIFY \"P\"\n");
+    play("P", 0xF0, 0x7AE9, other);
+    EXPECT_TRUE(shows("VERIFY ERROR"));
+    EXPECT_EQ(0, std::memcmp(vzcontext.memory + 0x7AE9, PRINT_7.data(), PRINT_7.size())) << "nothing loaded";
+
+    std::vector<uint8_t> longer = PRINT_7;
+    longer.push_back(0);
+    type("CLS:VERIFY\n");
+    play("P", 0xF0, 0x7AE9, longer);
+    EXPECT_TRUE(shows("VERIFY ERROR")) << "the program in memory is shorter";
+
+    const std::vector<uint8_t> code = {0x3E, 0x41, 0xC9};
+    type("CLS:POKE 36864,62:POKE 36865,65:POKE 36866,201:VERIFY\n");
+    play("M", 0xF1, 0x9000, code);
+    EXPECT_TRUE(shows("VERIFY OK"));
+    EXPECT_EQ(vzcontext.memory[0x7AE9 + 6], '7');
+    type("CLS:RUN\n");
+    EXPECT_TRUE(shows(" 7")) << "VERIFY started nothing, and the program still runs";
+}
+
+#ifdef TALLIX_PROGRAM
+
+namespace {
+
+// A WAV file of the runner's speaker recording as half-periods: the number
+// of samples between level changes.
+std::vector<int> half_periods(const std::vector<uint8_t>& wav)
+{
+    std::vector<int> runs;
+    if (wav.size() <= 44) return runs;
+    int n = 0;
+    uint8_t level = wav[44];
+    for (size_t i = 44; i < wav.size(); ++i) {
+        if (wav[i] != level) {
+            runs.push_back(n);
+            n = 0;
+            level = wav[i];
+        }
+        ++n;
+    }
+    runs.push_back(n);
+    return runs;
+}
+
+struct Tone {
+    double hz;         // from the mean half-period
+    double seconds;    // length of the run of similar half-periods
+    size_t first, end; // the run's half-periods
+};
+
+// Runs of at least `min_halves` half-periods that stay within 3% of their
+// first one (a semitone is 6%): the notes. A gap of silence ends a note (the
+// recording keeps at most 4,096 samples of one level).
+std::vector<Tone> tones(const std::vector<int>& halves, int rate, int min_halves)
+{
+    std::vector<Tone> out;
+    size_t i = 0;
+    while (i < halves.size()) {
+        size_t j = i + 1;
+        while (j < halves.size() && std::abs(halves[j] - halves[i]) * 33 <= halves[i]) ++j;
+        if (static_cast<int>(j - i) >= min_halves) {
+            double sum = 0;
+            for (size_t k = i; k < j; ++k) sum += halves[k];
+            out.push_back({rate / (2 * sum / static_cast<double>(j - i)), sum / rate, i, j});
+        }
+        i = j;
+    }
+    return out;
+}
+
+// Bytes of Z80 code for a program built in a test, with the calls written
+// out by name.
+struct Code {
+    std::vector<uint8_t> bytes;
+    uint16_t org;
+    explicit Code(uint16_t at) : org(at) {}
+    Code& b(std::initializer_list<uint8_t> v)
+    {
+        bytes.insert(bytes.end(), v);
+        return *this;
+    }
+    Code& w(uint8_t op, uint16_t v) { return b({op, static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}); }
+    Code& call(uint16_t a) { return w(0xCD, a); }
+    Code& jp(uint16_t a) { return w(0xC3, a); }
+    Code& ld_hl(uint16_t v) { return w(0x21, v); }
+    Code& ld_bc(uint16_t v) { return w(0x01, v); }
+    Code& ld_de(uint16_t v) { return w(0x11, v); }
+    Code& ld_a(uint8_t v) { return b({0x3E, v}); }
+    Code& print_a() { return call(0x033A); }
+    Code& print_char(char c) { return ld_a(static_cast<uint8_t>(c)).print_a(); }
+    Code& newline() { return print_char('\r'); }
+    uint16_t here() const { return static_cast<uint16_t>(org + bytes.size()); }
+    // Text at a fixed place after the code, zero-terminated.
+    void text_at(uint16_t address, const std::string& s)
+    {
+        const size_t at = address - org;
+        if (bytes.size() < at + s.size() + 1) bytes.resize(at + s.size() + 1, 0);
+        std::memcpy(bytes.data() + at, s.data(), s.size());
+        bytes[at + s.size()] = 0;
+    }
+};
+
+} // namespace
+
+// SOUND: pitch 4, 16 and 28 are low, middle and high C (the tone routine's
+// half-periods 526, 259 and 127), 17 a semitone above middle C, 0 a rest;
+// a duration counts eighths of a second. Recorded at 96 kHz.
+TEST_F(RomSession, SoundPlaysTheScaleAndRests)
+{
+    run({"--frames", "50", "--type", "10 SOUND 4,2;16,4;0,2;28,2:SOUND 17,1\n", "--sound", "s.wav", "--type", "RUN\n",
+         "--frames", "100", "--screen-text", "-"});
+    const std::vector<int> halves = half_periods(read_bytes("s.wav"));
+    const std::vector<Tone> found = tones(halves, 96000, 20); // longer than a key click
+    ASSERT_EQ(found.size(), 4u);
+    const struct {
+        double hz, seconds;
+    } expected[] = {{130.81, 0.25}, {261.63, 0.5}, {523.25, 0.25}, {277.18, 0.125}};
+    for (size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(found[i].hz, expected[i].hz, expected[i].hz * 0.02);
+        EXPECT_NEAR(found[i].seconds, expected[i].seconds, 0.015);
+    }
+    EXPECT_NEAR(found[3].hz / found[1].hz, std::pow(2.0, 1.0 / 12), 0.005) << "a semitone";
+    // Low C runs straight into middle C; the rest is silence between middle
+    // and high C, longer than the recording keeps of one level.
+    EXPECT_LE(found[1].first - found[0].end, 1u);
+    bool rest = false;
+    for (size_t k = found[1].end; k < found[2].first; ++k) rest = rest || halves[k] >= 4096;
+    EXPECT_TRUE(rest);
+    EXPECT_EQ(joined(after("RUN")), "");
+}
+
+TEST_F(RomSession, SoundErrorsAndBreakDuringALongNote)
+{
+    run({"--frames", "50", "--type", "SOUND 32,1\nSOUND 1,10\nSOUND 1\n10 SOUND 16,9;16,9;16,9\n20 PRINT \"NOT HERE\"\nRUN\n",
+         "--frames", "15", "--press", "BREAK", "--frames", "5", "--screen-text", "-"});
+    EXPECT_EQ(joined(after("SOUND 32,1")), "?FUNCTION CODE ERROR\n");
+    EXPECT_EQ(joined(after("SOUND 1,10")), "?FUNCTION CODE ERROR\n");
+    EXPECT_EQ(joined(after("SOUND 1")), "?SYNTAX ERROR\n");
+    // Three notes of 1.125 s each would take 170 frames; BREAK ends the first.
+    EXPECT_EQ(joined(after("RUN")), "BREAK IN 10\n") << joined(screens.back());
+}
+
+// POINT after SET and RESET, read back on the text screen once the program
+// has ended; ?FUNCTION CODE ERROR for points off the screen and bad modes
+// and colours.
+TEST_F(RomSession, PointReadsBackWhatSetAndResetDid)
+{
+    const struct {
+        const char* program;
+        const char* shown;
+    } cases[] = {
+        {"MODE(1):COLOR 3:SET(5,7):A=POINT(5,7):B=POINT(4,7)\n20 RESET(5,7):C=POINT(5,7)", " 3  0  0"},
+        {"MODE(1):COLOR 4,1:SET(127,63):A=POINT(127,63)\n20 COLOR 6:SET(0,0):B=POINT(0,0):C=POINT(1,0)", " 8  6  0"},
+        {"MODE(1):COLOR 5,0:SET(9,9):A=POINT(9,9):COLOR 2:SET(9,9)\n20 B=POINT(9,9):C=PEEK(28672+9*32+2)", " 0  2  16"},
+        {"CLS:SET(0,0):A=POINT(0,0):B=POINT(1,0):SET(63,31)\n20 RESET(63,31):C=POINT(63,31)", "-1  0  0"},
+        {"CLS:COLOR 1:PRINT@0,\"X\";:A=POINT(0,0):SET(1,1)\n20 B=POINT(1,1):C=PEEK(28672)", " 0 -1  129"},
+    };
+    std::vector<std::string> args = {"--frames", "50"};
+    for (const auto& c : cases) {
+        args.insert(args.end(), {"--type", std::string("NEW\n10 ") + c.program + "\nRUN\nCLS:PRINT A;B;C\n",
+                                 "--screen-text", "-"});
+    }
+    run(args);
+    ASSERT_EQ(screens.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(screens[i][0], cases[i].shown) << cases[i].program << "\n" << joined(screens[i]);
+
+    // An error in MODE(1) shows on a cleared text screen.
+    const struct {
+        const char* command;
+        const char* error;
+    } errors[] = {
+        {"SET(64,0)", "?FUNCTION CODE ERROR"},  {"RESET(0,32)", "?FUNCTION CODE ERROR"},
+        {"A=POINT(-1,0)", "?FUNCTION CODE ERROR"}, {"MODE(2)", "?FUNCTION CODE ERROR"},
+        {"COLOR 0", "?FUNCTION CODE ERROR"},    {"COLOR 9", "?FUNCTION CODE ERROR"},
+        {"COLOR ,2", "?FUNCTION CODE ERROR"},   {"MODE(1):SET(128,0)", "?FUNCTION CODE ERROR"},
+        {"MODE(1):SET(0,64)", "?FUNCTION CODE ERROR"}, {"MODE(1):A=POINT(0,64)", "?FUNCTION CODE ERROR"},
+        {"POINT(0,0)", "?SYNTAX ERROR"},        {"MODE 1", "?SYNTAX ERROR"},
+    };
+    args = {"--frames", "50"};
+    for (const auto& e : errors) args.insert(args.end(), {"--type", std::string("CLS\n") + e.command + "\n", "--screen-text", "-"});
+    run(args);
+    ASSERT_EQ(screens.size(), std::size(errors));
+    for (size_t i = 0; i < std::size(errors); ++i) {
+        const auto& rows = screens[i];
+        const bool graphics = std::string(errors[i].command).rfind("MODE(1)", 0) == 0;
+        EXPECT_EQ(rows.at(graphics ? 0 : 2), errors[i].error) << errors[i].command << "\n" << joined(rows);
+    }
+}
+
+// LPRINT, LLIST and COPY through the printer port, in order; a program that
+// sets 0x789C to 1 prints there too, and an error sends output back to the
+// screen.
+TEST_F(RomSession, PrinterGetsLprintLlistAndCopy)
+{
+    run({"--frames", "50", "--type",
+         "10 LPRINT \"A\";1,\"B\"\n20 LPRINT TAB(5);\"C\";\n30 LPRINT \"D\"\n40 POKE 30876,1:PRINT \"E\":POKE 30876,0\n"
+         "50 PRINT \"F\"\n",
+         "--printer", "printed.txt", "--type", "RUN\nLLIST 10-20\nCLS:PRINT \"G\":POKE 28704,143:PRINT@33,\"H\";:COPY\n",
+         "--type", "LPRINT \"I\";1/0\nPRINT \"J\"\n", "--screen-text", "-"});
+    std::string copy = "G\n\xE2\x96\x88H\n";
+    for (int i = 2; i < 16; ++i) copy += "\n";
+    EXPECT_EQ(read_text("printed.txt"), "A 1 " + std::string(12, ' ') + "B\n" + "     CD\n" + "E\n" +
+                                            "10 LPRINT \"A\";1,\"B\"\n20 LPRINT TAB(5);\"C\";\n" + copy + "I");
+    EXPECT_EQ(joined(after("LPRINT \"I\";1/0")), "?DIVISION BY ZERO ERROR\n");
+    EXPECT_EQ(joined(after("PRINT \"J\"")), "J\n");
+}
+
+// USR(x): the routine at 0x788E finds x as an integer at 0x7921 and gives an
+// integer back there by setting 0x78AF to 2; a routine that does not, gives
+// the argument back. '&' calls the routine at 0x7994 in an expression (its
+// value as USR's) and as a statement; before a program sets it, a syntax
+// error.
+TEST_F(RomSession, UsrAndTheAmpersandVectorCallMachineCode)
+{
+    // 0x9000: HL = (0x7921) * 2 into 0x7921, type 2. 0x9010: RET.
+    // 0x9020: '&': 1234 as an integer, a count at 0x9040 one up, HL kept.
+    Code code(0x9000);
+    code.b({0x2A, 0x21, 0x79, 0x29, 0x22, 0x21, 0x79}).ld_a(2).w(0x32, 0x78AF).b({0xC9});
+    code.bytes.resize(0x10, 0);
+    code.b({0xC9});
+    code.bytes.resize(0x20, 0);
+    code.b({0xE5}).ld_hl(1234).w(0x22, 0x7921).ld_a(2).w(0x32, 0x78AF);
+    code.w(0x3A, 0x9040).b({0x3C}).w(0x32, 0x9040).b({0xE1, 0xC9});
+    code.bytes.resize(0x41, 0);
+    // Typed as DATA lines of a dozen bytes, POKEd by a loop.
+    std::string text;
+    for (size_t i = 0; i < code.bytes.size(); ++i)
+        text += (i % 12 ? "," : (i ? "\n" + std::to_string(i) + " DATA " : "1 DATA ")) + std::to_string(code.bytes[i]);
+    text += "\nFOR I=0 TO " + std::to_string(code.bytes.size() - 1) + ":READ B:POKE 36864+I,B:NEXT\nCLS\n";
+    run({"--frames", "50", "--type", "&\n", "--screen-text", "-", "--type",
+         text + "POKE 30862,0:POKE 30863,144\nPRINT USR(21);USR(-300)\nPOKE 30862,16\nPRINT USR(5);USR(40000)\n",
+         "--screen-text", "-", "--type",
+         "CLS\nPOKE 31125,32:POKE 31126,144\nPRINT &+1;2*&\n&:&:PRINT PEEK(36928)\n", "--screen-text", "-"});
+    EXPECT_EQ(joined(after("&", 0)), "?SYNTAX ERROR\n");
+    EXPECT_EQ(joined(after("PRINT USR(21);USR(-300)", 1)), " 42 -600\n");
+    EXPECT_EQ(joined(after("PRINT USR(5);USR(40000)", 1)), " 5 -25536\n")
+        << "the argument back, as an integer (40000 as the address-style -25536)";
+    EXPECT_EQ(joined(after("PRINT &+1;2*&")), " 1235  2468\n");
+    EXPECT_EQ(joined(after("&:&:PRINT PEEK(36928)")), " 4\n") << "two calls in expressions, two as statements";
+}
+
+// A machine-code program (type F1, started when loaded) calls the ROM's
+// entry points for the screen, keyboard, delay, sound, printer, numbers and
+// text, then goes back to BASIC through 0x1A19.
+TEST_F(RomSession, MachineCodeCallsTheEntryPoints)
+{
+    constexpr uint16_t greeting = 0x9200, number = 0x9210, digits = 0x9218, spaced = 0x9220, buffer = 0x9240;
+    Code c(0x9000);
+    c.call(0x01C9);                                              // clear the screen
+    c.print_char('A').ld_a('B').call(0x032A);                    // 0x033A, 0x032A (to the screen)
+    c.ld_hl(greeting).call(0x28A7).ld_hl(greeting).call(0x2B75); // "CD" twice
+    c.ld_hl(12345).call(0x0FAF).newline();                       // unsigned decimal
+    c.call(0x2EF4).b({0xC6, '0'}).print_a();                     // no key: 0
+    c.call(0x002B).b({0xC6, '0'}).print_a();
+    c.ld_bc(0x2000).call(0x0060).b({0x78, 0xB1, 0xC6, '0'}).print_a(); // BC = 0 after the delay
+    c.ld_hl(0x4B4C).call(0x3450).b({0x7C}).print_a().b({0x7D}).print_a().newline(); // HL kept: "KL"
+    c.ld_hl(259).ld_bc(52).call(0x345C);                        // a fifth of a second of middle C
+    c.w(0x3A, 0x783B).b({0x57}).ld_hl(127).ld_bc(40).b({0xF3}); // 40 cycles of high C, interrupts off
+    const uint16_t loop = c.here();
+    c.call(0x3469).b({0x0B, 0x78, 0xB1}).b({0x20, static_cast<uint8_t>(loop - (c.here() + 2))}).b({0xFB});
+    c.w(0x3A, 0x783B).w(0x32, 0x6800);                          // the latch back
+    c.ld_a('P').call(0x039C).ld_a('\r').call(0x039C);           // the printer
+    c.ld_hl(number).call(0x0E65).call(0x0FBD).call(0x28A7);      // " 2.5"
+    c.ld_hl(static_cast<uint16_t>(-7)).w(0x22, 0x7921).call(0x0A9D).call(0x0FBD).call(0x28A7); // "-7"
+    c.ld_bc(0x8200).ld_de(0).call(0x09B4).ld_a(4).w(0x32, 0x78AF).call(0x0FBD).call(0x28A7); // " 2"
+    c.ld_hl(77).w(0x22, 0x7921).call(0x0A9D).ld_hl(buffer).ld_bc(0).call(0x132F).call(0x2B75).newline();
+    c.ld_hl(spaced - 1).call(0x1D78).print_a();                  // '4', the first non-blank
+    c.ld_hl(digits).call(0x1E5A).b({0xEB}).call(0x0FAF).newline(); // "123" into DE
+    c.call(0x0049).print_a().newline();                          // a key typed by the runner
+    c.call(0x1B5D).call(0x1AF8);                                 // RUN's set-up, re-linking
+    c.jp(0x1A19);
+    c.text_at(greeting, "CD");
+    c.text_at(number, "2.5");
+    c.text_at(digits, "123");
+    c.text_at(spaced, "  42");
+    c.text_at(buffer, "");
+    c.bytes.resize(0x250, 0);
+    write_bytes("CODE.VZ", vz_file("CODE", 0xF1, c.org, c.bytes));
+    run({"--frames", "50", "--sound", "s.wav", "--printer", "printed.txt", "--load", "CODE.VZ", "--frames", "30",
+         "--type", "Q", "--frames", "10", "--screen-text", "-"});
+    EXPECT_EQ(joined(after("")), "ABCDCD12345\n000KL\n 2.5-7 2 77\n4123\nQ\n") << joined(screens.back());
+    const auto& rows = screens.back();
+    EXPECT_EQ(rows.at(5), "READY");
+    EXPECT_EQ(read_text("printed.txt"), "P\n");
+    const std::vector<int> halves = half_periods(read_bytes("s.wav"));
+    const std::vector<Tone> found = tones(halves, 96000, 30);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_NEAR(found[0].hz, 261.63, 261.63 * 0.02);
+    EXPECT_NEAR(found[0].seconds, 52 / 261.63, 0.01);
+    EXPECT_NEAR(found[1].hz, 523.25, 523.25 * 0.03) << "0x3469 is the same loop";
+    EXPECT_NEAR(static_cast<double>(found[1].end - found[1].first), 80, 2);
+}
+
+// The idioms machine code uses to start BASIC: 0x1B5D then 0x19AE runs the
+// program in memory; 0x06CC goes back to the command level without READY.
+TEST_F(RomSession, MachineCodeStartsTheBasicProgram)
+{
+    Code run_it(0x9000);
+    run_it.call(0x1B5D).ld_bc(0x1A18).jp(0x19AE);
+    write_bytes("RUNIT.VZ", vz_file("RUNIT", 0xF1, run_it.org, run_it.bytes));
+    Code back(0x9000);
+    back.print_char('Z').newline().jp(0x06CC);
+    write_bytes("BACK.VZ", vz_file("BACK", 0xF1, back.org, back.bytes));
+    run({"--frames", "50", "--type", "10 PRINT \"RAN\";A\n20 A=5\nA=3:GOTO 20\nCLS\n", "--load", "RUNIT.VZ", "--frames", "10",
+         "--screen-text", "-", "--type", "CLS\n", "--load", "BACK.VZ", "--type", "PRINT 8\n", "--screen-text", "-"});
+    EXPECT_NE(std::find(screens[0].begin(), screens[0].end(), "RAN 0"), screens[0].end())
+        << "run with the variables cleared\n" << joined(screens[0]);
+    const auto& rows = screens[1];
+    const auto z = std::find(rows.begin(), rows.end(), "Z");
+    ASSERT_NE(z, rows.end()) << joined(rows);
+    ASSERT_LT(z + 2, rows.end());
+    EXPECT_EQ(z[1], "PRINT 8") << "no READY before the next command";
+    EXPECT_EQ(z[2], " 8");
+}
+
+#endif // TALLIX_PROGRAM
