@@ -85,6 +85,12 @@ ARYTXT		equ 0x78D9	; text pointer after an element's subscripts
 ARYOFF		equ 0x78DB	; the element's number, while it is worked out
 ARYTYPE		equ 0x78DD	; the array's type, then its name (2 bytes)
 ARYNAME		equ 0x78DE
+USEDESC		equ 0x78E0	; PRINT USING: the format's descriptor
+USEPOS		equ 0x78E2	; where in the format the next field is looked for
+USESEEN		equ 0x78E3	; not 0 once a field was found
+USEFLG		equ 0x78E4	; the number field's UF_ flags
+USEINT		equ 0x78E5	; its positions before the point
+USEDEC		equ 0x78E6	; its decimal places
 
 CRBUF		equ 0x7A28	; tokenised form of the typed line, 72 bytes
 LOADNAME	equ 0x7A70	; name CLOAD looks for, 18 bytes

@@ -258,8 +258,10 @@ chrget_entry:
 linget_entry:
 	jp linget
 
-; 0x1E5D-0x28A6: the number routines: arithmetic, conversions, number text
+; 0x1E5D-0x28A6: the number routines: arithmetic, conversions, number text;
+; the error messages
 	include "float.asm"
+	ERROR_TEXT
 	IF $ > 0x28A7
 	.ERROR stretch 0x1E5D (float) overruns 0x28A7
 	ENDIF
@@ -317,11 +319,11 @@ SAVE_TRAILER_AT:
 SAVE_TYPE_AT:				; emulator writes the .VZ file here
 	jp save_type
 
-; 0x3578-0x3FFE: the numeric functions, then arrays, DATA and CONT
+; 0x3578-0x3FFE: the numeric functions, then arrays, DATA, CONT, PRINT USING
 	include "fmath.asm"
 	ARRAYS
 	DATA_READ
-	ERROR_TEXT
+	USING_STMT
 
 	IF $ > 0x3FFF
 	.ERROR stretch 0x3578 (functions) overruns 0x3FFF

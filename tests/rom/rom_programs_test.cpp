@@ -167,6 +167,25 @@ TEST_F(RomPrograms, PrintLaysOutItsItems)
     });
 }
 
+TEST_F(RomPrograms, PrintUsingLaysNumbersAndStringsIntoFields)
+{
+    check({
+        {"10 PRINT USING \"####\";12;-5;123456\n", {"  12  -5%123456"}},
+        // Rounded to the places; a lone 0 before the point when it fits.
+        {"10 PRINT USING \"###.#\";3.14159;-2.25;.04\n20 PRINT USING \"#.##\";-.5\n",
+         {"  3.1 -2.3  0.0", "-.50"}},
+        {"10 PRINT USING \"+##.##  ##.##-\";1.5;2.5;-1;-2\n", {" +1.50   2.50  -1.00   2.00-"}},
+        {"10 PRINT USING \"**##,###.##\";1234.5\n20 PRINT USING \"$$##.##\";9.5;-3\n",
+         {"***1,234.50", "  $9.50 -$3.00"}},
+        {"10 PRINT USING \"!/&/\\  \\]\";\"XYZ\";\"AB\";\"LONGER\"\n", {"X/AB/LONG]"}},
+        // Literal text around the fields, the format used again, a trailing
+        // ; keeping the line.
+        {"10 A$=\"(##)\":PRINT USING A$;1;2;:PRINT \"Z\"\n", {"( 1)( 2)Z"}},
+        {"10 PRINT USING \"X\";1\n", {"X", "?FUNCTION CODE ERROR IN 10"}},
+        {"10 PRINT USING \"##\";\"A\"\n", {"?TYPE MISMATCH ERROR IN 10"}},
+    });
+}
+
 TEST_F(RomPrograms, StatementsRunAsTheMachinesBasicRunsThem)
 {
     check({
