@@ -1,6 +1,7 @@
 // Tallix BASIC benchmark: the classic PCW BASIC benchmarks typed into our
 // ROM on the emulated machine, each timed in emulated seconds from the "S"
-// it prints at its start to the "E" at its end (frames / 50).
+// it prints at its start to the "E" at its end (frames / 50), and one of our
+// own for strings.
 //   basic_bench
 #include <cstdio>
 #include <cstring>
@@ -16,35 +17,35 @@ namespace {
 
 struct Benchmark {
     const char* name;
-    const char* program; // nullptr: skipped
-    const char* why_skipped;
+    const char* program;
 };
 
 const Benchmark BENCHMARKS[] = {
-    {"BM1", "100 PRINT \"S\"\n200 FOR K=1 TO 1000\n300 NEXT K\n700 PRINT \"E\"\n800 END\n", nullptr},
-    {"BM2", "100 PRINT \"S\"\n200 K=0\n300 K=K+1\n500 IF K<1000 THEN 300\n700 PRINT \"E\"\n800 END\n", nullptr},
+    {"BM1", "100 PRINT \"S\"\n200 FOR K=1 TO 1000\n300 NEXT K\n700 PRINT \"E\"\n800 END\n"},
+    {"BM2", "100 PRINT \"S\"\n200 K=0\n300 K=K+1\n500 IF K<1000 THEN 300\n700 PRINT \"E\"\n800 END\n"},
     {"BM3",
-     "100 PRINT \"S\"\n200 K=0\n300 K=K+1\n400 A=K/K*K+K-K\n500 IF K<1000 THEN 300\n700 PRINT \"E\"\n800 END\n",
-     nullptr},
+     "100 PRINT \"S\"\n200 K=0\n300 K=K+1\n400 A=K/K*K+K-K\n500 IF K<1000 THEN 300\n700 PRINT \"E\"\n800 END\n"},
     {"BM4",
-     "100 PRINT \"S\"\n200 K=0\n300 K=K+1\n400 A=K/2*3+4-5\n500 IF K<1000 THEN 300\n700 PRINT \"E\"\n800 END\n",
-     nullptr},
+     "100 PRINT \"S\"\n200 K=0\n300 K=K+1\n400 A=K/2*3+4-5\n500 IF K<1000 THEN 300\n700 PRINT \"E\"\n800 END\n"},
     {"BM5",
      "100 PRINT \"S\"\n200 K=0\n300 K=K+1\n400 A=K/2*3+4-5\n410 GOSUB 820\n500 IF K<1000 THEN 300\n"
-     "700 PRINT \"E\"\n800 END\n820 RETURN\n",
-     nullptr},
+     "700 PRINT \"E\"\n800 END\n820 RETURN\n"},
     {"BM6",
      "100 PRINT \"S\"\n200 K=0\n250 DIM M(5)\n300 K=K+1\n400 A=K/2*3+4-5\n410 GOSUB 820\n420 FOR L=1 TO 5\n"
-     "430 NEXT L\n500 IF K<1000 THEN 300\n700 PRINT \"E\"\n800 END\n820 RETURN\n",
-     nullptr},
+     "430 NEXT L\n500 IF K<1000 THEN 300\n700 PRINT \"E\"\n800 END\n820 RETURN\n"},
     {"BM7",
      "100 PRINT \"S\"\n200 K=0\n250 DIM M(5)\n300 K=K+1\n400 A=K/2*3+4-5\n410 GOSUB 820\n420 FOR L=1 TO 5\n"
-     "425 M(L)=A\n430 NEXT L\n500 IF K<1000 THEN 300\n700 PRINT \"E\"\n800 END\n820 RETURN\n",
-     nullptr},
+     "425 M(L)=A\n430 NEXT L\n500 IF K<1000 THEN 300\n700 PRINT \"E\"\n800 END\n820 RETURN\n"},
     {"BM8",
      "100 PRINT \"S\"\n200 K=0\n300 K=K+1\n330 A=K^2\n340 B=LOG(K)\n350 C=SIN(K)\n500 IF K<1000 THEN 300\n"
-     "700 PRINT \"E\"\n800 END\n",
-     nullptr},
+     "700 PRINT \"E\"\n800 END\n"},
+    // Strings (ours, not a PCW one): building, slicing and comparing strings
+    // in the 50 bytes of string space a reset leaves, so garbage is
+    // collected every few rounds.
+    {"STR",
+     "100 PRINT \"S\"\n200 FOR K=1 TO 500\n300 A$=STR$(K)+\"ABCDEFGHIJ\"\n"
+     "310 B$=MID$(A$,3,5)+LEFT$(A$,2)+RIGHT$(A$,3)\n320 IF B$<A$ THEN C=C+1\n330 NEXT K\n"
+     "700 PRINT \"E\"\n800 END\n"},
 };
 
 // Screen row r starts with the letter c in the normal look, alone.
@@ -76,10 +77,6 @@ int main()
     for (int i = 0; i < 100; ++i) frame();
     double total = 0;
     for (const Benchmark& b : BENCHMARKS) {
-        if (!b.program) {
-            std::printf("%s  skipped: %s\n", b.name, b.why_skipped);
-            continue;
-        }
         // After CLS, READY is on row 0 and RUN on row 1; the program prints S
         // on row 2 and E on row 3.
         if (!type(std::string("NEW\n") + b.program + "CLS\nRUN\n")) {
@@ -101,6 +98,6 @@ int main()
         total += seconds;
         std::printf("%s  %6.2f s emulated\n", b.name, seconds);
     }
-    std::printf("total %6.2f s emulated (BM1-BM8)\n", total);
+    std::printf("total %6.2f s emulated (BM1-BM8, STR)\n", total);
     return 0;
 }
