@@ -277,6 +277,16 @@ struct Code {
     Code& print_char(char c) { return ld_a(static_cast<uint8_t>(c)).print_a(); }
     Code& newline() { return print_char('\r'); }
     uint16_t here() const { return static_cast<uint16_t>(org + bytes.size()); }
+    // What to type to put the bytes in place: DATA lines of a dozen bytes
+    // (lines 1, 13, 25 ...) and a loop that POKEs them.
+    std::string typed() const
+    {
+        std::string text;
+        for (size_t i = 0; i < bytes.size(); ++i)
+            text += (i % 12 ? "," : "\n" + std::to_string(i + 1) + " DATA ") + std::to_string(bytes[i]);
+        return text.substr(1) + "\nFOR I=0 TO " + std::to_string(bytes.size() - 1) + ":READ B:POKE " +
+               std::to_string(org) + "+I,B:NEXT\n";
+    }
     // Text at a fixed place after the code, zero-terminated.
     void text_at(uint16_t address, const std::string& s)
     {
@@ -411,13 +421,8 @@ TEST_F(RomSession, UsrAndTheAmpersandVectorCallMachineCode)
     code.b({0xE5}).ld_hl(1234).w(0x22, 0x7921).ld_a(2).w(0x32, 0x78AF);
     code.w(0x3A, 0x9040).b({0x3C}).w(0x32, 0x9040).b({0xE1, 0xC9});
     code.bytes.resize(0x41, 0);
-    // Typed as DATA lines of a dozen bytes, POKEd by a loop.
-    std::string text;
-    for (size_t i = 0; i < code.bytes.size(); ++i)
-        text += (i % 12 ? "," : (i ? "\n" + std::to_string(i) + " DATA " : "1 DATA ")) + std::to_string(code.bytes[i]);
-    text += "\nFOR I=0 TO " + std::to_string(code.bytes.size() - 1) + ":READ B:POKE 36864+I,B:NEXT\nCLS\n";
     run({"--frames", "50", "--type", "&\n", "--screen-text", "-", "--type",
-         text + "POKE 30862,0:POKE 30863,144\nPRINT USR(21);USR(-300)\nPOKE 30862,16\nPRINT USR(5);USR(40000)\n",
+         code.typed() + "CLS\nPOKE 30862,0:POKE 30863,144\nPRINT USR(21);USR(-300)\nPOKE 30862,16\nPRINT USR(5);USR(40000)\n",
          "--screen-text", "-", "--type",
          "CLS\nPOKE 31125,32:POKE 31126,144\nPRINT &+1;2*&\n&:&:PRINT PEEK(36928)\n", "--screen-text", "-"});
     EXPECT_EQ(joined(after("&", 0)), "?SYNTAX ERROR\n");
@@ -426,6 +431,22 @@ TEST_F(RomSession, UsrAndTheAmpersandVectorCallMachineCode)
         << "the argument back, as an integer (40000 as the address-style -25536)";
     EXPECT_EQ(joined(after("PRINT &+1;2*&")), " 1235  2468\n");
     EXPECT_EQ(joined(after("&:&:PRINT PEEK(36928)")), " 4\n") << "two calls in expressions, two as statements";
+}
+
+// Machine code kept above a lowered top of memory: CLEAR n rebuilds the
+// string space and the stack below it, and strings that fill their space
+// over and over (garbage collected each time) never reach the code.
+TEST_F(RomSession, ClearKeepsMachineCodeAboveALoweredTop)
+{
+    Code twice(0x9000);
+    twice.b({0x2A, 0x21, 0x79, 0x29, 0x22, 0x21, 0x79}).ld_a(2).w(0x32, 0x78AF).b({0xC9});
+    run({"--frames", "50", "--type",
+         "POKE 30897,0:POKE 30898,144:CLEAR 200\n" + twice.typed() +
+             "POKE 30862,0:POKE 30863,144\nNEW\n10 FOR I=1 TO 400:A$=A$+\"XY\"\n"
+             "20 IF LEN(A$)>40 THEN A$=\"\"\n30 NEXT:CLS:PRINT USR(21)\n"
+             "40 PRINT PEEK(30880)+256*PEEK(30881)\nRUN\n",
+         "--frames", "1000", "--screen-text", "-"});
+    EXPECT_EQ(joined(after("")), " 42\n 36664\n") << "string space from 0x9000 - 200 up";
 }
 
 // A machine-code program (type F1, started when loaded) calls the ROM's
