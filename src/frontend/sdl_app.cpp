@@ -319,10 +319,10 @@ void App::iteration()
     if (!paused_) {
         // Fast-forward: while a tape plays or the typing engine has text to
         // type, up to ten frames of the machine per host frame, or with
-        // --turbo as many as 15 ms of host time allow. The engine steps with
-        // every slice and the tape is timed in the machine's cycles, so the
-        // machine sees the same keystrokes and the same tape in its own time,
-        // and the user waits a fraction of it.
+        // --turbo as many more as 15 ms of host time allow. The engine steps
+        // with every slice and the tape is timed in the machine's cycles, so
+        // the machine sees the same keystrokes and the same tape in its own
+        // time, and the user waits a fraction of it.
         const uint64_t start = SDL_GetPerformanceCounter();
         const uint64_t budget = SDL_GetPerformanceFrequency() * turbo_budget_us / 1000000;
         for (int slices = 1;; ++slices) {
@@ -330,12 +330,10 @@ void App::iteration()
             emu_vkey_step();
             if (natural_mode_) natural_.step(vzcontext.key_matrix, emu_vkey_busy());
             if (!fast_forward()) break;
-            if (turbo_) {
-                turbo_ran_ = true;
-                if (SDL_GetPerformanceCounter() - start >= budget) break;
-            } else if (slices >= max_slices) {
-                break;
-            }
+            if (turbo_) turbo_ran_ = true;
+            // Turbo never runs fewer than ten: on a host too slow for ten in
+            // 15 ms it is plain fast-forward.
+            if (slices >= max_slices && (!turbo_ || SDL_GetPerformanceCounter() - start >= budget)) break;
         }
     }
     // What the machine printed goes to its file between frames.

@@ -866,10 +866,14 @@ std::vector<uint8_t> big_program(unsigned& end)
     body.push_back(0);
     body.push_back(0);
     end = start + static_cast<unsigned>(body.size());
-    std::vector<uint8_t> file = {'V', 'Z', 'F', '0', 'B', 'I', 'G'};
-    file.resize(4 + 17, 0);
-    file.insert(file.end(), {0xF0, static_cast<uint8_t>(start), static_cast<uint8_t>(start >> 8)});
-    file.insert(file.end(), body.begin(), body.end());
+    // Magic, the name in 17 bytes, BASIC, the start address; then the body.
+    std::vector<uint8_t> file(24 + body.size(), 0);
+    const char head[] = "VZF0BIG";
+    std::copy(head, head + 7, file.begin());
+    file[21] = 0xF0;
+    file[22] = static_cast<uint8_t>(start);
+    file[23] = static_cast<uint8_t>(start >> 8);
+    std::copy(body.begin(), body.end(), file.begin() + 24);
     return file;
 }
 
@@ -890,7 +894,10 @@ TEST_F(Window, TurboLoadsA16KProgramThroughTheTape)
     ASSERT_TRUE(t.wait_for([](const Status& s) { return s.num("tape") == 1; }, &st)) << st.dump() << t.err();
     const auto started = Clock::now();
     const long long f0 = st.num("frames"), t0 = st.num("ticks");
-    EXPECT_TRUE(t.wait_for([&](const Status& s) { return s.str("title") == title && s.num("tape") == 0; }, &st))
+    // Never slower than ten-fold fast-forward, which takes 22 s for this
+    // tape; a slow host (sanitizers, a busy machine) may need longer.
+    EXPECT_TRUE(t.wait_for([&](const Status& s) { return s.str("title") == title && s.num("tape") == 0; }, &st,
+                           std::chrono::seconds(600)))
         << st.dump() << t.err();
     const double wall = std::chrono::duration<double>(Clock::now() - started).count();
     const double speed = double(st.num("ticks") - t0) / double(frame_cycles) / double(st.num("frames") - f0);
@@ -1028,29 +1035,44 @@ TEST_F(Window, SpeakerLoopGivesASquareWaveOfItsRate)
 }
 
 // While a tape plays the machine runs up to ten times faster than real time,
-// and so does its sound; the queue still never holds more than 100 ms. The
-// speaker ROM never reads the tape, so the tape plays on until the end.
+// or with --turbo as fast as the host allows, and so does its sound; the
+// queue still never holds more than 100 ms. The speaker ROM never reads the
+// tape, so the tape plays on until the end (turbo gets the long one).
 TEST_F(Window, SoundQueueStaysBoundedDuringFastForward)
 {
     const fs::path dir = fresh_dir("bounded-files");
     write_bytes(dir / "speaker.rom", speaker_rom());
     write_bytes(dir / "HELLO.VZ", hello_program());
-    Tallix t("bounded", {"--rom", (dir / "speaker.rom").string(), (dir / "HELLO.VZ").string()},
-             {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", (dir / "sound.raw").string()}});
-    Status st;
-    ASSERT_TRUE(t.wait_for([](const Status& s) { return s.num("tape") == 1; }, &st)) << st.dump() << t.err();
-    const long long f0 = st.num("frames"), t0 = st.num("ticks");
-    long long most = 0;
-    ASSERT_TRUE(t.wait_for(
-        [&](const Status& s) {
-            most = std::max(most, s.num("audio_queued"));
-            return s.num("frames") >= f0 + 150;
-        },
-        &st));
-    EXPECT_LE(most, 9600) << "samples queued";
-    std::printf("fast-forward: %.1f machine frames per host frame, largest queue seen %lld samples\n",
-                double(st.num("ticks") - t0) / 70980.0 / double(st.num("frames") - f0), most);
-    EXPECT_EQ(t.child().stop(), 0) << t.err();
+    unsigned end = 0;
+    write_bytes(dir / "BIG.VZ", big_program(end));
+    const struct {
+        const char* what;
+        std::vector<std::string> options;
+        const char* program;
+    } cases[] = {
+        {"fast-forward", {}, "HELLO.VZ"},
+        {"turbo", {"--turbo"}, "BIG.VZ"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"--rom", (dir / "speaker.rom").string(), (dir / c.program).string()});
+        Tallix t("bounded", args,
+                 {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", (dir / "sound.raw").string()}});
+        Status st;
+        ASSERT_TRUE(t.wait_for([](const Status& s) { return s.num("tape") == 1; }, &st)) << st.dump() << t.err();
+        const long long f0 = st.num("frames"), t0 = st.num("ticks");
+        long long most = 0;
+        ASSERT_TRUE(t.wait_for(
+            [&](const Status& s) {
+                most = std::max(most, s.num("audio_queued"));
+                return s.num("frames") >= f0 + 150;
+            },
+            &st));
+        EXPECT_LE(most, 9600) << c.what << ": samples queued";
+        std::printf("%s: %.1f machine frames per host frame, largest queue seen %lld samples\n", c.what,
+                    double(st.num("ticks") - t0) / 70980.0 / double(st.num("frames") - f0), most);
+        EXPECT_EQ(t.child().stop(), 0) << t.err();
+    }
     fs::remove_all(dir);
 }
 
