@@ -257,4 +257,12 @@ TEST_F(RomSession, InkeyGivesTheKeyPressedSinceItWasLastRead)
     EXPECT_EQ(joined(after("")), joined({" 13 -1", " 65 -1", " 66 -1", "BREAK IN 10"})) << joined(screens.back());
 }
 
+TEST_F(RomSession, InputTakesStringsWithAndWithoutQuotes)
+{
+    // Quotes keep a comma; without them blanks before the text are dropped.
+    run({"--frames", "50", "--type", "NEW\n10 INPUT A$,B$,C:PRINT A$;\"/\";B$;\"/\";C;LEN(B$)\nCLS:RUN\n",
+         "--frames", "10", "--type", " \"Q,R\" , S T,5\n", "--frames", "10", "--screen-text", "-"});
+    EXPECT_EQ(joined(after("")), joined({"?  \"Q,R\" , S T,5", "Q,R/S T/ 5  3"})) << joined(screens.back());
+}
+
 #endif // TALLIX_PROGRAM
