@@ -45,6 +45,68 @@ for target in ("vz_parse", "drop_tape"):
         put(target, name, data)
 
 
+# WAV recordings: a short tape (a leader of twelve bytes and a one-byte
+# program) at 8,000 Hz in the layouts files come in, and the broken ones.
+def riff(chunks):
+    body = b"WAVE" + b"".join(chunks)
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def chunk(cid, body):
+    return cid + struct.pack("<I", len(body)) + body + (b"\0" if len(body) % 2 else b"")
+
+
+def fmt(channels=1, rate=8000, bits=8, tag=1, extra=b""):
+    align = channels * bits // 8
+    return chunk(b"fmt ", struct.pack("<HHIIHH", tag, channels, rate, rate * align, align, bits) + extra)
+
+
+def tape_levels(rate=8000):
+    """The levels of a short tape, one per sample, as +1/-1 (0 for silence)."""
+    halves = []
+    def byte(b):
+        for i in range(7, -1, -1):
+            if (b >> i) & 1:
+                halves.extend([272, 272] * 3)
+            else:
+                halves.extend([272, 272, 590, 590])
+    body = [0xE9, 0x7A, 0xEA, 0x7A, 0x42]
+    stream = [0x80] * 12 + [0xFE] * 5 + [0xF0, ord("A"), 0]
+    for b in stream:
+        byte(b)
+    halves[-1] += 4000  # the pause after the name
+    for b in body + [sum(body) & 0xFF, sum(body) >> 8, 0]:
+        byte(b)
+    levels = [0] * 400
+    t = 0.0
+    for i, us in enumerate(halves):
+        t += us
+        while len(levels) - 400 < t * rate / 1e6:
+            levels.append(1 if i % 2 == 0 else -1)
+    return levels + [0] * 400
+
+
+def pcm8(levels, channels=1):
+    return bytes(128 + 100 * v for v in levels for _ in range(channels))
+
+
+def pcm16(levels, channels=1):
+    return b"".join(struct.pack("<h", 20000 * v) * channels for v in levels)
+
+
+levels = tape_levels()
+put("wav", "tape-8bit", riff([fmt(), chunk(b"data", pcm8(levels))]))
+put("wav", "leader-16bit-stereo", riff([fmt(2, bits=16), chunk(b"data", pcm16(levels[:900], 2))]))
+put("wav", "odd-chunk-first", riff([chunk(b"LIST", b"abc"), fmt(), chunk(b"data", pcm8(levels[:600]))]))
+put("wav", "extensible", riff([fmt(tag=0xFFFE, extra=struct.pack("<HHIH", 22, 8, 4, 1) + bytes(14)),
+                               chunk(b"data", pcm8(levels[:500]))]))
+put("wav", "data-past-end", riff([fmt(), b"data" + struct.pack("<I", 0xFFFFFFFF) + pcm8(levels[:300])]))
+put("wav", "huge-chunk", riff([b"fmt " + struct.pack("<I", 0xFFFFFFF0) + bytes(16)]))
+put("wav", "no-channels", riff([fmt(channels=0), chunk(b"data", bytes(16))]))
+put("wav", "header-cut", b"RIFF\x24\x10\0\0WA")
+put("wav", "data-first", riff([chunk(b"data", bytes(16)), fmt()]))
+put("wav", "float", riff([fmt(bits=32, tag=3), chunk(b"data", bytes(16))]))
+
 # Processor: 30 bytes of state (registers, alternates, PC, R, I, IFF1, IFF2,
 # IM, halted), then the code at PC.
 def cpu(code, pc=0x8000, halted=0, im=1, iff=1):

@@ -19,16 +19,16 @@
 
 namespace {
 
-// Time constants of the detector: the mean follows slowly (a DC offset or a
-// slow drift, not the signal), the size rises within a cycle and falls over
-// a tenth of a second, so it spans the pause between the name and the body.
-constexpr double mean_time_s = 0.02;
-constexpr double size_rise_s = 0.0005;
-constexpr double size_fall_s = 0.1;
-// The signal must pass the mean by this share of its size to change level,
-// and by at least this much (about 1% of full scale) whatever its size, so
-// the hiss of a silent stretch does not make edges.
-constexpr double hysteresis_share = 0.3;
+// Time constants of the detector: an extreme is reached within a cycle and
+// let go of over a tenth of a second, so the pause between a file's name and
+// its body (4 ms) does not lose it.
+constexpr double rise_time_s = 0.0005;
+constexpr double sink_time_s = 0.1;
+// The signal must pass the middle by this share of the distance from the
+// middle to the extremes to change level, and by at least this much (1% of
+// full scale) whatever its size, so the hiss of a silent stretch makes no
+// edges.
+constexpr double hysteresis_share = 0.2;
 constexpr double hysteresis_floor = 320;
 
 double follow_share(double seconds, uint32_t rate) { return 1.0 - std::exp(-1.0 / (seconds * rate)); }
@@ -42,11 +42,8 @@ void TapeLevelDetector::begin(uint32_t rate, uint64_t frames)
     levels.bits.reserve(static_cast<size_t>((frames + 7) / 8));
     started_ = false;
     high_ = false;
-    mean_ = 0;
-    size_ = 0;
-    mean_follow_ = follow_share(mean_time_s, rate);
-    size_rise_ = follow_share(size_rise_s, rate);
-    size_fall_ = follow_share(size_fall_s, rate);
+    rise_ = follow_share(rise_time_s, rate);
+    sink_ = follow_share(sink_time_s, rate);
 }
 
 void TapeLevelDetector::samples(const int16_t* s, size_t n)
@@ -54,18 +51,17 @@ void TapeLevelDetector::samples(const int16_t* s, size_t n)
     for (size_t i = 0; i < n; ++i) {
         const double x = s[i];
         if (!started_) {
-            // Start from the first sample as the mean: a recording that
-            // opens on a DC offset is not one long edge.
-            mean_ = x;
+            // Start from the first sample: a recording that opens on a DC
+            // offset is not one long edge.
+            top_ = bottom_ = x;
             started_ = true;
         }
-        mean_ += (x - mean_) * mean_follow_;
-        const double y = x - mean_;
-        const double a = std::fabs(y);
-        size_ += (a - size_) * (a > size_ ? size_rise_ : size_fall_);
-        const double h = std::max(size_ * hysteresis_share, hysteresis_floor);
-        if (y > h) high_ = true;
-        else if (y < -h) high_ = false;
+        top_ += (x - top_) * (x > top_ ? rise_ : sink_);
+        bottom_ += (x - bottom_) * (x < bottom_ ? rise_ : sink_);
+        const double middle = (top_ + bottom_) / 2;
+        const double h = std::max((top_ - bottom_) / 2 * hysteresis_share, hysteresis_floor);
+        if (x > middle + h) high_ = true;
+        else if (x < middle - h) high_ = false;
         levels.push(high_);
     }
 }
@@ -130,8 +126,9 @@ private:
         uint64_t start;
     };
 
-    // The next run of one level; false at the end of the recording (the last
-    // run, cut off by the end, is not a whole half-cycle).
+    // The next run of one level; false at the end of the recording. The
+    // last run, cut off by the end, counts only when it is as long as a
+    // pause: a recording may stop right after a file's last bit.
     bool next_half(Half& h)
     {
         if (pos_ >= l_.samples) return false;
@@ -149,10 +146,10 @@ private:
             if (l_.level(pos_) != level) break;
             ++pos_;
         }
-        if (pos_ >= l_.samples) return false;
-        last_edge_ = pos_;
         h.us = static_cast<double>(pos_ - from) * us_per_sample_;
         h.start = from;
+        if (pos_ >= l_.samples) return pause(h.us);
+        last_edge_ = pos_;
         return true;
     }
 
@@ -215,7 +212,7 @@ private:
             scale_ = 1.0;
             if (!align()) return false;
             uint8_t c = 0;
-            int leader = 0, since = 0;
+            int leader = 0, since = 0, ones = 0;
             double short_sum = 0;
             int short_count = 0;
             for (;;) {
@@ -223,6 +220,11 @@ private:
                 if (bit == Bit::bad) break;
                 c = static_cast<uint8_t>(c << 1 | (bit == Bit::one ? 1 : 0));
                 ++since;
+                // Read half a cycle out of step, a leader of a fast tape
+                // comes out as nothing but short cycles, all 1s: no leader
+                // holds that many, so look for the boundary again.
+                ones = bit == Bit::one ? ones + 1 : 0;
+                if (ones >= 16 && leader < leader_needed) break;
                 if (leader > 0) {
                     short_sum += last_short_cycle_;
                     ++short_count;

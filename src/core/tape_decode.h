@@ -33,11 +33,13 @@ struct TapeLevels {
 };
 
 // Turns samples into levels as they arrive from the WAV reader. The detector
-// follows the signal's mean (so a DC offset does not matter) and its size
-// (so a quiet recording reads like a loud one), and changes level only when
-// the signal has crossed well past the mean: noise riding on a level cannot
-// flip it. Polarity is kept as recorded; the machine's loader and our decoder
-// both time the cycles and care not which way up they are.
+// follows the signal's highest and lowest excursions (rising at once,
+// sinking slowly), and changes level only when the signal has crossed well
+// past the middle between them: a DC offset, a baseline that shifts after a
+// pause (as AC coupling makes it), quiet and loud recordings all read alike,
+// and noise riding on a level cannot flip it. Polarity is kept as recorded;
+// the machine's loader and our decoder both time the cycles and care not
+// which way up they are.
 class TapeLevelDetector final : public WavSink {
 public:
     TapeLevels levels;
@@ -48,11 +50,10 @@ public:
 private:
     bool started_ = false;
     bool high_ = false;
-    double mean_ = 0;
-    double size_ = 0;
-    double mean_follow_ = 0; // share of the distance to the sample taken each sample
-    double size_rise_ = 0;
-    double size_fall_ = 0;
+    double top_ = 0;
+    double bottom_ = 0;
+    double rise_ = 0; // share of the distance to a new extreme taken each sample
+    double sink_ = 0; // share of the distance back towards the signal
 };
 
 // A program as it travels on tape.

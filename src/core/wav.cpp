@@ -22,6 +22,10 @@ uint64_t frame_bytes(const WavReader& r) { return uint64_t{r.channels} * (r.bits
 
 WavStatus fail(WavReader& r, WavStatus s) { return r.status = s; }
 
+// Bytes of the file not yet consumed (a caller handing over more than the
+// size it gave leaves none).
+uint64_t remaining(const WavReader& r) { return r.file_size > r.offset ? r.file_size - r.offset : 0; }
+
 // The format chunk, held whole (or its first 40 bytes).
 WavStatus take_format(WavReader& r, const uint8_t* f, size_t size)
 {
@@ -48,7 +52,7 @@ WavStatus start_data(WavReader& r, uint64_t declared, WavSink& sink)
 {
     if (!r.have_format) return fail(r, WavStatus::data_first);
     r.declared_data = declared;
-    const uint64_t in_file = r.file_size > r.offset ? r.file_size - r.offset : 0;
+    const uint64_t in_file = remaining(r);
     r.data_cut = declared > in_file;
     const uint64_t bytes = std::min(declared, in_file);
     r.frames = bytes / frame_bytes(r);
@@ -67,7 +71,12 @@ WavStatus take_chunk_header(WavReader& r, WavSink& sink)
 {
     const uint8_t* h = r.held;
     const uint64_t size = le32(h + 4);
+    std::memcpy(r.chunk_id, h, 4);
+    r.chunk_size = size;
     if (std::memcmp(h, "data", 4) == 0) return start_data(r, size, sink);
+    // Sound data cut short still plays; a chunk before it that runs past
+    // the end means the sound (and maybe the format) never comes.
+    if (size > remaining(r)) return fail(r, WavStatus::chunk_cut);
     if (std::memcmp(h, "fmt ", 4) == 0 && !r.have_format) {
         r.part = WavReader::Part::format;
         r.held_len = 0;
@@ -214,6 +223,15 @@ std::string wav_problem(const WavReader& r)
         return "the WAV samples are " + std::to_string(r.bits) + " bits; only 8 and 16 bits are read";
     case WavStatus::rate_bad:
         return "the WAV sample rate is " + std::to_string(r.rate) + " Hz; from 8000 to 96000 Hz are read";
+    case WavStatus::chunk_cut: {
+        std::string id;
+        for (char c : r.chunk_id) {
+            if (c == 0) break;
+            id += c >= 0x20 && c < 0x7F ? c : '?';
+        }
+        return "the WAV file is cut short: its '" + id + "' chunk claims " + std::to_string(r.chunk_size) +
+               " bytes, more than the file holds";
+    }
     case WavStatus::data_first: return "the WAV sound data comes before its format chunk";
     case WavStatus::no_data: return "the WAV file holds no sound data";
     case WavStatus::empty: return "the WAV recording holds no sound";
@@ -233,7 +251,9 @@ std::vector<uint8_t> wav_make(const int16_t* samples, size_t n, uint32_t rate, i
     auto put = [&out](uint32_t v, int size) {
         for (int i = 0; i < size; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
-    auto tag = [&out](const char* t) { out.insert(out.end(), t, t + 4); };
+    auto tag = [&out](const char* t) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(t[i]));
+    };
     tag("RIFF");
     put(36 + data_size + (data_size & 1), 4);
     tag("WAVE");

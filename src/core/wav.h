@@ -25,6 +25,7 @@ enum class WavStatus {
     many_channels,  // more than two channels
     bits_bad,       // not 8 or 16 bits a sample
     rate_bad,       // outside 8,000-96,000 samples a second
+    chunk_cut,      // a chunk before the audio data claims more bytes than the file has
     data_first,     // audio data before any format chunk
     no_data,        // the file ends without an audio data chunk
     empty,          // the audio data holds no whole sample
@@ -56,6 +57,8 @@ struct WavReader {
     uint64_t frames = 0;        // sample frames in the data chunk that the file holds
     uint64_t declared_data = 0; // data bytes the chunk header claims
     bool data_cut = false;      // the data chunk claims more bytes than the file has
+    char chunk_id[5] = {};      // the chunk whose header was read last
+    uint64_t chunk_size = 0;    // and the length it claims
 
     // Parser state: what the next bytes are, and how many are still wanted.
     enum class Part { riff, chunk_header, format, skip, data } part = Part::riff;

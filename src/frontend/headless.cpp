@@ -396,11 +396,17 @@ void step_press(const PressableKey& key)
     step_frames(vkey_hold_slices);
 }
 
-// Runs until the tape has played and the load command is typed.
-int finish_load(const std::string& path)
+// Runs until the tape has played and the load command is typed. `doubt` is
+// our decoder's reason why a recording holds no good program: the load then
+// fails with it, once the tape has played for the ROM to try all the same.
+int finish_load(const std::string& path, const std::string& doubt = {})
 {
     // The tape stops by itself once its last unit has passed, read or not.
     while (cas_ticks != 0 || emu_vkey_busy()) run_frame();
+    if (!doubt.empty()) {
+        report(path + ": nothing loaded: " + doubt);
+        return exit_failed;
+    }
     // A loader follows the tape to its checksum; when nothing read it that
     // far (a ROM that never reads the cassette), the program did not load.
     if (!cas_heard_end) {
@@ -410,27 +416,24 @@ int finish_load(const std::string& path)
     return exit_ok;
 }
 
-// A WAV recording plays as the tape; our decoder's doubts about it are told
-// but do not stop it, as the ROM's loader has the last word.
-bool play_recording(const std::string& path)
+// A WAV recording plays as the tape, whatever our decoder thinks of it.
+int load_recording(const std::string& path)
 {
     RecordingFile rec;
     std::string error;
     if (!read_recording_file(path.c_str(), rec, error)) {
         report(error);
-        return false;
+        return exit_usage;
     }
-    if (const std::string note = recording_note(path.c_str(), rec); !note.empty()) report(note);
+    if (!rec.cut_note.empty()) report(path + ": " + rec.cut_note + "; playing what is there");
+    const std::string doubt = recording_doubt(rec);
     emu_drop_recording(std::move(rec.levels), rec.scan);
-    return true;
+    return finish_load(path, doubt);
 }
 
 int step_load(const std::string& path)
 {
-    if (file_is_recording(path.c_str())) {
-        if (!play_recording(path)) return exit_usage;
-        return finish_load(path);
-    }
+    if (file_is_recording(path.c_str())) return load_recording(path);
     size_t size = 0;
     const ReadResult r = read_file_into(path.c_str(), vzbuf, sizeof vzbuf, size);
     if (r != ReadResult::ok) {

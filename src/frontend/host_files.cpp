@@ -93,15 +93,19 @@ bool read_recording_file(const char* path, RecordingFile& rec, std::string& erro
     return true;
 }
 
+std::string recording_doubt(const RecordingFile& rec)
+{
+    if (rec.scan.first_good()) return {};
+    if (rec.scan.files.empty()) return rec.scan.problem;
+    const TapeFile& f = rec.scan.files.front();
+    return "\"" + std::string(f.name) + "\": " + f.problem;
+}
+
 std::string recording_note(const char* path, const RecordingFile& rec)
 {
     std::string note = rec.cut_note;
-    if (!rec.scan.first_good()) {
-        const std::string why = rec.scan.files.empty() ? rec.scan.problem
-                                                       : "\"" + std::string(rec.scan.files.front().name) +
-                                                             "\": " + rec.scan.files.front().problem;
-        note += (note.empty() ? "" : "; ") + ("our decoder finds no good program on it (" + why + ")");
-    }
+    if (const std::string why = recording_doubt(rec); !why.empty())
+        note += (note.empty() ? "" : "; ") + ("our decoder finds no good program on it: " + why);
     if (note.empty()) return note;
     return std::string(path) + ": " + note + "; playing it all the same";
 }

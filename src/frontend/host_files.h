@@ -35,6 +35,10 @@ struct RecordingFile {
 // cannot be played, with `error` one line naming the file and the reason.
 bool read_recording_file(const char* path, RecordingFile& rec, std::string& error);
 
+// Why our decoder finds no good program on a recording ("no leader found",
+// "\"NAME\": checksum wrong at byte n ..."); empty when it finds one.
+std::string recording_doubt(const RecordingFile& rec);
+
 // One line worth telling the user about a recording that is played although
 // something is amiss (the file holds less than its header says, our decoder
 // finds no good program on it), naming the file; empty when all is well.

@@ -1,7 +1,8 @@
 // Bad input end to end: the built tallix program, run headless in a temporary
 // directory, is handed every kind of file a user can get wrong (empty, a
 // directory, one byte too large, a cut header, a wrong magic, a program past
-// the top of memory, unreadable, a ROM of the wrong size) and saves that
+// the top of memory, unreadable, a ROM of the wrong size, broken WAV
+// recordings) and saves that
 // cannot be written (a read-only directory, a full disk, all numbered names
 // taken). Each must give exactly one line on standard error, change no file
 // that was there, and never crash or trip a sanitizer.
@@ -58,6 +59,33 @@ Bytes vz_file(uint16_t start, size_t data_len, const char* magic = "VZF0")
     f[21] = 0xF0;
     f[22] = uint8_t(start);
     f[23] = uint8_t(start >> 8);
+    return f;
+}
+
+// A PCM WAV file with the format fields given around `data`.
+Bytes wav_file(uint16_t channels, uint32_t rate, uint16_t bits, const Bytes& data)
+{
+    Bytes f;
+    auto tag = [&f](const char* t) {
+        for (int i = 0; i < 4; ++i) f.push_back(uint8_t(t[i]));
+    };
+    auto le = [&f](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) f.push_back(uint8_t(v >> (8 * i)));
+    };
+    tag("RIFF");
+    le(uint32_t(36 + data.size()), 4);
+    tag("WAVE");
+    tag("fmt ");
+    le(16, 4);
+    le(1, 2);
+    le(channels, 2);
+    le(rate, 4);
+    le(rate * channels * bits / 8, 4);
+    le(channels * bits / 8u, 2);
+    le(bits, 2);
+    tag("data");
+    le(uint32_t(data.size()), 4);
+    f.insert(f.end(), data.begin(), data.end());
     return f;
 }
 
@@ -186,6 +214,13 @@ TEST_F(BadInputTest, BadFilesAreRefusedWithOneLine)
     put(work / "truncated.vz", truncated);
     put(work / "magic.vz", vz_file(0x7AE9, 3, "VZF1"));
     put(work / "past-end.vz", vz_file(0xFF00, 256));
+    // Tape recordings: a header cut short, a format of no channels, and a
+    // chunk that claims more bytes than any disk holds.
+    put(work / "cut.wav", {'R', 'I', 'F', 'F', 0x24, 0x10, 0, 0, 'W', 'A'});
+    put(work / "silent.wav", wav_file(0, 22050, 16, Bytes(64, 0)));
+    Bytes huge = wav_file(1, 22050, 16, Bytes(64, 0));
+    std::fill(huge.begin() + 16, huge.begin() + 20, 0xFF); // the format chunk's length
+    put(work / "huge.wav", huge);
     put(work / "unreadable.vz", vz_file(0x7AE9, 3));
     put(work / "short.rom", Bytes(16383, 0x76));
     put(work / "long.rom", Bytes(16385, 0x76));
@@ -212,6 +247,12 @@ TEST_F(BadInputTest, BadFilesAreRefusedWithOneLine)
         {"truncated header", {"--rom", rom, "--load", "truncated.vz"}, "truncated.vz: not loaded: not a .VZ", false},
         {"wrong magic", {"--rom", rom, "--load", "magic.vz"}, "magic.vz: not loaded: not a .VZ", false},
         {"program past FFFF", {"--rom", rom, "--load", "past-end.vz"}, "past-end.vz: not loaded: not a .VZ", false},
+        {"WAV header cut short", {"--rom", rom, "--load", "cut.wav"},
+         "cut.wav: not loaded: the WAV file is cut short: it ends inside its header", false},
+        {"WAV of 0 channels", {"--rom", rom, "--load", "silent.wav"},
+         "silent.wav: not loaded: the WAV file declares 0 channels", false},
+        {"WAV chunk of 4 GB", {"--rom", rom, "--load", "huge.wav"},
+         "huge.wav: not loaded: the WAV file is cut short: its 'fmt ' chunk claims 4294967295 bytes", false},
         {"missing program", {"--rom", rom, "--load", "nothing.vz"}, "nothing.vz: cannot open it", false},
         {"unreadable program", {"--rom", rom, "--load", "unreadable.vz"}, "unreadable.vz: cannot open it", true},
         {"empty ROM", {"--rom", "empty"}, "empty: not a ROM image: it must be exactly 16384 bytes", false},

@@ -1,0 +1,267 @@
+// Tape recordings end to end through the built tallix program: recordings
+// made by the tests' own recorder, at the usual rates and sample sizes and
+// spoilt the ways real ones are, load on Tallix BASIC through the runner's
+// --load and the program lists and runs; a damaged one says what is wrong
+// and loads nothing; --convert turns programs into recordings and back.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "test_recording.h"
+
+namespace fs = std::filesystem;
+using namespace tape_test;
+
+#ifdef TALLIX_PROGRAM
+
+namespace {
+
+class TapeRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tallix-tape-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void put(const std::string& name, const Bytes& bytes)
+    {
+        std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                          static_cast<std::streamsize>(bytes.size()));
+    }
+    Bytes get(const std::string& name)
+    {
+        std::ifstream in(dir / name, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Runs tallix with `args` in the temporary directory.
+    int run(const std::vector<std::string>& args)
+    {
+        std::string cmd = "cd '" + dir.string() + "' && '" TALLIX_PROGRAM "'";
+        for (const std::string& a : args) cmd += " '" + a + "'";
+        cmd += " > stdout.txt 2> stderr.txt";
+        const int status = std::system(cmd.c_str());
+        const Bytes o = get("stdout.txt"), e = get("stderr.txt");
+        out.assign(o.begin(), o.end());
+        err.assign(e.begin(), e.end());
+        fs::remove(dir / "stdout.txt");
+        fs::remove(dir / "stderr.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Loads `file` on Tallix BASIC, then LIST and RUN; the screen as text.
+    int load_list_run(const std::string& file)
+    {
+        return run({"--headless", "--frames", "100", "--load", file, "--type", "LIST\\nRUN\\n", "--screen-text", "-"});
+    }
+
+    fs::path dir;
+    std::string out, err;
+};
+
+// The screen after LIST and RUN of the counting program.
+bool listed_and_ran(const std::string& screen)
+{
+    for (const char* line : {"10 FOR I=1 TO 3", "20 PRINT I*7", "30 NEXT", "RUN", " 7 ", " 14 ", " 21 "})
+        if (screen.find(line) == std::string::npos) return false;
+    return screen.find("FOUND HELLO") != std::string::npos;
+}
+
+// Every usual rate, both sample sizes, and the ways real recordings are off:
+// a speed 5% either way, noise, a DC offset, the polarity turned over, a
+// second channel, a leader of any length, the pause after the name, the
+// sound of a tape recorder.
+TEST_F(TapeRunnerTest, RecordingsLoadOnOurBasicAndTheProgramListsAndRuns)
+{
+    const Recording cases[] = {
+        {11025, 8, false, 1.00, 0.0, 0.0, false, 255},
+        {11025, 16, false, 1.05, 0.25, 0.0, true, 255},
+        {11025, 8, true, 0.95, 0.2, -0.2, false, 128},
+        {22050, 8, false, 0.95, 0.25, 0.0, false, 255},
+        {22050, 16, true, 1.00, 0.0, 0.3, true, 20},
+        {44100, 8, false, 1.05, 0.2, -0.25, true, 255},
+        {44100, 16, false, 0.95, 0.25, 0.15, false, 600},
+        {48000, 8, true, 1.05, 0.0, 0.0, true, 255},
+        {48000, 16, false, 1.00, 0.25, -0.3, false, 128},
+        // Upside down, the long high after the name of pauses that once
+        // wrapped the loader's pulse count round.
+        {22050, 16, false, 1.00, 0.1, 0.0, true, 255, 5000},
+        {22050, 8, false, 1.05, 0.1, 0.0, true, 255, 2300},
+        {44100, 16, false, 0.95, 0.1, 0.0, false, 255, 2300},
+        // A tape recorder's soft edges and drifting level.
+        {22050, 16, false, 1.05, 0.1, 0.1, true, 255, 4000, -1, -1, 2500, 100},
+        {11025, 8, true, 0.95, 0.05, 0.0, false, 255, 4000, -1, -1, 3000, 50},
+    };
+    for (const Recording& r : cases) {
+        put("tape.wav", record({counting_program()}, r));
+        EXPECT_EQ(0, load_list_run("tape.wav")) << describe(r) << "\n" << err;
+        EXPECT_TRUE(listed_and_ran(out)) << describe(r) << ":\n" << out;
+        EXPECT_EQ("", err) << describe(r);
+    }
+}
+
+// A recording of the program and of its .VZ file converted by --convert both
+// load the same way.
+TEST_F(TapeRunnerTest, ConvertedFileLoadsLikeTheProgram)
+{
+    put("hello.vz", vz_bytes(counting_program()));
+    for (const char* rate : {"11025", "44100"}) {
+        ASSERT_EQ(0, run({"--convert", "hello.vz", "hello.wav", "--rate", rate})) << err;
+        ASSERT_EQ(0, load_list_run("hello.wav")) << err;
+        EXPECT_TRUE(listed_and_ran(out)) << rate << ":\n" << out;
+    }
+}
+
+// .VZ -> .wav -> .VZ gives the same file back, byte for byte, for BASIC and
+// machine code, empty and 17-character names, short and long programs, at
+// the default rate (44,100 Hz, 8-bit mono) and at the ends of --rate.
+TEST_F(TapeRunnerTest, ConvertRoundTripGivesIdenticalFiles)
+{
+    Program code;
+    code.type = 0xF1;
+    code.name = "SEVENTEEN LETTERS";
+    code.start = 0x8000;
+    for (int i = 0; i < 6000; ++i) code.data.push_back(static_cast<uint8_t>(i * 7 + i / 256));
+    Program nameless = counting_program();
+    nameless.name = "";
+    const Program programs[] = {counting_program(), code, nameless};
+    for (const Program& p : programs) {
+        for (const char* rate : {"", "8000", "96000"}) {
+            put("in.vz", vz_bytes(p));
+            std::vector<std::string> args = {"--convert", "in.vz", "tape.wav"};
+            if (*rate) args.insert(args.end(), {"--rate", rate});
+            ASSERT_EQ(0, run(args)) << err;
+            const Bytes wav = get("tape.wav");
+            ASSERT_GT(wav.size(), 44u);
+            const uint32_t want_rate = *rate ? static_cast<uint32_t>(std::stoul(rate)) : 44100;
+            const Bytes format = wav_file(1, want_rate, 8, {});
+            EXPECT_EQ(Bytes(format.begin() + 8, format.begin() + 36), Bytes(wav.begin() + 8, wav.begin() + 36))
+                << "8-bit mono at " << want_rate;
+            ASSERT_EQ(0, run({"--convert", "tape.wav", "out.vz"})) << err;
+            EXPECT_EQ(vz_bytes(p), get("out.vz")) << p.name << " at " << want_rate;
+            EXPECT_EQ("", err);
+        }
+    }
+    // What was found is said on standard output.
+    EXPECT_EQ("out.vz: BASIC program \"\" 7AE9-7B09 (32 bytes)\n", out);
+}
+
+// A recording of several files gives OUT-1.vz, OUT-2.vz, ... in their order,
+// or only the one --name picks; a name that is not there is refused with the
+// names that are.
+TEST_F(TapeRunnerTest, ConvertSplitsSeveralFilesOrPicksOneByName)
+{
+    Program second = counting_program();
+    second.name = "GAME";
+    second.data[4] = 0x84; // CLS for FOR: another program
+    Program third;
+    third.type = 0xF1;
+    third.name = "CODE";
+    third.start = 0x9000;
+    third.data = {0xC9};
+    put("three.wav", record({counting_program(), second, third}, Recording{}));
+    ASSERT_EQ(0, run({"--convert", "three.wav", "games.vz"})) << err;
+    EXPECT_EQ(vz_bytes(counting_program()), get("games-1.vz"));
+    EXPECT_EQ(vz_bytes(second), get("games-2.vz"));
+    EXPECT_EQ(vz_bytes(third), get("games-3.vz"));
+    EXPECT_FALSE(fs::exists(dir / "games.vz"));
+    EXPECT_EQ("games-1.vz: BASIC program \"HELLO\" 7AE9-7B09 (32 bytes)\n"
+              "games-2.vz: BASIC program \"GAME\" 7AE9-7B09 (32 bytes)\n"
+              "games-3.vz: machine-code program \"CODE\" 9000-9001 (1 bytes)\n",
+              out);
+
+    ASSERT_EQ(0, run({"--convert", "three.wav", "one.vz", "--name", "game"})) << err;
+    EXPECT_EQ(vz_bytes(second), get("one.vz"));
+    EXPECT_FALSE(fs::exists(dir / "one-1.vz"));
+
+    EXPECT_EQ(1, run({"--convert", "three.wav", "none.vz", "--name", "PACMAN"}));
+    EXPECT_EQ("tallix: three.wav: no file named \"PACMAN\" on it (it holds \"HELLO\", \"GAME\", \"CODE\")\n", err);
+    EXPECT_FALSE(fs::exists(dir / "none.vz"));
+}
+
+// A damaged recording says exactly what is wrong, in one line, and loads
+// nothing: --convert writes no file, --load fails once the tape has played.
+TEST_F(TapeRunnerTest, DamagedRecordingSaysWhyAndLoadsNothing)
+{
+    Recording flipped, cut;
+    flipped.flip_byte = 20; // a data byte 0x20 read as 0x21
+    cut.cut_at_byte = 30;
+    struct Case {
+        const char* what;
+        Bytes wav;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"a bit turned over", record({counting_program()}, flipped),
+         "\"HELLO\": checksum wrong at byte 43 (the tape says 0A5A, the bytes add up to 0A5B)"},
+        {"cut off", record({counting_program()}, cut), "\"HELLO\": the signal breaks off at byte 30"},
+        {"silence", wav_file(1, 22050, 8, Bytes(22050, 128)), "no leader found"},
+    };
+    for (const Case& c : cases) {
+        put("bad.wav", c.wav);
+        EXPECT_EQ(1, run({"--convert", "bad.wav", "bad.vz"})) << c.what;
+        const std::string convert_line = std::string(c.problem[0] == '"' ? "tallix: bad.wav: " : "tallix: bad.wav: nothing converted: ") + c.problem + "\n";
+        EXPECT_EQ(convert_line, err) << c.what;
+        EXPECT_FALSE(fs::exists(dir / "bad.vz")) << c.what;
+
+        EXPECT_EQ(1, run({"--headless", "--frames", "100", "--load", "bad.wav"})) << c.what;
+        EXPECT_EQ(std::string("tallix: bad.wav: nothing loaded: ") + c.problem + "\n", err) << c.what;
+    }
+}
+
+// A data chunk that claims far more sound than the file holds (a recording
+// cut short by a full disk or a crash) plays what is there, with one line
+// saying so.
+TEST_F(TapeRunnerTest, RecordingShorterThanItsHeaderSaysPlaysWhatIsThere)
+{
+    Bytes wav = record({counting_program()}, Recording{});
+    for (int i = 40; i < 44; ++i) wav[i] = 0xFF;
+    put("cut.wav", wav);
+    ASSERT_EQ(0, load_list_run("cut.wav")) << err;
+    EXPECT_TRUE(listed_and_ran(out)) << out;
+    EXPECT_EQ("tallix: cut.wav: the WAV header claims 4294967295 bytes of sound but the file ends before them; "
+              "playing what is there\n",
+              err);
+}
+
+// Mistakes on the --convert command line are refused with one line.
+TEST_F(TapeRunnerTest, ConvertRefusesBadCommandLines)
+{
+    put("in.vz", vz_bytes(counting_program()));
+    put("in.wav", record({counting_program()}, Recording{}));
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--convert", "in.vz"}, "needs an input and an output file"},
+        {{"--convert", "in.vz", "out.vz"}, "name the output FILE.wav"},
+        {{"--convert", "in.wav", "out.wav"}, "name the output FILE.vz"},
+        {{"--convert", "in.vz", "out.wav", "--rate", "7999"}, "from 8000 to 96000, not '7999'"},
+        {{"--convert", "in.vz", "out.wav", "--rate", "fast"}, "not 'fast'"},
+        {{"--convert", "in.wav", "out.vz", "--rate", "8000"}, "--rate is for writing a recording"},
+        {{"--convert", "in.vz", "out.wav", "--name", "X"}, "--name picks a program from a recording"},
+        {{"--convert", "missing.vz", "out.wav"}, "missing.vz: cannot open it"},
+        {{"--convert", "in.vz", "out.wav", "--loud"}, "unknown option --loud"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(2, run(c.args)) << c.message;
+        EXPECT_EQ(0u, err.rfind("tallix: ", 0)) << err;
+        EXPECT_NE(std::string::npos, err.find(c.message)) << err;
+        EXPECT_FALSE(fs::exists(dir / "out.wav"));
+        EXPECT_FALSE(fs::exists(dir / "out.vz"));
+    }
+}
+
+} // namespace
+
+#endif
