@@ -19,25 +19,11 @@
 
 #include "display.h"
 #include "machine.h"
+#include "rom_symbols.h"
 #include "tallix_rom.h"
 #include "z80emu.h"
 
 namespace {
-
-// pasmo writes one "NAME EQU 01234H" line per symbol.
-std::map<std::string, unsigned> read_symbols()
-{
-    std::map<std::string, unsigned> symbols;
-    std::ifstream in(TALLIX_ROM_SYMBOLS_FILE);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string name, equ, value;
-        if (!(fields >> name >> equ >> value) || equ != "EQU" || value.empty() || value.back() != 'H') continue;
-        symbols[name] = static_cast<unsigned>(std::stoul(value.substr(0, value.size() - 1), nullptr, 16));
-    }
-    return symbols;
-}
 
 // The machine's 4-byte single as one word: exponent in the top byte, then
 // the mantissa's high byte with the sign in its bit 7, middle, low.

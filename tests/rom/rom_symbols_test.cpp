@@ -12,24 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "rom_symbols.h"
 #include "tallix_rom.h"
 
 namespace {
-
-// pasmo writes one "NAME EQU 01234H" line per symbol.
-std::map<std::string, unsigned> read_symbols()
-{
-    std::map<std::string, unsigned> symbols;
-    std::ifstream in(TALLIX_ROM_SYMBOLS_FILE);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string name, equ, value;
-        if (!(fields >> name >> equ >> value) || equ != "EQU" || value.empty() || value.back() != 'H') continue;
-        symbols[name] = static_cast<unsigned>(std::stoul(value.substr(0, value.size() - 1), nullptr, 16));
-    }
-    return symbols;
-}
 
 struct Fixed {
     const char* symbol;

@@ -16,24 +16,11 @@
 
 #include "display.h"
 #include "machine.h"
+#include "rom_symbols.h"
 #include "tallix_rom.h"
 #include "z80emu.h"
 
 namespace {
-
-std::map<std::string, unsigned> read_symbols()
-{
-    std::map<std::string, unsigned> symbols;
-    std::ifstream in(TALLIX_ROM_SYMBOLS_FILE);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string name, equ, value;
-        if (!(fields >> name >> equ >> value) || equ != "EQU" || value.empty() || value.back() != 'H') continue;
-        symbols[name] = static_cast<unsigned>(std::stoul(value.substr(0, value.size() - 1), nullptr, 16));
-    }
-    return symbols;
-}
 
 // System variables and our own bookkeeping, as the ROM names them.
 constexpr uint16_t rstvec = 0x7800, strbot = 0x78A0, txttab = 0x78A4, valtype = 0x78AF, memtop = 0x78B1;
