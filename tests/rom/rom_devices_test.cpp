@@ -17,57 +17,16 @@
 #include "frame.h"
 #include "host.h"
 #include "machine.h"
+#include "rom_machine.h"
 #include "rom_session.h"
 #include "tallix_rom.h"
 #include "typing.h"
 
 namespace {
 
-class QuietHost final : public VzHost {
-public:
-    void speaker_transition() override {}
-    HostPointer pointer() override { return {false, 0, 0, 0, 0}; }
-    bool file_exists(const char*) override { return false; }
-    bool write_file(const char*, const uint8_t*, size_t) override { return true; }
-    void message(const char*) override {}
-};
-
 // The machine with our ROM, in-process: typing, tapes and the picture.
-class RomDevices : public ::testing::Test {
+class RomDevices : public RomOnMachine {
 protected:
-    void SetUp() override
-    {
-        emu_set_host(&host);
-        emu_init(fontrom.data(), tallix_rom_2_1);
-        cycles_count = 0;
-        skip_cycles = 0;
-        cas_ticks = 0;
-        emu_vkey_cancel();
-        frames(100);
-    }
-    void TearDown() override { emu_set_host(nullptr); }
-
-    void frames(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            CpuExec(vz_frame_cycles);
-            emu_vkey_step();
-        }
-    }
-    void type(const std::string& text)
-    {
-        ASSERT_TRUE(emu_vkey_type(text.data(), text.size()));
-        while (emu_vkey_busy()) frames(1);
-        frames(5);
-    }
-    void play(const char* name, uint8_t type, uint16_t start, const std::vector<uint8_t>& data)
-    {
-        ASSERT_TRUE(cas_set_data(name, type, start, static_cast<uint16_t>(data.size()), data.data()));
-        cas_ticks = ticks;
-        for (int i = 0; i < 50 * 120 && cas_ticks != 0; ++i) frames(1);
-        ASSERT_EQ(cas_ticks, 0u) << "the tape did not play out";
-        frames(10);
-    }
     // The palette index of every pixel of the picture the machine shows now.
     std::vector<uint8_t> picture() const
     {
@@ -90,7 +49,6 @@ protected:
         return false;
     }
 
-    QuietHost host;
 };
 
 constexpr uint8_t graphics_bit = 0x08, colour_set_bit = 0x10;

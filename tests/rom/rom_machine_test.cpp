@@ -16,20 +16,11 @@
 #include "frame.h"
 #include "host.h"
 #include "machine.h"
+#include "rom_machine.h"
 #include "tallix_rom.h"
 #include "typing.h"
 
 namespace {
-
-class CountingHost final : public VzHost {
-public:
-    void speaker_transition() override { ++transitions; }
-    HostPointer pointer() override { return {false, 0, 0, 0, 0}; }
-    bool file_exists(const char*) override { return false; }
-    bool write_file(const char*, const uint8_t*, size_t) override { return true; }
-    void message(const char*) override {}
-    int transitions = 0;
-};
 
 // The ASCII form of a text screen cell: bit 6 set is the normal look, letters
 // in the inverse look (bit 6 clear) come out in lower case.
@@ -44,44 +35,8 @@ char cell_char(uint8_t code)
 
 constexpr uint8_t escape_key = 0x40; // key_matrix row 8: the host's Escape = CTRL + minus
 
-class RomMachine : public ::testing::Test {
+class RomMachine : public RomOnMachine {
 protected:
-    void SetUp() override
-    {
-        emu_set_host(&host);
-        emu_init(fontrom.data(), tallix_rom_2_1);
-        cycles_count = 0;
-        skip_cycles = 0;
-        cas_ticks = 0;
-        emu_vkey_cancel();
-        frames(100);
-    }
-    void TearDown() override { emu_set_host(nullptr); }
-
-    void frames(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            CpuExec(vz_frame_cycles);
-            emu_vkey_step();
-        }
-    }
-    void type(const std::string& text)
-    {
-        ASSERT_TRUE(emu_vkey_type(text.data(), text.size()));
-        while (emu_vkey_busy()) frames(1);
-        frames(5);
-    }
-    // Plays a tape of a program and runs until it has played out.
-    void play(const char* name, uint8_t type, uint16_t start, const std::vector<uint8_t>& data,
-              bool damage = false)
-    {
-        ASSERT_TRUE(cas_set_data(name, type, start, static_cast<uint16_t>(data.size()), data.data()));
-        if (damage) cas_buf[cas_stream_size(name, static_cast<uint16_t>(data.size())) - 5] ^= 0x10;
-        cas_ticks = ticks;
-        for (int i = 0; i < 50 * 120 && cas_ticks != 0; ++i) frames(1);
-        ASSERT_EQ(cas_ticks, 0u) << "the tape did not play out";
-        frames(10);
-    }
     std::string row(int r) const
     {
         std::string s;
@@ -108,7 +63,6 @@ protected:
     }
     uint16_t word(uint16_t a) const { return static_cast<uint16_t>(vzcontext.memory[a] | vzcontext.memory[a + 1] << 8); }
 
-    CountingHost host;
 };
 
 // "10 PRINT 7" as the program store holds it at 0x7AE9.

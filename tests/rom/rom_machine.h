@@ -1,0 +1,71 @@
+// Our BASIC ROM running in-process on the machine core: a fixture that boots
+// it, runs frames, types through the typing engine and plays tapes by hand.
+// The host counts speaker transitions and writes nothing.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cas.h"
+#include "display.h"
+#include "emu_core.h"
+#include "frame.h"
+#include "host.h"
+#include "machine.h"
+#include "tallix_rom.h"
+#include "typing.h"
+
+class CountingHost final : public VzHost {
+public:
+    void speaker_transition() override { ++transitions; }
+    HostPointer pointer() override { return {false, 0, 0, 0, 0}; }
+    bool file_exists(const char*) override { return false; }
+    bool write_file(const char*, const uint8_t*, size_t) override { return true; }
+    void message(const char*) override {}
+    int transitions = 0;
+};
+
+class RomOnMachine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        emu_set_host(&host);
+        emu_init(fontrom.data(), tallix_rom_2_1);
+        cycles_count = 0;
+        skip_cycles = 0;
+        cas_ticks = 0;
+        emu_vkey_cancel();
+        frames(100);
+    }
+    void TearDown() override { emu_set_host(nullptr); }
+
+    void frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            CpuExec(vz_frame_cycles);
+            emu_vkey_step();
+        }
+    }
+    void type(const std::string& text)
+    {
+        ASSERT_TRUE(emu_vkey_type(text.data(), text.size()));
+        while (emu_vkey_busy()) frames(1);
+        frames(5);
+    }
+    // Plays a tape of a program (one data bit flipped when `damage`) and runs
+    // until it has played out.
+    void play(const char* name, uint8_t type, uint16_t start, const std::vector<uint8_t>& data,
+              bool damage = false)
+    {
+        ASSERT_TRUE(cas_set_data(name, type, start, static_cast<uint16_t>(data.size()), data.data()));
+        if (damage) cas_buf[cas_stream_size(name, static_cast<uint16_t>(data.size())) - 5] ^= 0x10;
+        cas_ticks = ticks;
+        for (int i = 0; i < 50 * 120 && cas_ticks != 0; ++i) frames(1);
+        ASSERT_EQ(cas_ticks, 0u) << "the tape did not play out";
+        frames(10);
+    }
+
+    CountingHost host;
+};
