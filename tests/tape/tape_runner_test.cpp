@@ -98,8 +98,9 @@ TEST_F(TapeRunnerTest, RecordingsLoadOnOurBasicAndTheProgramListsAndRuns)
         {22050, 8, false, 1.05, 0.1, 0.0, true, 255, 2300},
         {44100, 16, false, 0.95, 0.1, 0.0, false, 255, 2300},
         // A tape recorder's soft edges and drifting level.
-        {22050, 16, false, 1.05, 0.1, 0.1, true, 255, 4000, -1, -1, 2500, 100},
-        {11025, 8, true, 0.95, 0.05, 0.0, false, 255, 4000, -1, -1, 3000, 50},
+        {.rate = 22050, .bits = 16, .speed = 1.05, .noise = 0.1, .dc = 0.1, .inverted = true, .lowpass_hz = 2500,
+         .highpass_hz = 100},
+        {.rate = 11025, .bits = 8, .stereo = true, .speed = 0.95, .noise = 0.05, .lowpass_hz = 3000, .highpass_hz = 50},
     };
     for (const Recording& r : cases) {
         put("tape.wav", record({counting_program()}, r));

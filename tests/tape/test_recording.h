@@ -128,7 +128,7 @@ inline std::vector<Piece> signal(const std::vector<Program>& programs, const Rec
         size_t pause_after = 0;
         Bytes b = tape_bytes(p, pause_after);
         constexpr int sync = 5; // the type byte's index in b
-        if (r.flip_byte >= 0) b[sync + r.flip_byte] ^= 1;
+        if (r.flip_byte >= 0 && sync + static_cast<size_t>(r.flip_byte) < b.size()) b[sync + r.flip_byte] ^= 1;
         for (size_t i = 0; i < b.size(); ++i) {
             if (i == pause_after) s.push_back({-1, r.pause_us});
             if (r.cut_at_byte >= 0 && static_cast<int>(i) == sync + r.cut_at_byte) {
