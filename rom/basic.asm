@@ -84,6 +84,8 @@ main:	ld sp,(CMDSP)
 	ld hl,0xFFFF			; direct mode
 	ld (CURLINE),hl
 	call inline
+	ld a,0				; a BREAK pressed at the prompt ends
+	ld (BRKFLAG),a			; there, not in the next command
 	jr c,main
 	dec hl
 	call chrget
@@ -98,7 +100,7 @@ main:	ld sp,(CMDSP)
 	jr main
 main_direct:
 	call crunch
-	ld hl,CRBUF
+	ld hl,INBUF
 	call chrgot
 	jp exec_stmt
 
@@ -169,9 +171,8 @@ exec_stmt:
 	push de
 	cp 0x80
 	jr nc,exec_token
-	cp '&'				; the program's own statements
-	jp nz,st_let			; no keyword: an assignment
-	inc hl
+	cp '&'				; the program's own statements, HL on
+	jp nz,st_let			; the '&' (handlers step past it)
 	jp AMPVEC
 exec_token:
 	cp T_NEW+1
@@ -227,6 +228,20 @@ stmt_table:
 ; ------------------------------------------------------------ errors
 
 BASIC_ERRORS	MACRO
+; nodirect: ?ILLEGAL DIRECT ERROR for a statement typed without a line
+; number (INPUT reads its answer into the line buffer, where such a
+; statement is being carried out). A = the character at HL again.
+nodirect:
+	push hl
+	ld hl,(CURLINE)
+	inc hl
+	ld a,h
+	or l
+	pop hl
+	jr z,iderr
+	ld a,(hl)
+	ret
+
 E_NF	equ 0			; in the order of the machine's error codes
 E_SN	equ 1
 E_RG	equ 2

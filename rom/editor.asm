@@ -39,7 +39,30 @@ getkey_l:
 getkey_got:
 	push af
 	call cursor_off
+	call click
+	call rnd_stir
 	pop af
+	ret
+
+; rnd_stir: mix the frame count and the refresh register into the random
+; seed. A person's keys come at moments no two runs share, so RND differs
+; from run to run; keys typed by the headless runner come at the same
+; frames every time, so its runs repeat. Keeps BC, DE, HL.
+rnd_stir:
+	push hl
+	ld hl,FRND+3
+	ld a,r
+	add a,(hl)
+	ld (hl),a
+	dec hl
+	ld a,(FRAMES)
+	xor (hl)
+	ld (hl),a
+	dec hl
+	ld a,(FRAMES+1)
+	add a,(hl)
+	ld (hl),a
+	pop hl
 	ret
 
 ; inline: read a line typed on the screen into INBUF, zero-terminated.

@@ -337,8 +337,8 @@ op_paren:
 	db ')'
 	ret
 op_amp:					; '&': the program's own handler, called
-	inc hl				; with HL after the '&'; it leaves its
-	jp AMPVEC			; value as USR does
+	jp AMPVEC			; with HL on the '&' (handlers step past
+					; it); it leaves its value as USR does
 op_token:
 	cp T_MINUS
 	jr z,op_minus
@@ -710,9 +710,14 @@ pophl_ret:
 	pop hl
 	ret
 
-; INKEY$: the key accepted by the keyboard scan since the last time, as a
-; string of one character, or "" when there is none; reading it takes it,
-; and the keys typed ahead with it.
+; INKEY$: a string of one character, or "" when no key is down. First the
+; key the frame interrupt accepted since the last read (a new press or a
+; repeat), which the read takes; when there is none, the key held down now
+; (once two scans have seen it). So a press is never missed by a loop, a
+; held key keeps coming back (games move while it is held), and the double
+; read of real programs, A$=INKEY$:A$=INKEY$, throws away a key accepted
+; long ago and gets the one down now. Keys typed ahead for the editor are
+; dropped.
 op_inkey:
 	inc hl
 	push hl
@@ -722,6 +727,13 @@ op_inkey:
 	ld hl,LASTKEY
 	ld a,(hl)
 	ld (hl),0
+	or a
+	jr nz,op_inkey_got
+	ld a,(KCOUNT)
+	or a
+	jr z,op_inkey_got
+	ld a,(LASTK)
+op_inkey_got:
 	ei
 	ld hl,NUMBUF
 	ld (hl),a

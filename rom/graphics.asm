@@ -83,12 +83,14 @@ color_set:
 	pop hl
 	ret
 
-; CLS: the text screen as always; in MODE(1) the graphics screen, all
-; background.
+; CLS: the text screen, cleared. In MODE(1) it goes back to the text screen
+; first, as programs that draw and then CLS:PRINT their text expect.
 st_gcls:
-	ld a,(LATCHCOPY)
-	and 0x08
-	jp z,cls
+	push hl
+	ld hl,LATCHCOPY
+	res 3,(hl)
+	jr mode_text
+
 ; gr_clear: every pixel of the graphics screen 0, the cursor home. Keeps HL.
 gr_clear:
 	push hl
@@ -253,17 +255,17 @@ gr_char:
 	ld (de),a
 	ret
 
-; fn_point: POINT(x,y), HL on the POINT token. In MODE(1) the colour of the
-; pixel (2-4 yellow, blue, red in colour set 0; 6-8 cyan, magenta, orange
-; in set 1) or 0 for the background; in MODE(0) -1 when the quarter is lit,
-; else 0. The integer into the FAC, HL after the ')'. Uses all registers.
+; fn_point: POINT(x,y), HL on the POINT token. In MODE(1) the pixel's
+; colour number, its value + 1: 1 for the background, 2-4 for the others,
+; the same in both colour sets (programs test POINT(X,Y)<>1 for a track);
+; in MODE(0) -1 when the quarter is lit, else 0. The integer into the FAC,
+; HL after the ')'. Uses all registers.
 fn_point:
 	call chrget
 	call gr_xy
 	ld a,(de)
 	jr z,point_text
 	and c
-	jr z,point_int
 point_shift:				; the pixel's value down to bits 1-0
 	bit 0,c
 	jr nz,point_value
@@ -272,12 +274,6 @@ point_shift:				; the pixel's value down to bits 1-0
 	jr point_shift
 point_value:
 	inc a
-	ld b,a
-	ld a,(LATCHCOPY)		; colour set 1: the colours 5-8
-	and 0x10
-	rrca
-	rrca
-	add a,b
 point_int:
 	push hl
 	ld l,a

@@ -5,14 +5,15 @@
 ; in data bits 0-5. SHIFT is row 2 bit 2 and CTRL row 1 bit 2. The frame
 ; interrupt scans the matrix once every 20 ms, accepts a key once it has been
 ; seen in two scans in a row (debounce), repeats a held key after half a
-; second, clicks the speaker for every accepted key and puts the key into an
-; eight-key ring that the editor reads.
+; second and puts the key into an eight-key ring that the editor reads. The
+; interrupt never writes the latch (games set the display mode on the latch
+; without telling 0x783B): the editor clicks for the keys it takes.
 
 REPDELAY	equ 25		; frames before a held key repeats
 REPRATE		equ 3		; frames between repeats
 
 KBD_IRQ	MACRO
-; irq: the frame interrupt (IM 1 at 0x0038 through the RAM vector).
+; irq: the frame interrupt (IM 1 at 0x0038).
 irq:	push af
 	push bc
 	push de
@@ -78,7 +79,7 @@ kacc_q:	ld hl,KBHEAD			; into the ring unless it is full
 	add hl,de
 	ld a,(LASTK)
 	ld (hl),a
-	; fall into the click
+	ret
 
 ; click: a short tick on the speaker. Both speaker bits of the latch swing
 ; against each other a few times; the latch then gets its copy back, so the

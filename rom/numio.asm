@@ -132,16 +132,41 @@ fpow10_32:
 ; ---------------------------------------------------------------- reading
 
 ; num_parse: read the number at HL: an optional sign (+ or -, for INPUT,
-; VAL and DATA), digits with at most one point, then optionally E, a sign
-; (+ or -, or their tokens 0xCD and 0xCE as a program line holds them) and
-; digits. A whole number in -32768..32767 without point or exponent comes
-; back as an integer (VALTYPE 2, value at 0x7921/22), anything else as a
-; single (VALTYPE 4), rounded to nearest from its first nine digits.
-; An E with no digits after it is not part of the number. Too large a
-; number gives ?OVERFLOW ERROR; too small a one is 0.
+; VAL and DATA), digits with at most one point, then optionally E or D (a
+; double's exponent, as the machine writes 3D3), a sign (+ or -, or their
+; tokens 0xCD and 0xCE as a program line holds them) and digits, then
+; optionally a type sign: % makes it an integer, ! and # a single. A whole
+; number in -32768..32767 without point or exponent comes back as an
+; integer (VALTYPE 2, value at 0x7921/22), anything else as a single
+; (VALTYPE 4), rounded to nearest from its first nine digits. An exponent
+; letter with no digits after it is not part of the number. Too large a
+; number gives ?OVERFLOW ERROR (so does 32768%); too small a one is 0.
 ; Out: HL after the number, carry clear; or, when HL holds no number,
 ; carry set and HL unchanged. Changes AF, BC, DE.
 num_parse:
+	call np_body
+	ret c
+	ld a,(hl)
+	cp '%'
+	jr z,np_isint
+	cp '!'
+	jr z,np_issng
+	cp '#'
+	jr z,np_issng
+	or a
+	ret
+np_isint:
+	ld a,2
+	jr np_typed
+np_issng:
+	ld a,4
+np_typed:
+	inc hl
+	call fac_conv
+	or a
+	ret
+
+np_body:
 	push hl				; where the text starts
 	xor a
 	ld (FFLAGS),a
@@ -194,6 +219,8 @@ np_int_end:
 	cp '.'-'0'
 	jr z,np_long
 	cp 'E'-'0'
+	jr z,np_long
+	cp 'D'-'0'
 	jr z,np_long
 	ld a,(FFLAGS)
 	or a
@@ -329,8 +356,10 @@ np_mant_done:
 	ld de,0
 	ld a,(hl)
 	cp 'E'
+	jr z,np_exp
+	cp 'D'
 	jr nz,np_scale
-	push hl				; in case no digits follow the E
+np_exp:	push hl				; in case no digits follow the E
 	inc hl
 	ld c,0				; the exponent's sign
 	ld a,(hl)

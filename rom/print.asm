@@ -135,6 +135,7 @@ INPUT_STMT	MACRO
 ; for more when too few were typed, ?EXTRA IGNORED tells of too many; a
 ; line left empty leaves the variables as they are.
 st_input:
+	call nodirect
 	ld (INSTMT),hl
 	cp '"'
 	jr nz,input_np
@@ -465,7 +466,7 @@ up_dec:	call up_peek
 	call up_take
 	jr up_dec
 up_n5:	ld a,c
-	cp 41				; room for the digits in INBUF
+	cp 41				; room for the digits in USEDIGITS
 	jp nc,fcerr
 up_n6:	ld a,d
 	or c
@@ -589,14 +590,14 @@ us_len:	ld a,(hl)
 	ld a,'%'
 	call putc
 	jp puts
-us_lend:				; INBUF: the digits after zeros, at
+us_lend:				; USEDIGITS: the digits after zeros, at
 	ld a,(USEDEC)			; least one before the places
 	inc a
 	cp b
 	jr nc,us_lb
 	ld a,b
 us_lb:	ld c,a				; C = their count
-	ld hl,INBUF
+	ld hl,USEDIGITS
 	sub b
 us_zero:
 	jr z,us_copy
@@ -617,7 +618,7 @@ us_copy:
 	ld a,c
 	sub b
 	ld d,a				; D = digits before the point
-	ld hl,INBUF
+	ld hl,USEDIGITS
 	push hl				; where they start
 	ld hl,USEFLG
 	call us_width			; E = the width they take
@@ -627,12 +628,12 @@ us_copy:
 	ld a,d				; too wide: a lone 0 goes first
 	dec a
 	jr nz,us_over
-	ld a,(INBUF)
+	ld a,(USEDIGITS)
 	cp '0'
 	jr nz,us_over
 	dec d
 	pop af
-	ld hl,INBUF+1
+	ld hl,USEDIGITS+1
 	push hl
 	ld hl,USEFLG
 	call us_width

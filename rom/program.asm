@@ -43,7 +43,7 @@ findline_next:
 	ld l,a
 	jr findline_l
 
-; store_line: put line DE with the text in CRBUF (BC bytes) into the
+; store_line: put line DE with the text in INBUF (BC bytes) into the
 ; program: replace a line of that number, or delete it when the text is
 ; empty. Variables are cleared, as any change of the program does.
 store_line:
@@ -65,7 +65,7 @@ store_line:
 	ldir
 	ld (VARTAB),de
 store_nodel:
-	ld a,(CRBUF)
+	ld a,(INBUF)
 	or a
 	jr z,store_fix
 	ld hl,(SLSIZE)			; make room: link, number, text
@@ -101,7 +101,7 @@ store_nodel:
 	ld (hl),d
 	inc hl
 	ex de,hl
-	ld hl,CRBUF
+	ld hl,INBUF
 	ld bc,(SLSIZE)
 	ldir
 store_fix:
@@ -212,10 +212,10 @@ list_l:	ld a,(hl)
 	inc hl
 	or (hl)
 	dec hl
-	jr z,list_end
+	jp z,list_end
 	ld a,(BRKFLAG)
 	or a
-	jr nz,list_brk
+	jp nz,list_brk
 	push hl
 	inc hl
 	inc hl
@@ -243,7 +243,10 @@ list_c:	ld a,(hl)
 	jr nz,list_char			; a remark shows as it is
 	cp '"'
 	jr nz,list_nq
-	inc c				; bit 0 flips
+	bit 0,c				; bit 0 flips; the other bits stay
+	res 0,c
+	jr nz,list_char
+	set 0,c
 	jr list_char
 list_nq:
 	bit 0,c

@@ -4,8 +4,9 @@
 ; space to '?') and bit 6 choosing the look, set for the machine's normal
 ; dark-on-green text and clear for the inverse; bit 7 set, a 2 x 2 graphics
 ; block. Characters printed: 0x20-0x5F the character in the normal look,
-; 0x60-0xBF stored as they are (0x80-0xBF are the graphics blocks), 0xC0-0xFF
-; the character of code 0-0x3F in the inverse look. POLARITY = 1 swaps the
+; 0x60-0xBF stored as they are (0x80-0xBF are the graphics blocks; those of
+; 0x80-0x8F take the current COLOR), 0xC0-0xFF the character of code 0-0x3F
+; in the inverse look. POLARITY = 1 swaps the
 ; two looks, as programs that want an inverse screen ask.
 
 SCREEN_OUT	MACRO
@@ -207,12 +208,24 @@ scroll_ptr_ok:
 
 SCREEN_CODES	MACRO
 ; ascii_to_screen: the screen byte of the character A (0x20 or above, see
-; the top of this file). Keeps all other registers.
+; the top of this file). The blocks 0x80-0x8F take the current COLOR in
+; bits 4-6 (programs PEEK the screen for 0x9F after printing CHR$(143));
+; 0x90-0xBF carry their own colour. Keeps all other registers.
 ascii_to_screen:
 	cp 0x60
 	jr c,ats_char
 	cp 0xC0
-	ret c				; 0x60-0xBF as they are
+	jr nc,ats_char
+	cp 0x80
+	ret c				; 0x60-0x7F as they are
+	cp 0x90
+	ret nc				; 0x90-0xBF as they are
+	push bc
+	ld b,a
+	ld a,(FGCOLOR)
+	or b
+	pop bc
+	ret
 ats_char:
 	push bc
 	ld c,a

@@ -6,9 +6,9 @@
 ; Tones run with interrupts off, so that the frame interrupt does not put
 ; its own time into the cycles; BREAK is read from the keyboard every cycle.
 
-; The key click is the short sound the frame interrupt makes for every key
-; it accepts (click, with the keyboard); programs call it at 0x3450 as the
-; machine's beep. It keeps HL.
+; The key click is the short sound the editor makes for every key it takes
+; (click, with the keyboard); programs call it at 0x3450 as the machine's
+; beep. It keeps HL.
 beep	equ click
 
 ; tone: BC cycles of a square wave, each half HL loops of 26 processor cycles

@@ -18,9 +18,15 @@ start:	ld sp,TMPSTACK
 	ld a,0xC9			; the frame hook: a plain RET until set
 	ld (HOOK),a
 	ld a,0xC3			; '&' in BASIC text: a syntax error until
-	ld (AMPVEC),a			; a program installs its handler
+	ld (AMPVEC),a			; a program installs its handler; so are
+	ld (EXTVEC1),a			; the extension vectors, which programs
+	ld (EXTVEC2),a			; find with their JP in place
 	ld hl,snerr
 	ld (AMPVEC+1),hl
+	ld (EXTVEC1+1),hl
+	ld (EXTVEC2+1),hl
+	ld a,0x10			; the colour in force is 2, yellow
+	ld (FGCOLOR),a
 	xor a				; text mode, colour set 0, speaker quiet
 	ld (LATCH),a
 	ld (LATCHCOPY),a

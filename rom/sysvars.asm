@@ -1,6 +1,10 @@
 ; Tallix BASIC: the addresses of the hardware and of the system variables in
 ; RAM. The ones the machine's programs know keep their usual places; our own
-; bookkeeping lives in gaps between them.
+; bookkeeping lives in gaps between them, never where real programs keep
+; code or pointers of their own: 0x7847-0x7849, 0x7952-0x7953,
+; 0x797F-0x7985 and everything past the line buffer from 0x7A29 (but the
+; tape name buffer at 0x7A9D and its length at 0x7AD6, which are the tape's
+; there too).
 
 ; hardware
 KEYWIN		equ 0x6800	; keyboard rows (read), output latch (write)
@@ -34,33 +38,35 @@ FACHI		equ 0x7923	; (bias 128, 0 = zero); an integer is at FACLO
 FACEXP		equ 0x7924
 FARG		equ 0x7927	; second accumulator
 NUMBUF		equ 0x7930	; text of a number converted for printing
+EXTVEC1		equ 0x797F	; two JPs an extension of BASIC fills with
+EXTVEC2		equ 0x7982	; addresses (GET and PUT went through them)
 AMPVEC		equ 0x7994	; JP to the handler of '&' in BASIC text
-INBUF		equ 0x79E8	; line input buffer, 64 bytes
-INBUFLEN	equ 64
+INBUF		equ 0x79E8	; line input buffer, 64 bytes; a typed line is
+INBUFLEN	equ 64		; turned into tokens in place
 TAPENAME	equ 0x7A9D	; tape file name, up to 17 bytes
 TAPENAMELEN	equ 0x7AD6	; its length
 PROGZERO	equ 0x7AE7	; two zero bytes before the program
 PROGSTART	equ 0x7AE9	; first byte of a BASIC program
 
-TMPSTACK	equ 0x7A9C	; stack while starting, before memory is sized
+TMPSTACK	equ INBUF+INBUFLEN	; stack while starting, before memory is sized
 RAMTOP		equ 0x7AE9	; system area cleared at start-up
 
 ; our own bookkeeping, in places the machine's programs do not use (the
 ; device blocks at 0x7815-0x783A, the COLOR byte at 0x7846 and the hooks
 ; further up keep their meaning for programs)
-KEYBUF		equ 0x7847	; ring of 8 keys filled by the frame interrupt
-KBHEAD		equ 0x784F	; next slot the interrupt writes
-KBTAIL		equ 0x7850	; next slot the reader takes
-LASTK		equ 0x7851	; key seen by the previous scan (0 = none)
-KCOUNT		equ 0x7852	; frames that key has been held
-LASTK2		equ 0x7853	; the same, for the polled scan entry
-BRKFLAG		equ 0x7854	; set by the interrupt when BREAK is pressed
-FRAMES		equ 0x7855	; frame counter, 16 bits
-CURVIS		equ 0x7857	; 1 while the blinking cursor shows inverted
-INSTART		equ 0x7858	; screen address where the line being typed starts
-INEND		equ 0x785A	; furthest screen address typed in this line
-TXHI		equ 0x785C	; latch values of the tape output levels
-TXLO		equ 0x785D
+KEYBUF		equ 0x784A	; ring of 8 keys filled by the frame interrupt
+KBHEAD		equ 0x7852	; next slot the interrupt writes
+KBTAIL		equ 0x7853	; next slot the reader takes
+LASTK		equ 0x7854	; key seen by the previous scan (0 = none)
+KCOUNT		equ 0x7855	; frames that key has been held
+LASTK2		equ 0x7856	; the same, for the polled scan entry
+BRKFLAG		equ 0x7857	; set by the interrupt when BREAK is pressed
+FRAMES		equ 0x7858	; frame counter, 16 bits
+CURVIS		equ 0x785A	; 1 while the blinking cursor shows inverted
+INSTART		equ 0x785B	; screen address where the line being typed starts
+INEND		equ 0x785D	; furthest screen address typed in this line
+TXHI		equ 0x785F	; latch values of the tape output levels
+TXLO		equ 0x7860
 
 TXTPTR		equ 0x78B3	; saved text pointer (INPUT, errors)
 STKBASE		equ 0x78B5	; processor stack when no FOR or GOSUB is open
@@ -92,17 +98,18 @@ USEFLG		equ 0x78E4	; the number field's UF_ flags
 USEINT		equ 0x78E5	; its positions before the point
 USEDEC		equ 0x78E6	; its decimal places
 
-CRBUF		equ 0x7A28	; tokenised form of the typed line, 72 bytes
-LOADNAME	equ 0x7A70	; name CLOAD looks for, 18 bytes
-FOUNDNAME	equ 0x7A82	; name read from tape, 18 bytes
-
-TAPETYPE	equ 0x7AD7	; type byte read from tape
-CHKSUM		equ 0x7AD8	; running 16-bit tape checksum
-TAPESTART	equ 0x7ADA	; load address read from tape
-TAPEEND		equ 0x7ADC	; end address read from tape
-WANTNAME	equ 0x7ADE	; 1 when CLOAD was given a name
-LEADERCNT	equ 0x7ADF	; leader bytes seen while syncing
-RUNAFTER	equ 0x7AE0	; 1 for CRUN: run the program once loaded
+; One statement's work space, 48 bytes below the line buffer: the tape
+; statements' header and PRINT USING's digits, never needed at once.
+SCRATCH		equ 0x79B8
+USEDIGITS	equ SCRATCH	; PRINT USING: zeros and digits, up to 41
+FOUNDNAME	equ SCRATCH	; name read from tape, 18 bytes (in one page)
+TAPETYPE	equ SCRATCH+18	; type byte read from tape
+CHKSUM		equ SCRATCH+19	; running 16-bit tape checksum
+TAPESTART	equ SCRATCH+21	; load address read from tape
+TAPEEND		equ SCRATCH+23	; end address read from tape
+LEADERCNT	equ SCRATCH+25	; leader bytes seen while syncing
+RUNAFTER	equ SCRATCH+26	; 1 for CRUN: run the program once loaded
+VERIFYBAD	equ SCRATCH+27	; VERIFY: not 0 once the tape differed from memory
 
 ; token numbers the interpreter tests for
 T_END		equ 0x80
@@ -168,7 +175,7 @@ FEXT		equ 0x7920	; the FAC mantissa's next byte (a double's), while reading
 
 ; the string engine's bookkeeping (strings.asm)
 STRFRE		equ 0x7950	; lowest byte of string space in use (texts fill it from MEMTOP down)
-TMPPTR		equ 0x7952	; next free temporary descriptor
+TMPPTR		equ 0x7976	; next free temporary descriptor
 TMPDESC		equ 0x7954	; the temporary descriptors, 3 bytes each, and one spare
 NTEMP		equ 8		; temporaries an expression may hold at once
 GCTOP		equ 0x796F	; collecting garbage: the texts from here up are in place
@@ -180,5 +187,4 @@ GCOLD		equ 0x7974	; where the text moved by the last pass was (to 0x7975)
 ; printer.asm, verify.asm)
 FGCOLOR		equ 0x7846	; COLOR's foreground as (colour - 1) * 16: bits 4-6 of a block
 LPRCOL		equ 0x789B	; the printer's column (0 after a carriage return)
-VERIFYBAD	equ 0x7980	; VERIFY: not 0 once the tape differed from memory
 T_POINT		equ 0xC6

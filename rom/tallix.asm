@@ -32,8 +32,8 @@
 reset:	di
 	jp start
 
-	org 0x0008			; RST 08 ... 30 and the interrupt go through
-rst08:	jp RSTVEC+0			; RAM, so that programs can redirect them
+	org 0x0008			; RST 08 ... 30 go through RAM, so that
+rst08:	jp RSTVEC+0			; programs can redirect them
 	org 0x0010
 rst10:	jp RSTVEC+3
 	org 0x0018
@@ -47,8 +47,9 @@ scan2_entry:				; 1 for BREAK
 	jp pollkey
 	org 0x0030
 rst30:	jp RSTVEC+15
-	org 0x0038			; IM 1: the frame interrupt, every 20 ms
-rst38:	jp RSTVEC+18
+	org 0x0038			; IM 1: the frame interrupt, every 20 ms,
+rst38:	jp irq				; straight to ours: games overwrite the
+					; RAM vectors and still wait for 0x787D
 
 	org 0x0049			; wait for a key: A
 waitkey_entry:

@@ -27,13 +27,6 @@ TAPE_STMTS	MACRO
 st_csave:
 	call tapename
 	push hl
-	ld hl,TAPENAME
-	ld de,LOADNAME			; the name was read into LOADNAME
-	ex de,hl
-	ld bc,17
-	ldir
-	ld a,(WANTNAME)
-	ld (TAPENAMELEN),a
 	ld hl,(TXTTAB)
 	ld (TAPESTART),hl
 	ld hl,(VARTAB)
@@ -82,10 +75,12 @@ cload_code:				; machine code starts at its address
 	ei
 	jp (hl)
 
-; tapename: an optional quoted name at HL into LOADNAME (at most 16
-; characters, zero-terminated); WANTNAME = its length (0 for none).
+; tapename: an optional quoted name at HL into the tape name buffer (at
+; most 16 characters, zero-terminated), its length (0 for none) beside it;
+; HL after it, A the next character. Machine-code programs call it at
+; 0x358C to name a tape. Uses BC, DE.
 tapename:
-	ld de,LOADNAME
+	ld de,TAPENAME
 	ld b,0
 	call chrgot
 	cp '"'
@@ -112,7 +107,7 @@ tapename_end:
 	xor a
 	ld (de),a
 	ld a,b
-	ld (WANTNAME),a
+	ld (TAPENAMELEN),a
 	jp chrgot
 	ENDM
 
@@ -330,8 +325,8 @@ rx_sum:	call rx_byte
 	cp a				; Z: a good byte
 	ret
 
-; tape_load: wait for a tape (the one named LOADNAME when WANTNAME is not
-; 0) and load it where it says. The names of other tapes are shown.
+; tape_load: wait for a tape (the one named in TAPENAME when its length is
+; not 0) and load it where it says. The names of other tapes are shown.
 tape_load:
 	call newline
 	ld hl,s_waiting
@@ -355,10 +350,10 @@ tape_load_name:
 	jr nz,tape_load_name
 	ld (hl),0
 tape_load_named:
-	ld a,(WANTNAME)
+	ld a,(TAPENAMELEN)
 	or a
 	jr z,tape_load_body
-	ld hl,LOADNAME
+	ld hl,TAPENAME
 	ld de,FOUNDNAME
 tape_load_cmp:
 	ld a,(de)

@@ -8,12 +8,16 @@
 ; FRE(0) to see the free memory.
 
 CRUNCH	MACRO
-; crunch: turn the text at HL into tokens in CRBUF. Keywords become their
-; token; text in quotes and after REM or DATA stays as typed, bytes 0x80-0xFF
-; included; digits stay digits; an apostrophe starts a remark, stored as
-; ':' REM 0xFB as the machine stores it. Returns BC = the length with the
-; closing zero. Uses A, DE, HL.
-crunch:	ld de,CRBUF
+; crunch: turn the text at HL, in the line buffer, into tokens in place
+; from INBUF (programs keep their own code just past the buffer, so the
+; line is never copied anywhere else). Keywords become their token; text in
+; quotes and after REM or DATA stays as typed, bytes 0x80-0xFF included;
+; digits stay digits; an apostrophe starts a remark, stored as ':' REM 0xFB
+; as the machine stores it. A token is never longer than what it stands
+; for, so the tokens never overtake the text still to be read; only the
+; apostrophe's three bytes can, and then the remark moves up first.
+; Returns BC = the length with the closing zero. Uses A, DE, HL.
+crunch:	ld de,INBUF
 crunch_l:
 	ld a,(hl)
 	or a
@@ -65,17 +69,6 @@ crunch_data_copy:
 	inc hl
 	inc de
 	jr crunch_data_l
-crunch_apos:
-	inc hl
-	ld a,':'
-	ld (de),a
-	inc de
-	ld a,T_REM
-	ld (de),a
-	inc de
-	ld a,T_APOS
-	ld (de),a
-	inc de
 crunch_rest:				; REM: as typed to the end
 	ld a,(hl)
 	ld (de),a
@@ -83,7 +76,7 @@ crunch_rest:				; REM: as typed to the end
 	jr z,crunch_done
 	inc hl
 	inc de
-	jr crunch_rest
+	jp crunch_rest
 crunch_quote:
 	ld (de),a
 	inc hl
@@ -105,12 +98,93 @@ crunch_end:
 crunch_done:
 	inc de
 	ex de,hl
-	ld de,CRBUF
+	ld de,INBUF
 	or a
 	sbc hl,de
 	ld b,h
 	ld c,l
 	ret
+
+; The apostrophe: its three bytes need at most two more than the text has
+; given up so far (a line number gives up at least one), so the remark's
+; text moves up by what is missing; the line may then end on the byte past
+; the buffer, never further: a remark that would go further is cut there,
+; and one with no room for its three bytes at all is dropped (only a full
+; line typed without a number, where a remark does nothing, gets there).
+crunch_apos:
+	inc hl				; HL = the remark's text
+	push hl
+	ld hl,INBUF+INBUFLEN-3
+	or a
+	sbc hl,de
+	pop hl
+	ld a,0
+	jr c,crunch_end			; no room: the line ends here
+	push de				; the three bytes' place
+	inc de
+	inc de
+	inc de				; DE = where the text goes
+	push hl
+	ex de,hl
+	or a
+	sbc hl,de			; how far up it must go
+	jr c,crunch_apos_in		; not at all: it is copied down
+	jr z,crunch_apos_in
+	ld b,0
+	ld c,l				; BC = 1 or 2
+	pop hl
+	push hl
+crunch_apos_z:				; HL = the text's zero
+	cp (hl)
+	jr z,crunch_apos_e
+	inc hl
+	jr crunch_apos_z
+crunch_apos_e:
+	push hl
+	add hl,bc
+	ld de,INBUF+INBUFLEN+1
+	sbc hl,de
+	pop hl
+	jr c,crunch_apos_fits
+	ld hl,INBUF+INBUFLEN		; cut so that it ends on the last byte
+	sbc hl,bc			; it may use
+	ld (hl),a
+crunch_apos_fits:
+	ld d,h
+	ld e,l
+	ex de,hl
+	add hl,bc
+	ex de,hl			; DE = the zero's new place
+	pop bc				; the text's start
+	push hl
+	or a
+	sbc hl,bc
+	ld b,h
+	ld c,l
+	inc bc				; its length with the zero
+	pop hl
+	lddr
+	pop de
+	ld h,d
+	ld l,e
+	inc hl
+	inc hl
+	inc hl				; HL = the text, now where it goes
+	jr crunch_apos_mark
+crunch_apos_in:
+	pop hl
+	pop de
+crunch_apos_mark:
+	ld a,':'
+	ld (de),a
+	inc de
+	ld a,T_REM
+	ld (de),a
+	inc de
+	ld a,T_APOS
+	ld (de),a
+	inc de
+	jp crunch_rest
 
 ; kwmatch: is there a keyword at HL? Carry and A = its token, HL past it;
 ; otherwise no carry and HL unchanged.

@@ -297,17 +297,20 @@ TEST_F(RomSession, SoundErrorsAndBreakDuringALongNote)
 }
 
 // POINT after SET and RESET, read back on the text screen once the program
-// has ended; ?FUNCTION CODE ERROR for points off the screen and bad modes
-// and colours.
+// has ended: in MODE(1) the pixel's value + 1 in both colour sets (1 the
+// background, as racing games test POINT(X,Y)<>1 for the track), in MODE(0)
+// -1 for a lit quarter; ?FUNCTION CODE ERROR for points off the screen and
+// bad modes and colours. After reset the colour in force is 2.
 TEST_F(RomSession, PointReadsBackWhatSetAndResetDid)
 {
     const struct {
         const char* program;
         const char* shown;
     } cases[] = {
-        {"MODE(1):COLOR 3:SET(5,7):A=POINT(5,7):B=POINT(4,7)\n20 RESET(5,7):C=POINT(5,7)", " 3  0  0"},
-        {"MODE(1):COLOR 4,1:SET(127,63):A=POINT(127,63)\n20 COLOR 6:SET(0,0):B=POINT(0,0):C=POINT(1,0)", " 8  6  0"},
-        {"MODE(1):COLOR 5,0:SET(9,9):A=POINT(9,9):COLOR 2:SET(9,9)\n20 B=POINT(9,9):C=PEEK(28672+9*32+2)", " 0  2  16"},
+        {"MODE(1):SET(1,3):A=POINT(1,3):B=POINT(0,3):C=PEEK(28768)", " 2  1  16"},
+        {"MODE(1):COLOR 3:SET(5,7):A=POINT(5,7):B=POINT(4,7)\n20 RESET(5,7):C=POINT(5,7)", " 3  1  1"},
+        {"MODE(1):COLOR 4,1:SET(127,63):A=POINT(127,63)\n20 COLOR 6:SET(0,0):B=POINT(0,0):C=POINT(1,0)", " 4  2  1"},
+        {"MODE(1):COLOR 5,0:SET(9,9):A=POINT(9,9):COLOR 2:SET(9,9)\n20 B=POINT(9,9):C=PEEK(28672+9*32+2)", " 1  2  16"},
         {"CLS:SET(0,0):A=POINT(0,0):B=POINT(1,0):SET(63,31)\n20 RESET(63,31):C=POINT(63,31)", "-1  0  0"},
         {"CLS:COLOR 1:PRINT@0,\"X\";:A=POINT(0,0):SET(1,1)\n20 B=POINT(1,1):C=PEEK(28672)", " 0 -1  129"},
     };
@@ -365,18 +368,19 @@ TEST_F(RomSession, PrinterGetsLprintLlistAndCopy)
 // USR(x): the routine at 0x788E finds x as an integer at 0x7921 and gives an
 // integer back there by setting 0x78AF to 2; a routine that does not, gives
 // the argument back. '&' calls the routine at 0x7994 in an expression (its
-// value as USR's) and as a statement; before a program sets it, a syntax
+// value as USR's) and as a statement, with HL on the '&' (the handler steps
+// past it, as every real one does); before a program sets it, a syntax
 // error.
 TEST_F(RomSession, UsrAndTheAmpersandVectorCallMachineCode)
 {
     // 0x9000: HL = (0x7921) * 2 into 0x7921, type 2. 0x9010: RET.
-    // 0x9020: '&': 1234 as an integer, a count at 0x9040 one up, HL kept.
+    // 0x9020: '&': past it, 1234 as an integer, a count at 0x9040 one up.
     Code code(0x9000);
     code.b({0x2A, 0x21, 0x79, 0x29, 0x22, 0x21, 0x79}).ld_a(2).w(0x32, 0x78AF).b({0xC9});
     code.bytes.resize(0x10, 0);
     code.b({0xC9});
     code.bytes.resize(0x20, 0);
-    code.b({0xE5}).ld_hl(1234).w(0x22, 0x7921).ld_a(2).w(0x32, 0x78AF);
+    code.b({0x23, 0xE5}).ld_hl(1234).w(0x22, 0x7921).ld_a(2).w(0x32, 0x78AF);
     code.w(0x3A, 0x9040).b({0x3C}).w(0x32, 0x9040).b({0xE1, 0xC9});
     code.bytes.resize(0x41, 0);
     run({"--frames", "50", "--type", "&\n", "--screen-text", "-", "--type",

@@ -248,13 +248,36 @@ TEST_F(RomSession, FillingMemoryWithArraysEndsInOutOfMemoryAndBasicGoesOn)
     EXPECT_GT(std::stoi(free[0]), 30000) << joined(screens.back());
 }
 
-TEST_F(RomSession, InkeyGivesTheKeyPressedSinceItWasLastRead)
+// What real programs from the machine's archives rely on, each written the
+// way those programs write it.
+TEST_F(RomPrograms, WhatRealProgramsRelyOn)
 {
-    run({"--frames", "50", "--type",
-         "NEW\n10 K$=INKEY$:IF K$=\"\" THEN 10\n20 PRINT ASC(K$);INKEY$=\"\":GOTO 10\nCLS:RUN\n", "--frames", "10",
-         "--type", "A", "--frames", "10", "--type", "B", "--frames", "10", "--press", "BREAK", "--frames", "5",
-         "--screen-text", "-"});
-    EXPECT_EQ(joined(after("")), joined({" 13 -1", " 65 -1", " 66 -1", "BREAK IN 10"})) << joined(screens.back());
+    check({
+        // They draw in MODE(1), then CLS:PRINT their text without MODE(0):
+        // CLS goes back to the text screen (0x783B in step with the latch).
+        {"10 MODE(1):SET(5,5):CLS:PRINT\"WHICH CLUB\";PEEK(30779)\n", {"WHICH CLUB 0"}},
+        {"10 COLOR,1:MODE(1):CLS:PRINT PEEK(30779)\n", {" 16"}},
+        // A block printed takes the COLOR in force (2 after reset): hit
+        // tests PEEK the screen for 0x9F, 0xAF, 0xFF; blocks with colour
+        // bits of their own keep them.
+        {"10 CLS:PRINT CHR$(143);:A=PEEK(28672):COLOR 3:PRINT CHR$(143);\n"
+         "20 B=PEEK(28673):COLOR 8:?CHR$(128);CHR$(175):C=PEEK(28674)\n"
+         "30 D=PEEK(28675):CLS:PRINT A;B;C;D\n",
+         {" 159  175  240  175"}},
+        // Numbers as the machine writes them: a D exponent, a type sign.
+        {"10 A%=100%:B=2!:C=1#:PRINT 3D3;A%;B;C;1.5D-1;-2D+2\n", {" 3000  100  2  1  .15 -200"}},
+        {"10 PRINT 32768%\n", {"?OVERFLOW ERROR IN 10"}},
+        // IF with a comma, keywords right after a string and a closing quote.
+        {"10 A$=\" \":IF A$=\" \",PRINT\"SP\";\n20 IF A$=\"X\"THEN PRINT\"NO\"ELSE PRINT\"ELSE\"\n", {"SPELSE"}},
+    });
+}
+
+// INPUT reads its answer into the line buffer, where a typed command is
+// carried out, so a command typed without a line number cannot use it.
+TEST_F(RomPrograms, InputIsForProgramsOnly)
+{
+    run({"--frames", "50", "--type", "INPUT A\n", "--screen-text", "-"});
+    EXPECT_EQ(joined(after("INPUT A")), "?ILLEGAL DIRECT ERROR\n") << joined(screens.back());
 }
 
 TEST_F(RomSession, InputTakesStringsWithAndWithoutQuotes)

@@ -65,13 +65,19 @@ const Fixed FIXED_VARIABLES[] = {
 
 // Addresses that programs read or POKE with a meaning of their own: the
 // device blocks and keyboard work area, the COLOR byte, the type byte, the
-// '&' vector and two more hooks. Only the named variables may sit there.
+// '&' vector and two more hooks; and the places where real programs keep
+// machine code or pointers of their own: 0x7847-0x7849, 0x7952-0x7953, the
+// extension vectors at 0x797F-0x7985 and everything past the 64-byte line
+// buffer from 0x7A29 up to the program. Only the variables named for those
+// same purposes may sit there.
 struct Range {
     unsigned first, last;
 };
-const Range PROGRAMS_OWN[] = {{0x7815, 0x783A}, {0x7846, 0x7846}, {0x78AF, 0x78AF},
-                              {0x7994, 0x7996}, {0x79AC, 0x79AE}, {0x79B5, 0x79B7}};
-const char* const ALLOWED_THERE[] = {"CURSOR", "POLARITY", "VALTYPE", "AMPVEC", "FGCOLOR"};
+const Range PROGRAMS_OWN[] = {{0x7815, 0x783A}, {0x7846, 0x7846}, {0x7847, 0x7849}, {0x78AF, 0x78AF},
+                              {0x7952, 0x7953}, {0x797F, 0x7985}, {0x7994, 0x7996}, {0x79AC, 0x79AE},
+                              {0x79B5, 0x79B7}, {0x7A29, 0x7AE8}};
+const char* const ALLOWED_THERE[] = {"CURSOR",   "POLARITY",    "VALTYPE",  "AMPVEC",  "FGCOLOR",
+                                     "EXTVEC1",  "EXTVEC2",     "TAPENAME", "TAPENAMELEN", "PROGZERO"};
 
 } // namespace
 
@@ -129,8 +135,9 @@ TEST(RomSymbols, EmbeddedImageIsTheAssembledOne)
     const std::vector<uint8_t> image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_EQ(image.size(), sizeof tallix_rom_2_1);
     EXPECT_TRUE(std::equal(image.begin(), image.end(), tallix_rom_2_1));
-    // Reset disables interrupts; the interrupt entry jumps through RAM.
+    // Reset disables interrupts; the interrupt entry goes straight to the
+    // ROM's handler, not through RAM (games overwrite the RAM vectors).
     EXPECT_EQ(tallix_rom_2_1[0x0000], 0xF3);
     EXPECT_EQ(tallix_rom_2_1[0x0038], 0xC3);
-    EXPECT_EQ(tallix_rom_2_1[0x0039] | tallix_rom_2_1[0x003A] << 8, 0x7812);
+    EXPECT_EQ(tallix_rom_2_1[0x0039] | tallix_rom_2_1[0x003A] << 8, read_symbols().at("irq"));
 }

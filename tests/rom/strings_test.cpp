@@ -22,10 +22,10 @@
 
 namespace {
 
-// System variables and our own bookkeeping, as the ROM names them.
+// System variables, at the places programs know them.
 constexpr uint16_t rstvec = 0x7800, strbot = 0x78A0, txttab = 0x78A4, valtype = 0x78AF, memtop = 0x78B1;
 constexpr uint16_t vartab = 0x78F9, arytab = 0x78FB, fretop = 0x78FD, faclo = 0x7921;
-constexpr uint16_t inbuf = 0x79E8, strfre = 0x7950, tmpptr = 0x7952, tmpdesc = 0x7954;
+constexpr uint16_t inbuf = 0x79E8;
 constexpr int ntemp = 8;
 
 // The memory every test starts from: a program line holding literals, two
@@ -133,8 +133,12 @@ protected:
         poke_word(faclo, static_cast<uint16_t>(v));
         mem(valtype) = 2;
     }
-    int temporaries() const { return (vz_peek_word(vzcontext, tmpptr) - tmpdesc) / 3; }
-    uint16_t free_pointer() const { return vz_peek_word(vzcontext, strfre); }
+    // The string engine's own bookkeeping, wherever the ROM keeps it.
+    int temporaries() const
+    {
+        return (vz_peek_word(vzcontext, static_cast<uint16_t>(sym("TMPPTR"))) - static_cast<int>(sym("TMPDESC"))) / 3;
+    }
+    uint16_t free_pointer() const { return vz_peek_word(vzcontext, static_cast<uint16_t>(sym("STRFRE"))); }
 
     // A new string in string space, as a temporary in the FAC (str_new).
     void make(const std::string& text)
