@@ -23,12 +23,7 @@ irq:	push af
 	ld (FRAMES),hl
 	call kirq
 	call HOOK			; programs may hang their own work here
-	pop hl
-	pop de
-	pop bc
-	pop af
-	ei
-	reti
+	jp irq_exit			; at 0x2ED5, where hooks may end too
 
 ; kirq: one debounced scan; queues a newly accepted key.
 kirq:	call kscan

@@ -234,11 +234,32 @@ list_l:	ld a,(hl)
 	ex de,hl
 	ld a,' '
 	call putc
+	call list_text
+	call newline_force
+	pop hl
+	ld a,(hl)
+	inc hl
+	ld h,(hl)
+	ld l,a
+	jp list_l
+list_done:
+	pop hl
+list_end:
+	pop hl
+	ret
+list_brk:
+	pop hl
+	jp breaknc
+
+; list_text: the text of a program line at HL, through putc, as it was
+; typed: tokens as their keywords, but not inside quotes, in DATA up to
+; its ':' and in remarks. HL ends past the line's zero. Uses A, C.
+list_text:
 	ld c,0				; C: bit 0 in quotes, 1 in DATA, 2 in REM
 list_c:	ld a,(hl)
 	inc hl
 	or a
-	jr z,list_eol
+	ret z
 	bit 2,c
 	jr nz,list_char			; a remark shows as it is
 	cp '"'
@@ -287,22 +308,46 @@ list_kw:
 list_char:
 	call putc			; bytes from 0x80 as the characters they are
 	jr list_c
-list_eol:
-	call newline_force
-	pop hl
-	ld a,(hl)
+
+; expand_line: the text of a program line at HL (after its number), as
+; LIST shows it, into the line buffer: at most 63 characters and a zero.
+; Machine-code programs call it at 0x2B7E. Returns HL = INBUF. Uses A, C.
+expand_line:
+	push de
+	ld de,INBUF
+	ld (EXPPTR),de
+	ld a,(OUTDEV)
+	push af
+	ld a,2
+	ld (OUTDEV),a
+	call list_text
+	pop af
+	ld (OUTDEV),a
+	ld hl,(EXPPTR)
+	ld (hl),0
+	ld hl,INBUF
+	pop de
+	ret
+
+; mem_putc: putc into the line buffer (OUTDEV 2), AF on the stack; the
+; characters past the 63rd are dropped. Keeps all registers.
+mem_putc:
+	pop af
+	push hl
+	push de
+	ld hl,(EXPPTR)
+	ld de,INBUF+INBUFLEN-1
+	or a
+	sbc hl,de
+	add hl,de
+	jr nc,mem_putc_full
+	ld (hl),a
 	inc hl
-	ld h,(hl)
-	ld l,a
-	jp list_l
-list_done:
-	pop hl
-list_end:
+	ld (EXPPTR),hl
+mem_putc_full:
+	pop de
 	pop hl
 	ret
-list_brk:
-	pop hl
-	jp breaknc
 
 ; newline_force: end the line being printed; a line that just filled the
 ; row has already moved the cursor on.

@@ -35,9 +35,11 @@ cls:	push hl
 ; rub out the character left of the cursor; other codes below 0x20 do
 ; nothing.
 putc:	push af
-	ld a,(OUTDEV)			; 1: the printer takes it (printer.asm)
-	dec a
+	ld a,(OUTDEV)			; 1: the printer takes it (printer.asm),
+	dec a				; 2: the line buffer (expand_line)
 	jp z,lpr_putc
+	dec a
+	jp z,mem_putc
 	pop af
 ; putc_scr: the same on the screen, whatever OUTDEV says.
 putc_scr:

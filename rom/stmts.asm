@@ -177,12 +177,20 @@ st_run:	jr z,run_all
 	ld sp,(STKBASE)
 	jp runline
 ; run_setup: what RUN does before the first line: variables cleared, the
-; DATA pointer and the stacks reset. Returns to the caller.
+; DATA pointer and the stacks reset, and a program running, before its
+; first line: HL = the zero before it, so that the next statement
+; (0x1D1E, which programs push before calling this at 0x1B5D) is the
+; program's first. Returns to the caller. Uses all registers.
 run_setup:
 	call clearvars
-	pop hl
+	pop de
 	ld sp,(STKBASE)
-	jp (hl)
+	ld hl,0
+	ld (CURLINE),hl
+	ld hl,(TXTTAB)
+	dec hl
+	push de
+	ret
 
 ; run_program: run the program in memory from its first line (machine code
 ; that loaded a program starts it this way). Does not return.

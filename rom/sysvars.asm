@@ -110,6 +110,7 @@ TAPEEND		equ SCRATCH+23	; end address read from tape
 LEADERCNT	equ SCRATCH+25	; leader bytes seen while syncing
 RUNAFTER	equ SCRATCH+26	; 1 for CRUN: run the program once loaded
 VERIFYBAD	equ SCRATCH+27	; VERIFY: not 0 once the tape differed from memory
+EXPPTR		equ SCRATCH+28	; expand_line: where the next character goes
 
 ; token numbers the interpreter tests for
 T_END		equ 0x80

@@ -81,9 +81,12 @@ nmi:	retn
 cls_entry:
 	jp cls
 
-; 0x01CC-0x0329: screen output, keywords shown
+	org 0x01D3			; stir the random numbers' seed
+reseed_entry:
+	jp rnd_stir
+
+; 0x01D6-0x0329: screen output
 	SCREEN_OUT
-	PRTKW
 	IF $ > 0x032A
 	.ERROR stretch 0x01CC (screen output) overruns 0x032A
 	ENDIF
@@ -134,6 +137,7 @@ cmd_entry:
 ; 0x06CF-0x09B3: the interpreter's loop and its errors
 	BASIC_LOOP
 	BASIC_ERRORS
+	VARIABLES_MAKE
 	IF $ > 0x09B4
 	.ERROR stretch 0x06CF (interpreter loop) overruns 0x09B4
 	ENDIF
@@ -142,11 +146,15 @@ cmd_entry:
 fac_bcde_entry:
 	jp fp_ld_fac_bcde
 
-; 0x09B7-0x0A9C: variables
+; 0x09B7-0x0A7E: variables
 	VARIABLES
-	IF $ > 0x0A9D
-	.ERROR stretch 0x09B7 (variables) overruns 0x0A9D
+	IF $ > 0x0A7F
+	.ERROR stretch 0x09B7 (variables) overruns 0x0A7F
 	ENDIF
+
+	org 0x0A7F			; the accumulator as an integer in HL (a
+fac_int_entry:				; USR routine's argument)
+	jp fac_int
 
 	org 0x0A9D			; mark the accumulator's value an integer
 int_type_entry:
@@ -166,8 +174,9 @@ int_type_entry:
 num_parse_entry:
 	jp num_parse
 
-; 0x0E68-0x0FAE: LIST
+; 0x0E68-0x0FAE: LIST, keywords shown
 	LIST_STMT
+	PRTKW
 	IF $ > 0x0FAF
 	.ERROR stretch 0x0E68 (LIST) overruns 0x0FAF
 	ENDIF
@@ -192,9 +201,19 @@ num_text_entry:				; address (0x0FBE is the same without the
 int_text_entry:
 	jp int_text
 
-; 0x1332-0x19AD: conversions, statements, PRINT, the cassette statements
+; 0x1332-0x14C8: conversions, the string operands
 	CONVERT
 	STR_OPERANDS
+	IF $ > 0x14C9
+	.ERROR stretch 0x1332 (conversions) overruns 0x14C9
+	ENDIF
+
+	org 0x14C9			; RND of the accumulator, into it
+rnd_entry:
+	call fac_sng
+	jp fn_rnd
+
+; 0x14CF-0x19AD: statements, PRINT, the cassette statements
 	FOR_NEXT
 	STMTS_FLOW
 	PRINT_STMT
@@ -224,6 +243,13 @@ ready_entry:
 relink_entry:
 	jp relink_end
 
+	org 0x1B2C			; find line DE: BC = its address, carry
+findline_entry:				; when it is there (else the line after)
+	call findline
+	ld b,h
+	ld c,l
+	ret
+
 	org 0x1B49			; NEW (both entries)
 new_entry:
 	jp do_new
@@ -239,10 +265,21 @@ run_setup_entry:
 qinline_entry:
 	jp qinline
 
-; 0x1BB6-0x1D77: the cassette load
+; 0x1BB6-0x1D1D: the cassette load
 	TAPE_LOAD
+	IF $ > 0x1D1E
+	.ERROR stretch 0x1BB6 (tape load) overruns 0x1D1E
+	ENDIF
+
+	org 0x1D1E			; the interpreter's next statement at HL:
+nextstmt_entry:				; pushed before 0x1B5D, it starts the
+	ei				; program
+	jp newstt
+
+; 0x1D22-0x1D77: the rest of the cassette load
+	TAPE_LOAD_TAIL
 	IF $ > 0x1D78
-	.ERROR stretch 0x1BB6 (tape load) overruns 0x1D78
+	.ERROR stretch 0x1D22 (tape load) overruns 0x1D78
 	ENDIF
 
 	org 0x1D78			; next non-blank character after HL
@@ -259,42 +296,67 @@ chrget_entry:
 linget_entry:
 	jp linget
 
-; 0x1E5D-0x28A6: the number routines: arithmetic, conversions, number text;
-; the error messages
+; 0x1E5D-0x27C5: the number routines: arithmetic, conversions, number text
 	include "float.asm"
-	ERROR_TEXT
-	IF $ > 0x28A7
-	.ERROR stretch 0x1E5D (float) overruns 0x28A7
+	IF $ > 0x27C6
+	.ERROR stretch 0x1E5D (float) overruns 0x27C6
 	ENDIF
+
+	org 0x27C6			; programs call it as USR(0) and throw the
+harmless_entry:				; result away
+	ret
+
+; 0x27C7-0x28A6: free
 
 	org 0x28A7			; print the zero-terminated string at HL
 puts_entry:
 	jp puts
 
-; 0x28AA-0x2B74: the graphics statements, the printer
+; 0x28AA-0x2B00: the graphics statements, the printer
 	include "graphics.asm"
 	include "printer.asm"
-	IF $ > 0x2B75
-	.ERROR stretch 0x28AA (graphics, printer) overruns 0x2B75
+	IF $ > 0x2B01
+	.ERROR stretch 0x28AA (graphics, printer) overruns 0x2B01
 	ENDIF
+
+	org 0x2B01			; the expression after HL (0x2B01) or at HL
+eval_next_entry:			; (0x2B02) into DE, as an integer
+	rst 0x10
+eval_int_entry:
+	jp eval_int
 
 	org 0x2B75			; print the zero-terminated string at HL
 puts2_entry:
 	jp puts
 
-; 0x2B78-0x2EF3: the speaker, VERIFY
+	org 0x2B7E			; one program line's text, expanded, into
+expand_entry:				; the line buffer
+	jp expand_line
+
+; 0x2B81-0x2ED4: the speaker, VERIFY, DATA and READ
 	include "sound.asm"
 	include "verify.asm"
-	IF $ > 0x2EF4
-	.ERROR stretch 0x2B78 (sound, verify) overruns 0x2EF4
+	DATA_READ
+	IF $ > 0x2ED5
+	.ERROR stretch 0x2B81 (sound, verify) overruns 0x2ED5
 	ENDIF
+
+	org 0x2ED5			; the end of the frame interrupt: a hook
+irq_exit:				; that dropped its own return address
+	pop hl				; comes here too
+	pop de
+	pop bc
+	pop af
+	ei
+	reti
 
 	org 0x2EF4			; scan the keyboard once: A = key or 0
 scan_entry:
 	jp pollkey
 
-; 0x2EF7-0x344F: the string engine
+; 0x2EF7-0x344F: the string engine, the error messages
 	include "strings.asm"
+	ERROR_TEXT
 	IF $ > 0x3450
 	.ERROR stretch 0x2EF7 (strings) overruns 0x3450
 	ENDIF
@@ -320,10 +382,28 @@ SAVE_TRAILER_AT:
 SAVE_TYPE_AT:				; emulator writes the .VZ file here
 	jp save_type
 
-; 0x3578-0x3FFE: the numeric functions, then arrays, DATA, CONT, PRINT USING
+	org 0x358C			; the quoted name at HL into the tape name
+tapename_entry:				; buffer
+	jp tapename
+
+; 0x358F-0x3AE7: the numeric functions
 	include "fmath.asm"
+	IF $ > 0x3AE8
+	.ERROR stretch 0x358F (functions) overruns 0x3AE8
+	ENDIF
+
+	org 0x3AE8			; BREAK held now: carry; keeps B and HL
+break_test_entry:
+	call testbreak
+	ret z
+	scf
+	ret
+	org 0x3AFD			; stop with BREAK
+break_entry:
+	jp breaknc
+
+; 0x3B00-0x3FFE: arrays, PRINT USING
 	ARRAYS
-	DATA_READ
 	USING_STMT
 
 	IF $ > 0x3FFF

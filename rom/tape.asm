@@ -358,7 +358,7 @@ tape_load_named:
 tape_load_cmp:
 	ld a,(de)
 	cp (hl)
-	jr nz,tape_load_skip
+	jp nz,tape_load_skip
 	inc hl
 	inc de
 	or a
@@ -367,7 +367,7 @@ tape_load_body:
 	ld hl,0
 	ld (CHKSUM),hl
 	call rx_sum
-	jr nz,tape_load_bad
+	jp nz,tape_load_bad
 	ld (TAPESTART),a
 	call rx_sum
 	jr nz,tape_load_bad
@@ -412,6 +412,9 @@ tape_load_sum:
 	call puts
 	ld a,13
 	jp putc
+	ENDM
+
+TAPE_LOAD_TAIL	MACRO
 tape_load_skip:				; another program: show it, go on looking
 	ld hl,s_skip
 	call puts

@@ -114,9 +114,14 @@ getvar_skip:				; HL = entry + 1: on by 2 + the type
 getvar_new:				; at ARYTAB: the arrays move up
 	ld a,(VARMODE)
 	dec a
-	jr nz,getvar_make
+	jp nz,getvar_make
 	ld hl,zero8			; only read: 0, or the empty string
 	jr getvar_found
+	ENDM
+
+VARIABLES_MAKE	MACRO
+; getvar_make: a new simple variable at ARYTAB, the arrays moved up; BC the
+; name, D the type; returns as getvar does.
 getvar_make:
 	push bc
 	ld a,d

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <utility>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -352,4 +353,156 @@ TEST_F(RomRealPrograms, ProgramsOwnBytesSurviveBasic)
     poke(0x7952, {0xF3, 0xC9}); // di: ret
     type("CLS:POKE 30862,82:POKE 30863,121:PRINT USR(7)\n");
     EXPECT_EQ(row(0), " 7") << screen();
+}
+
+namespace {
+
+// Machine code at 0x9000 run as USR(0) from a typed command; what it finds
+// it stores from 0x9300 on.
+class RomEntryPoints : public RomRealPrograms {
+protected:
+    static constexpr uint16_t code_at = 0x9000, results = 0x9300;
+    void run_code(std::initializer_list<uint8_t> bytes, const std::string& before = "")
+    {
+        poke(code_at, bytes);
+        type(before + "POKE 30862,0:POKE 30863,144:X=USR(0)\n");
+    }
+    uint16_t result(int n) const { return word(static_cast<uint16_t>(results + 2 * n)); }
+    void put_text(uint16_t at, const std::string& text)
+    {
+        for (char c : text) vzcontext.memory[at++] = static_cast<uint8_t>(c);
+        vzcontext.memory[at] = 0;
+    }
+};
+
+// ld (9300h+2n),hl / ld (..),de / ld (..),bc, then push af: pop hl: ld (..),hl
+constexpr uint8_t ST_HL = 0x22, ST_DE_ED = 0xED, ST_DE = 0x53, ST_BC = 0x43;
+
+} // namespace
+
+// The entries real machine-code programs call, each used the way those
+// programs use it.
+TEST_F(RomEntryPoints, RndOfAnIntegerAsADemoCallsIt)
+{
+    // ld bc,0: ld de,6: call 09B4h: call 0A9Dh: call 14C9h: call 0A7Fh:
+    // ld (9300h),hl: ret. RND(6) as an integer.
+    poke(code_at, {0x01, 0x00, 0x00, 0x11, 0x06, 0x00, 0xCD, 0xB4, 0x09, 0xCD, 0x9D, 0x0A, 0xCD, 0xC9, 0x14,
+                   0xCD, 0x7F, 0x0A, ST_HL, 0x00, 0x93, 0xC9});
+    type("NEW\n10 POKE 30862,0:POKE 30863,144:DIM S(6)\n20 FOR I=1 TO 60:X=USR(0)\n"
+         "30 R=PEEK(37632)+256*PEEK(37633):S(R)=S(R)+1:NEXT\n40 FOR I=0 TO 6:PRINT S(I);:NEXT\nCLS:RUN\n");
+    frames(100);
+    std::istringstream counts(row(0));
+    int n, total = 0, zeros = 0;
+    for (int i = 0; i <= 6 && counts >> n; ++i) {
+        total += n;
+        zeros += n == 0;
+    }
+    EXPECT_EQ(total, 60) << screen();
+    EXPECT_EQ(zeros, 1) << "only S(0) stays 0\n" << screen();
+}
+
+TEST_F(RomEntryPoints, FindLineGivesItsAddressAndCarryWhenThere)
+{
+    type("NEW\n10 REM A\n20 REM BB\n30 REM C\n");
+    const uint16_t line20 = word(0x7AE9), line30 = word(line20);
+    // ld de,20: call 1B2Ch: ld (9300h),bc: push af: pop hl: ld (9302h),hl:
+    // ld de,25: call 1B2Ch: ld (9304h),bc: push af: pop hl: ld (9306h),hl: ret
+    run_code({0x11, 20, 0, 0xCD, 0x2C, 0x1B, ST_DE_ED, ST_BC, 0x00, 0x93, 0xF5, 0xE1, ST_HL, 0x02, 0x93,
+              0x11, 25, 0, 0xCD, 0x2C, 0x1B, ST_DE_ED, ST_BC, 0x04, 0x93, 0xF5, 0xE1, ST_HL, 0x06, 0x93, 0xC9});
+    EXPECT_EQ(result(0), line20);
+    EXPECT_EQ(result(1) & 1, 1) << "carry: found";
+    EXPECT_EQ(result(2), line30) << "the line after a missing one";
+    EXPECT_EQ(result(3) & 1, 0);
+}
+
+TEST_F(RomEntryPoints, PushingTheStatementLoopBeforeRunSetUpStartsTheProgram)
+{
+    // ld hl,1D1Eh: push hl: jp 1B5Dh, from inside a program after A is set:
+    // RUN's set-up clears A and starts again from the first line.
+    type("NEW\n10 PRINT \"START\";A:IF A=1 THEN END\n20 A=1:X=USR(0)\n30 PRINT \"NOT HERE\"\n");
+    poke(code_at, {0x21, 0x1E, 0x1D, 0xE5, 0xC3, 0x5D, 0x1B});
+    type("POKE 30862,0:POKE 30863,144:CLS:RUN\n");
+    EXPECT_EQ(row(0), "START 0") << screen();
+    EXPECT_EQ(row(1), "START 0") << "started again, variables cleared\n" << screen();
+    EXPECT_FALSE(shows("NOT HERE")) << screen();
+}
+
+TEST_F(RomEntryPoints, EvaluateTheExpressionAtOrAfterHl)
+{
+    // Program text, as a line holds it: + * - as their tokens.
+    put_text(0x9200, "X(3\xCD" "4)\xCF" "5");
+    put_text(0x9210, "100\xCE" "1:");
+    // ld hl,9200h: call 2B01h: ld (9300h),de: ld (9302h),hl:
+    // ld hl,9210h: call 2B02h: ld (9304h),de: ret
+    run_code({0x21, 0x00, 0x92, 0xCD, 0x01, 0x2B, ST_DE_ED, ST_DE, 0x00, 0x93, ST_HL, 0x02, 0x93,
+              0x21, 0x10, 0x92, 0xCD, 0x02, 0x2B, ST_DE_ED, ST_DE, 0x04, 0x93, 0xC9});
+    EXPECT_EQ(result(0), 35) << screen();
+    EXPECT_EQ(result(1), 0x9208) << "HL after the expression";
+    EXPECT_EQ(result(2), 99);
+}
+
+TEST_F(RomEntryPoints, HookThatDropsItsReturnEndsTheInterruptAt2ED5)
+{
+    // 9100: pop af (its own return dropped): ld hl,9300h: inc (hl): jp 2ED5h
+    poke(0x9100, {0xF1, 0x21, 0x00, 0x93, 0x34, 0xC3, 0xD5, 0x2E});
+    type("POKE 30846,0:POKE 30847,145:POKE 30845,195\n");
+    const uint8_t count = vzcontext.memory[results];
+    frames(10);
+    EXPECT_EQ(static_cast<uint8_t>(vzcontext.memory[results] - count), 10);
+    type("CLS:PRINT 2+3\n");
+    EXPECT_EQ(row(0), " 5") << "BASIC runs on with its keys\n" << screen();
+}
+
+TEST_F(RomEntryPoints, SmallServices)
+{
+    // 0x27C6 returns at once: USR(0) gives its argument back.
+    type("CLS:POKE 30862,198:POKE 30863,39:PRINT USR(7)\n");
+    EXPECT_EQ(row(0), " 7") << screen();
+
+    // 0x358C: the quoted name at HL into the tape name buffer and its length.
+    put_text(0x9200, "\"HELLO\":X");
+    run_code({0x21, 0x00, 0x92, 0xCD, 0x8C, 0x35, ST_HL, 0x00, 0x93, 0xC9});
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(vzcontext.memory + 0x7A9D), 5), "HELLO");
+    EXPECT_EQ(vzcontext.memory[0x7AD6], 5);
+    EXPECT_EQ(result(0), 0x9207) << "HL after the closing quote";
+
+    // 0x2B7E: a program line's text expanded as LIST shows it, at 0x79E8.
+    type("NEW\n10 IF A$=\"X\"THEN PRINT\"A\";B+1:REM GO\n");
+    // ld hl,7AEDh (the text of the first line): call 2B7Eh: ld (9300h),hl: ret
+    run_code({0x21, 0xED, 0x7A, 0xCD, 0x7E, 0x2B, ST_HL, 0x00, 0x93, 0xC9});
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(vzcontext.memory + 0x79E8)),
+              "IF A$=\"X\"THEN PRINT\"A\";B+1:REM GO");
+    EXPECT_EQ(result(0), 0x79E8);
+
+    // 0x01D3 stirs the seed: the next RND differs from what it would have been.
+    type("CLS:A=RND(0)\n");
+    const std::vector<uint8_t> seed(vzcontext.memory + 0x7948, vzcontext.memory + 0x794C);
+    type("POKE 30862,211:POKE 30863,1:X=USR(0)\n");
+    EXPECT_NE(std::vector<uint8_t>(vzcontext.memory + 0x7948, vzcontext.memory + 0x794C), seed);
+}
+
+TEST_F(RomEntryPoints, BreakTestKeepsBAndHlAndBreakStops)
+{
+    // ld b,55h: ld hl,1234h: call 3AE8h: push af: ld (9300h),hl: ld a,b:
+    // ld (9302h),a: pop hl: ld (9304h),hl: ret
+    const std::initializer_list<uint8_t> test = {0x06, 0x55, 0x21, 0x34, 0x12, 0xCD, 0xE8, 0x3A, 0xF5, ST_HL, 0x00,
+                                                 0x93, 0x78, 0x32, 0x02, 0x93, 0xE1, ST_HL, 0x04, 0x93, 0xC9};
+    run_code(test);
+    EXPECT_EQ(result(0), 0x1234);
+    EXPECT_EQ(vzcontext.memory[results + 2], 0x55);
+    EXPECT_EQ(result(2) & 1, 0) << "no carry: BREAK is up";
+    // With BREAK held (CTRL and minus) during the call.
+    type("NEW\n10 X=USR(0):IF PEEK(37636)AND 1 THEN END\n20 GOTO 10\nRUN\n");
+    vzcontext.key_matrix[8] |= escape_key;
+    frames(10);
+    vzcontext.key_matrix[8] &= static_cast<uint8_t>(~escape_key);
+    frames(10);
+    EXPECT_EQ(result(2) & 1, 1) << "carry: BREAK is down";
+    EXPECT_EQ(result(0), 0x1234);
+
+    type("CLS\n");
+    run_code({0xC3, 0xFD, 0x3A}); // jp 3AFDh
+    EXPECT_TRUE(shows("BREAK")) << screen();
+    type("CLS:PRINT 9\n");
+    EXPECT_EQ(row(0), " 9") << screen();
 }

@@ -110,6 +110,40 @@ TEST_F(RomSession, ListShowsEveryToken)
     }
 }
 
+// Every keyword that can be typed, typed where real programs put them: right
+// after a string's closing quote, after ':' behind a DATA statement that
+// holds a quoted comma, and as plain text after an apostrophe. LIST must
+// show each line exactly as it was typed (it once took the second quote of
+// a line for the start of DATA, and showed the rest of the line raw).
+TEST_F(RomSession, ListShowsKeywordsAfterStringsAsTyped)
+{
+    const char* keywords[] = {
+        "END", "FOR", "RESET", "SET", "CLS", "NEXT", "DATA", "INPUT", "DIM", "READ", "LET", "GOTO", "RUN", "IF",
+        "RESTORE", "GOSUB", "RETURN", "REM", "STOP", "ELSE", "COPY", "COLOR", "VERIFY", "CRUN", "MODE", "SOUND",
+        "OUT", "LPRINT", "POKE", "PRINT", "CONT", "LIST", "LLIST", "CLEAR", "CLOAD", "CSAVE", "NEW", "TAB(",
+        "TO", "USING", "USR", "POINT", "INKEY$", "THEN", "NOT", "STEP", "+", "-", "*", "/", "^", "AND", "OR",
+        ">", "=", "<", "SGN", "INT", "ABS", "FRE", "INP", "SQR", "RND", "LOG", "EXP", "COS", "SIN", "TAN",
+        "ATN", "PEEK", "LEN", "STR$", "VAL", "ASC", "CHR$", "LEFT$", "RIGHT$", "MID$"};
+    std::vector<std::string> lines;
+    std::string typed = "NEW\n";
+    for (const char* k : keywords) {
+        const std::string n = std::to_string(lines.size() + 1);
+        lines.push_back(n + " A$=\"X\"" + k + ":DATA \"A,B\",2:" + k + "'" + k + "\"" + k);
+        typed += lines.back() + "\n";
+    }
+    std::vector<std::string> args = {"--frames", "50", "--type", typed};
+    for (size_t i = 1; i <= lines.size(); ++i)
+        args.insert(args.end(), {"--type", "CLS:LIST " + std::to_string(i) + "\n", "--screen-text", "-"});
+    run(args);
+    ASSERT_EQ(screens.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string listed;
+        for (const auto& r : after("", i)) listed += r + std::string(32 - r.size(), ' ');
+        listed = listed.substr(0, listed.find_last_not_of(' ') + 1);
+        EXPECT_EQ(listed, lines[i]);
+    }
+}
+
 TEST_F(RomSession, RunShowsWhatProgramsPrint)
 {
     struct Case {
