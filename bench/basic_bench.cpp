@@ -1,11 +1,14 @@
 // Tallix BASIC benchmark: the classic PCW BASIC benchmarks typed into our
 // ROM on the emulated machine, each timed in emulated seconds from the "S"
-// it prints at its start to the "E" at its end (frames / 50), and one of our
-// own for strings.
-//   basic_bench
+// it prints at its start to the "E" at its end (frames / 50), one of our own
+// for strings and one of the Ahl kind (SQR, ^ and RND in loops).
+//   basic_bench [ROM.bin]   (another 16 KB ROM image, to compare builds)
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "display.h"
 #include "frame.h"
@@ -46,6 +49,10 @@ const Benchmark BENCHMARKS[] = {
      "100 PRINT \"S\"\n200 FOR K=1 TO 500\n300 A$=STR$(K)+\"ABCDEFGHIJ\"\n"
      "310 B$=MID$(A$,3,5)+LEFT$(A$,2)+RIGHT$(A$,3)\n320 IF B$<A$ THEN C=C+1\n330 NEXT K\n"
      "700 PRINT \"E\"\n800 END\n"},
+    // The Ahl kind: square roots, powers and random numbers in loops.
+    {"AHL",
+     "100 PRINT \"S\"\n200 FOR N=1 TO 100:A=N\n300 FOR I=1 TO 10:A=SQR(A):R=R+RND(0):NEXT I\n"
+     "400 FOR I=1 TO 10:A=A^2:R=R+RND(0):NEXT I\n500 S=S+A:NEXT N\n700 PRINT \"E\"\n800 END\n"},
 };
 
 // Screen row r starts with the letter c in the normal look, alone.
@@ -71,9 +78,18 @@ bool type(const std::string& text)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    emu_init(fontrom.data(), tallix_rom_2_1);
+    std::vector<uint8_t> rom(tallix_rom_2_1, tallix_rom_2_1 + 16384);
+    if (argc > 1) {
+        std::ifstream in(argv[1], std::ios::binary);
+        rom.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (rom.size() != 16384) {
+            std::fprintf(stderr, "%s: not a 16,384-byte ROM image\n", argv[1]);
+            return 1;
+        }
+    }
+    emu_init(fontrom.data(), rom.data());
     for (int i = 0; i < 100; ++i) frame();
     double total = 0;
     for (const Benchmark& b : BENCHMARKS) {
@@ -98,6 +114,6 @@ int main()
         total += seconds;
         std::printf("%s  %6.2f s emulated\n", b.name, seconds);
     }
-    std::printf("total %6.2f s emulated (BM1-BM8, STR)\n", total);
+    std::printf("total %6.2f s emulated (BM1-BM8, STR, AHL)\n", total);
     return 0;
 }
