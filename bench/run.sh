@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks: installs their extra packages when missing
-# (libz80ex-dev, the processor benchmark's reference core; pasmo), configures
+# Builds and runs the benchmarks: installs what they need when missing, configures
 # an optimised build with -DTALLIX_BENCH=ON in build-bench/ and runs it.
 #   bench/run.sh [passes]
 set -euo pipefail
 root_dir="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$root_dir/build-bench}"
 
-"$root_dir/scripts/install-packages.sh" libz80ex-dev pasmo cmake g++ libgtest-dev
+"$root_dir/scripts/install-packages.sh" pasmo cmake g++ libgtest-dev
 
 cmake -S "$root_dir" -B "$BUILD_DIR" -DTALLIX_BENCH=ON -DTALLIX_FRONTEND=OFF -DTALLIX_TESTS=OFF \
       -DCMAKE_BUILD_TYPE=Release >/dev/null

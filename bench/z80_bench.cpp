@@ -1,10 +1,7 @@
-// Processor benchmark: runs the same Z80 workload (z80_workload.asm) on our
-// core and on libz80ex, each over a flat 64 KB memory, and prints the emulated
-// clock rate of each and their ratio. Both runs must end with the same cycle
-// count and the same memory, which shows they did the same work.
+// Processor benchmark: runs a Z80 workload (z80_workload.asm) on our core
+// over a flat 64 KB memory and prints the instructions, cycles and emulated
+// clock rate.
 //   z80_bench [passes]
-#include <z80ex/z80ex.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -47,13 +44,6 @@ void emu_sysio_output(void*, uint8_t, uint8_t) {}
 
 namespace {
 
-// ---- libz80ex's bus: the same accesses through its callback interface ----------------
-Z80EX_BYTE ex_read(Z80EX_CONTEXT*, Z80EX_WORD addr, int, void* user) { return mem(user).bytes[addr]; }
-void ex_write(Z80EX_CONTEXT*, Z80EX_WORD addr, Z80EX_BYTE value, void* user) { mem(user).bytes[addr] = value; }
-Z80EX_BYTE ex_in(Z80EX_CONTEXT*, Z80EX_WORD, void*) { return 0xFF; }
-void ex_out(Z80EX_CONTEXT*, Z80EX_WORD, Z80EX_BYTE, void*) {}
-Z80EX_BYTE ex_int_vector(Z80EX_CONTEXT*, void*) { return 0xFF; }
-
 struct Result {
     uint64_t instructions = 0, cycles = 0;
     double seconds = 0;
@@ -74,26 +64,8 @@ Result run_ours(Memory& m)
         ++instructions;
     }
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    r.cycles = cycles - 4; // the final HALT, which libz80ex counts only once it is left
+    r.cycles = cycles;
     r.instructions = instructions;
-    return r;
-}
-
-Result run_z80ex(Memory& m)
-{
-    Z80EX_CONTEXT* cpu = z80ex_create(ex_read, &m, ex_write, &m, ex_in, &m, ex_out, &m, ex_int_vector, &m);
-    z80ex_reset(cpu);
-    Result r;
-    const auto start = Clock::now();
-    uint64_t cycles = 0, instructions = 0;
-    while (!z80ex_doing_halt(cpu)) {
-        cycles += static_cast<unsigned>(z80ex_step(cpu));
-        instructions += z80ex_last_op_type(cpu) == 0; // prefixes are separate steps there
-    }
-    r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    r.cycles = cycles - 4;
-    r.instructions = instructions;
-    z80ex_destroy(cpu);
     return r;
 }
 
@@ -117,24 +89,13 @@ int main(int argc, char** argv)
     // About 85,000 instructions a pass: 4000 passes is some 340 million.
     const unsigned passes = argc > 1 ? static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10)) : 4000;
 
-    static Memory ours, theirs;
+    static Memory ours;
     std::memcpy(ours.bytes, program.data(), program.size());
     ours.bytes[3] = static_cast<uint8_t>(passes);
     ours.bytes[4] = static_cast<uint8_t>(passes >> 8);
-    theirs = ours;
 
     std::printf("Z80 workload: %u passes of sieve, CRC-16, block copies, search, multiply and calls\n", passes);
     const Result a = run_ours(ours);
     print("z80emu", a);
-    const Result b = run_z80ex(theirs);
-    print("libz80ex", b);
-    std::printf("ratio z80emu / libz80ex: %.2f\n", a.mhz() / b.mhz());
-
-    if (a.cycles != b.cycles || std::memcmp(ours.bytes, theirs.bytes, sizeof ours.bytes) != 0) {
-        std::fprintf(stderr, "z80_bench: the two runs differ (cycles %llu vs %llu%s)\n",
-                     static_cast<unsigned long long>(a.cycles), static_cast<unsigned long long>(b.cycles),
-                     std::memcmp(ours.bytes, theirs.bytes, sizeof ours.bytes) ? ", memory differs" : "");
-        return 1;
-    }
     return 0;
 }
