@@ -44,6 +44,35 @@ getkey_got:
 	pop af
 	ret
 
+; at_full: Z when the cursor is just past the 64th cell of the line being
+; typed, on the row after the two it fills. HL = the cursor. Uses A, DE.
+at_full:
+	ld hl,(INSTART)
+	ld a,l
+	and 0xE0
+	ld l,a
+	ld de,64
+	add hl,de
+	ld de,(CURSOR)
+	or a
+	sbc hl,de
+	ex de,hl
+	ret nz
+	push hl
+	ld de,-32
+	add hl,de
+	call rowlink
+	ld a,(hl)
+	pop hl
+	dec a
+	ret
+
+; beep_full: the beep of a line that takes no more characters.
+beep_full:
+	ld hl,127
+	ld bc,25
+	jp tone
+
 ; rnd_stir: mix the frame count and the refresh register into the random
 ; seed. A person's keys come at moments no two runs share, so RND differs
 ; from run to run; keys typed by the headless runner come at the same
@@ -67,12 +96,12 @@ rnd_stir:
 
 ; inline: read a line typed on the screen into INBUF, zero-terminated.
 ; Returns HL = INBUF; carry set when the line was abandoned with BREAK.
-; The text is taken from the screen when RETURN is pressed: from where
-; typing began when the cursor is still in that line, else the whole screen
-; row the cursor has been moved to, so listed lines can be edited in place.
+; The text is taken from the screen when RETURN is pressed: the whole line
+; (one row, or two linked rows) the cursor is on, from where typing began
+; when that is in it, so listed lines can be edited in place. A line takes
+; at most 64 characters: the 65th is refused with a beep.
 inline:	ld hl,(CURSOR)
 	ld (INSTART),hl
-	ld (INEND),hl
 inline_l:
 	call getkey
 	cp K_RETURN
@@ -82,18 +111,17 @@ inline_l:
 	cp K_RUBOUT
 	jr z,inline_put
 	cp 0x20
-	jr nc,inline_put
-	call putc			; cursor moves
+	jr c,inline_put			; the cursor keys, insert
+	push af				; a character: is the line full?
+	call at_full
+	jr nz,inline_room
+	pop af
+	call beep_full
 	jr inline_l
+inline_room:
+	pop af
 inline_put:
 	call putc
-	ld hl,(CURSOR)			; remember how far the line reaches
-	ld de,(INEND)
-	or a
-	sbc hl,de
-	jr c,inline_l
-	add hl,de
-	ld (INEND),hl
 	jr inline_l
 inline_brk:
 	ld a,13
@@ -104,46 +132,29 @@ inline_brk:
 	scf
 	ret
 inline_ret:
-	; is the cursor within the rows of the line being typed?
-	ld hl,(INSTART)
-	ld a,l
-	and 0xE0
-	ld l,a
-	ex de,hl			; DE = first row of the typed line
-	ld hl,(CURSOR)
+	call at_full			; the line under the cursor, or the one
+	jr nz,inline_at			; it has just filled
+	dec hl
+inline_at:
+	call lline
+	push hl				; its end
+	ld bc,(INSTART)			; from INSTART when it lies inside
+	or a
+	sbc hl,bc
+	jr c,inline_whole
+	jr z,inline_whole
+	ld h,b
+	ld l,c
 	or a
 	sbc hl,de
-	jr c,inline_row			; above it
-	ld hl,(INEND)
-	ld a,l
-	or 0x1F
-	ld l,a				; HL = last cell of its last row
-	ld de,(CURSOR)
-	or a
-	sbc hl,de
-	jr c,inline_row			; below it
-	ld hl,(INEND)			; the text ends where typing reached,
-	ld de,(CURSOR)			; or where the cursor was moved to
-	or a
-	sbc hl,de
-	add hl,de
-	jr nc,inline_inend
-	ex de,hl
-inline_inend:
-	ex de,hl			; DE = end of text
-	ld hl,(INSTART)
-	jr inline_take
-inline_row:
-	ld hl,(CURSOR)			; the whole row under the cursor
-	ld a,l
-	and 0xE0
-	ld l,a
-	ld de,32
-	ex de,hl
-	add hl,de
-	ex de,hl
+	jr c,inline_whole
+	ld d,b
+	ld e,c
+inline_whole:
+	ex de,hl			; HL = the text's start
+	pop de				; DE = its end
 inline_take:
-	; copy HL .. DE-1 into INBUF, at most 63 characters
+	; copy HL .. DE-1 into INBUF, at most 64 characters
 	push de
 	ex de,hl
 	or a
@@ -152,10 +163,10 @@ inline_take:
 	or a
 	jr nz,inline_long
 	ld a,l
-	cp INBUFLEN
+	cp INBUFLEN+1
 	jr c,inline_len
 inline_long:
-	ld a,INBUFLEN-1
+	ld a,INBUFLEN
 inline_len:
 	ld b,a
 	ex de,hl

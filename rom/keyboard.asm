@@ -177,7 +177,8 @@ kshift:	db 'T'+INV,'W'+INV,0,'E'+INV,'Q'+INV,'R'+INV
 	db 'H'+INV,"?*/+",'J'+INV
 ; With CTRL: the editing keys. CTRL+M is RUBOUT and CTRL+minus is BREAK, as
 ; the emulator's Backspace and Escape send them; the cursor moves on CTRL
-; with comma (left), full stop (right), semicolon (up) and space (down).
+; with comma (left), full stop (right), semicolon (up) and space (down);
+; CTRL+L inserts a blank at the cursor.
 kctrl:	db 0,0,0,0,0,0
 	db 0,0,0,0,0,0
 	db 0,0,0,0,0,0
@@ -185,7 +186,7 @@ kctrl:	db 0,0,0,0,0,0
 	db 0,K_RIGHT,0,K_LEFT,K_DOWN,K_RUBOUT
 	db 0,0,K_BREAK,0,0,0
 	db 0,0,13,0,0,0
-	db 0,0,0,0,K_UP,0
+	db 0,K_INSERT,0,0,K_UP,0
 	ENDM
 
 KBD_READ	MACRO

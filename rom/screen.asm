@@ -10,7 +10,8 @@
 ; two looks, as programs that want an inverse screen ask.
 
 SCREEN_OUT	MACRO
-; cls: clear the screen and home the cursor. Keeps all registers but AF.
+; cls: clear the screen and home the cursor; every row a line of its own.
+; Keeps all registers but AF.
 cls:	push hl
 	push de
 	push bc
@@ -20,9 +21,14 @@ cls:	push hl
 	call blank
 	ld (hl),a
 	ldir
+	ld hl,ROWLINK
+	ld b,16
+cls_links:
+	ld (hl),0
+	inc hl
+	djnz cls_links
 	ld hl,SCREEN
 	ld (INSTART),hl
-	ld (INEND),hl
 	call setcursor
 	pop bc
 	pop de
@@ -31,9 +37,11 @@ cls:	push hl
 
 ; putc: print the character in A at the cursor. Keeps all registers.
 ; Control codes: 8 left, 9 right, 10 down, 13 new line, 21 insert a blank
-; (the rest of the row moves right), 27 up, 28 home, 31 clear screen, 127
-; rub out the character left of the cursor; other codes below 0x20 do
-; nothing.
+; (the rest of the line moves right), 27 up, 28 home, 31 clear screen, 127
+; rub out the character left of the cursor (the rest of the line moves
+; left); other codes below 0x20 do nothing. A character printed in a row's
+; last column carries the line on into the next row, which then belongs to
+; it (a line has at most two rows).
 putc:	push af
 	ld a,(OUTDEV)			; 1: the printer takes it (printer.asm),
 	dec a				; 2: the line buffer (expand_line)
@@ -59,11 +67,22 @@ putc_do:
 	cp 0x20
 	jr c,putc_ctl
 	cp K_RUBOUT
-	jr z,putc_rub
+	jp z,putc_rub
 	call ascii_to_screen
 	ld (hl),a
 	inc hl
-	jr putc_move
+	ld a,l
+	and 0x1F
+	jr nz,putc_move
+	call putc_move			; on into the next row: it continues this
+	ld de,-32			; row's line, unless this row already
+	add hl,de			; continues another
+	call rowlink
+	ld a,(hl)
+	inc hl
+	xor 1
+	ld (hl),a
+	ret
 putc_ctl:
 	cp 13
 	jr z,putc_cr
@@ -80,37 +99,8 @@ putc_ctl:
 	cp K_CLS
 	jp z,cls
 	cp K_INSERT
-	ret nz
-	ld a,l				; insert: the row's last cell
-	or 0x1F
-	sub l
-	jr z,putc_ins_end		; the cursor is on it
-	ld c,a
-	ld b,0
-	ld d,h
-	ld e,l
-	add hl,bc
-	ex de,hl			; DE = last cell, HL = cursor
-	push hl
-	ld h,d
-	ld l,e
-	dec hl
-	lddr
-	pop hl
-putc_ins_end:
-	call blank
-	ld (hl),a
+	jp z,putc_ins
 	ret
-putc_rub:
-	ld de,SCREEN			; nothing left of the top corner
-	or a
-	sbc hl,de
-	add hl,de
-	ret z
-	dec hl
-	call blank
-	ld (hl),a
-	jr setcursor
 putc_left:
 	ld de,SCREEN
 	or a
@@ -139,11 +129,17 @@ putc_down:
 	add hl,de
 	jr putc_move
 putc_cr:
-	ld a,l				; to the start of the next row
-	and 0xE0
+	ld a,l				; to the start of the next row, which
+	and 0xE0			; starts a line of its own
 	ld l,a
 	ld de,32
 	add hl,de
+	call putc_move
+	push hl
+	call rowlink
+	ld (hl),0
+	pop hl
+	ret
 putc_move:
 	ld de,SCREENEND			; past the bottom: scroll one row
 	or a
@@ -162,7 +158,8 @@ setcursor:
 	ret
 
 ; scroll: move the screen up one row and blank the bottom row. The start of
-; the line being typed moves up with the text.
+; the line being typed and the rows' links move up with the text; a row
+; whose line began on the row that went stands alone.
 scroll:	push hl
 	push de
 	push bc
@@ -177,9 +174,14 @@ scroll:	push hl
 	ld (hl),a
 	ld bc,31
 	ldir
+	ld hl,ROWLINK+1
+	ld de,ROWLINK
+	ld bc,15
+	ldir
+	xor a
+	ld (de),a
+	ld (ROWLINK),a
 	ld hl,INSTART
-	call scroll_ptr
-	ld hl,INEND
 	call scroll_ptr
 	pop bc
 	pop de
@@ -291,4 +293,160 @@ newline:
 	ret z
 	ld a,13
 	jp putc
+	ENDM
+
+SCREEN_LINES	MACRO
+; rowlink: HL = the link byte (ROWLINK) of the row of screen address HL.
+; Uses A.
+rowlink:
+	ld a,l
+	rlca
+	rlca
+	rlca
+	and 7
+	bit 0,h
+	jr z,rowlink_lo
+	or 8
+rowlink_lo:
+	add a,ROWLINK & 0xFF
+	ld l,a
+	ld h,ROWLINK >> 8
+	ret
+
+; lline: the line (one row, or two linked rows) of screen address HL: DE =
+; its first cell, HL = the cell after its last. Uses A, C.
+lline:	ld a,l
+	and 0xE0
+	ld l,a
+	push hl
+	call rowlink
+	ld a,(hl)
+	inc hl
+	ld c,(hl)			; the next row's link
+	pop hl
+	ld de,32
+	or a
+	jr z,lline_first
+	add hl,de			; this row ends the line of the row above
+	push hl
+	ld de,-64
+	add hl,de
+	ex de,hl
+	pop hl
+	ret
+lline_first:
+	push hl				; this row starts its line, and the next
+	add hl,de			; may carry it on
+	bit 0,c
+	jr z,lline_one
+	add hl,de
+lline_one:
+	pop de
+	ret
+
+; putc_rub: rub out the character left of the cursor HL; the rest of the
+; line moves left and its last cell becomes blank. Nothing at the line's
+; first cell.
+putc_rub:
+	push hl
+	call lline
+	ex (sp),hl			; (SP) = the line's end, HL = the cursor
+	or a
+	sbc hl,de
+	add hl,de
+	pop de				; DE = the end
+	ret z
+	push hl
+	ex de,hl
+	or a
+	sbc hl,de
+	ld b,h
+	ld c,l				; from the cursor to the end
+	ex de,hl
+	ld d,h
+	ld e,l
+	dec de
+	ldir
+	call blank
+	ld (de),a
+	pop hl
+	dec hl
+	jp setcursor
+
+	ENDM
+
+SCREEN_INSERT	MACRO
+; putc_ins: a blank at the cursor HL; the rest of the line moves right. A
+; line whose last cell is taken grows onto the row below when that row is
+; blank (on the bottom row the screen scrolls first); otherwise nothing
+; happens, so that nothing is pushed off.
+putc_ins:
+	push hl
+	call lline
+	dec hl
+	call blank
+	cp (hl)
+	inc hl
+	jr z,putc_ins_go		; the last cell is free
+	push hl
+	or a
+	sbc hl,de
+	ld a,l
+	pop hl
+	cp 32
+	jr nz,putc_ins_no		; two rows already
+	ld de,SCREENEND
+	or a
+	sbc hl,de
+	add hl,de
+	jr c,putc_ins_below
+	call scroll
+	ld de,-32
+	add hl,de
+	ex (sp),hl
+	add hl,de
+	ex (sp),hl
+putc_ins_below:
+	push hl				; the row below must be blank
+	ld b,32
+	call blank
+putc_ins_chk:
+	cp (hl)
+	jr nz,putc_ins_no2
+	inc hl
+	djnz putc_ins_chk
+	pop hl
+	push hl
+	call rowlink
+	ld (hl),1			; now it carries the line on
+	pop hl
+	ld de,32
+	add hl,de
+putc_ins_go:
+	pop de				; DE = the cursor
+	push de
+	dec hl				; the last cell
+	push hl
+	or a
+	sbc hl,de
+	ld b,h
+	ld c,l				; cells that move
+	pop hl
+	ld d,h
+	ld e,l
+	dec hl
+	ld a,b
+	or c
+	jr z,putc_ins_end
+	lddr
+putc_ins_end:
+	pop hl
+	call blank
+	ld (hl),a
+	jp setcursor
+putc_ins_no2:
+	pop hl
+putc_ins_no:
+	pop hl
+	ret
 	ENDM

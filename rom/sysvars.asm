@@ -64,9 +64,12 @@ BRKFLAG		equ 0x7857	; set by the interrupt when BREAK is pressed
 FRAMES		equ 0x7858	; frame counter, 16 bits
 CURVIS		equ 0x785A	; 1 while the blinking cursor shows inverted
 INSTART		equ 0x785B	; screen address where the line being typed starts
-INEND		equ 0x785D	; furthest screen address typed in this line
 TXHI		equ 0x785F	; latch values of the tape output levels
 TXLO		equ 0x7860
+ROWLINK		equ 0x7861	; a byte a screen row: 1 when the row continues the
+				; line of the row above (a line is one or two rows);
+				; the 17th, always 0, stands for the row below the
+				; screen
 
 TXTPTR		equ 0x78B3	; saved text pointer (INPUT, errors)
 STKBASE		equ 0x78B5	; processor stack when no FOR or GOSUB is open

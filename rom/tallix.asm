@@ -190,9 +190,10 @@ num_text_entry:				; address (0x0FBE is the same without the
 	xor a				; format in A)
 	jp num_format
 
-; 0x0FC1-0x132E: expressions, INPUT
+; 0x0FC1-0x132E: expressions, the screen's two-row lines
 	EXPR
 	OPERAND
+	SCREEN_LINES
 	IF $ > 0x132F
 	.ERROR stretch 0x0FC1 (expressions) overruns 0x132F
 	ENDIF
@@ -233,8 +234,9 @@ run_entry:
 ready_entry:
 	jp readyp
 
-; 0x1A1C-0x1AF7: the cassette save's body
+; 0x1A1C-0x1AF7: the cassette save's body, insert on the screen
 	TAPE_SAVE_PARTS
+	SCREEN_INSERT
 	IF $ > 0x1AF8
 	.ERROR stretch 0x1A1C (tape save) overruns 0x1AF8
 	ENDIF

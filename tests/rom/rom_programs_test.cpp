@@ -272,6 +272,26 @@ TEST_F(RomPrograms, WhatRealProgramsRelyOn)
     });
 }
 
+// The screen's control codes as PRINT sends them: 8 left, 9 right, 27 up,
+// 10 down, 127 rubout (the character left of the cursor goes, the rest of
+// the line closes up, across its two rows), 21 insert (a blank opens at
+// the cursor), 28 home, 31 clear.
+TEST_F(RomPrograms, PrintSendsTheScreensControlCodes)
+{
+    check({
+        {"10 PRINT\"ABCD\";CHR$(8);CHR$(8);\"X\"\n", {"ABXD"}},
+        {"10 PRINT\"A\";CHR$(9);CHR$(9);\"B\"\n", {"A  B"}},
+        {"10 PRINT\"A\":PRINT\"B\";CHR$(27);\"C\"\n", {"AC"}}, // READY goes over the B
+        {"10 PRINT\"A\";CHR$(10);\"B\"\n", {"A", " B"}},
+        {"10 PRINT\"ABCD\";CHR$(8);CHR$(8);CHR$(127)\n", {"ACD"}},
+        {"10 PRINT\"ABCD\";CHR$(8);CHR$(8);CHR$(21);\"X\"\n", {"ABXCD"}},
+        {"10 PRINT\"AB\":PRINT\"CD\";CHR$(28);\"X\"\n", {"XB"}},
+        {"10 PRINT\"AB\";CHR$(31);\"X\"\n", {"X"}},
+        {"10 A$=\"0123456789\":PRINT A$;A$;A$;A$;\n20 FOR I=1 TO 10:PRINT CHR$(8);:NEXT:PRINT CHR$(127)\n",
+         {"01234567890123456789012345678012", "3456789"}},
+    });
+}
+
 // INPUT reads its answer into the line buffer, where a typed command is
 // carried out, so a command typed without a line number cannot use it.
 TEST_F(RomPrograms, InputIsForProgramsOnly)
