@@ -287,7 +287,7 @@ TEST_F(RomPrograms, PrintSendsTheScreensControlCodes)
         {"10 PRINT\"ABCD\";CHR$(8);CHR$(8);CHR$(21);\"X\"\n", {"ABXCD"}},
         {"10 PRINT\"AB\":PRINT\"CD\";CHR$(28);\"X\"\n", {"XB"}},
         {"10 PRINT\"AB\";CHR$(31);\"X\"\n", {"X"}},
-        {"10 A$=\"0123456789\":PRINT A$;A$;A$;A$;\n20 FOR I=1 TO 10:PRINT CHR$(8);:NEXT:PRINT CHR$(127)\n",
+        {"10 A$=\"0123456789\":PRINT A$;A$;A$;A$;\n20 FOR I=1 TO 10:PRINT CHR$(8);:NEXT:PRINT CHR$(127);CHR$(10)\n",
          {"01234567890123456789012345678012", "3456789"}},
     });
 }
