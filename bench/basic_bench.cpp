@@ -76,44 +76,97 @@ bool type(const std::string& text)
     return !emu_vkey_busy();
 }
 
+// Runs one benchmark on the machine as it stands (booted); its emulated
+// seconds, or -1 when it could not be typed or did not finish.
+double run(const Benchmark& b)
+{
+    // After CLS, READY is on row 0 and RUN on row 1; the program prints S
+    // on row 2 and E on row 3.
+    if (!type(std::string("NEW\n") + b.program + "CLS\nRUN\n")) return -1;
+    long started = -1, frames = 0;
+    const long limit = 50L * 60 * 30;
+    for (; frames < limit && !row_is(3, 'E'); ++frames) {
+        if (started < 0 && row_is(2, 'S')) started = frames;
+        frame();
+    }
+    if (started < 0 || frames == limit) return -1;
+    return static_cast<double>(frames - started) / 50.0;
+}
+
+// Every benchmark on one ROM image, booted afresh.
+std::vector<double> run_all(const uint8_t* rom)
+{
+    emu_init(fontrom.data(), rom);
+    for (int i = 0; i < 100; ++i) frame();
+    std::vector<double> seconds;
+    for (const Benchmark& b : BENCHMARKS) seconds.push_back(run(b));
+    return seconds;
+}
+
+// The BASIC family the machine's own descends from (its 4-byte-float
+// interpreter at the machine's clock): what the paced build aims at. The
+// Ahl-style figure is an estimate, not a timing: that family works out SQR
+// and ^ as EXP(LOG), and BM8 gives about 11 ms for each of LOG, EXP and SIN
+// at this clock, so each pass of its loops takes about 27 ms and the
+// program about 55.6 s.
+double family_seconds(const char* name)
+{
+    const struct {
+        const char* name;
+        double seconds;
+    } family[] = {{"BM1", 0.96},  {"BM2", 5.57},  {"BM3", 11.93}, {"BM4", 12.64}, {"BM5", 13.62},
+                  {"BM6", 20.84}, {"BM7", 29.95}, {"BM8", 54.48}, {"AHL", 55.6}};
+    for (const auto& f : family)
+        if (std::strcmp(f.name, name) == 0) return f.seconds;
+    return 0;
+}
+
+void print_time(double seconds, double family)
+{
+    if (seconds < 0)
+        std::printf("   did not finish     ");
+    else if (family > 0)
+        std::printf("  %7.2f s  %5.2f x", seconds, seconds / family);
+    else
+        std::printf("  %7.2f s         ", seconds);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<uint8_t> rom(tallix_rom_2_1, tallix_rom_2_1 + 16384);
     if (argc > 1) {
+        // Another ROM image, alone.
         std::ifstream in(argv[1], std::ios::binary);
-        rom.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        const std::vector<uint8_t> rom{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         if (rom.size() != 16384) {
             std::fprintf(stderr, "%s: not a 16,384-byte ROM image\n", argv[1]);
             return 1;
         }
+        const std::vector<double> seconds = run_all(rom.data());
+        for (size_t i = 0; i < seconds.size(); ++i) {
+            std::printf("%-4s", BENCHMARKS[i].name);
+            print_time(seconds[i], family_seconds(BENCHMARKS[i].name));
+            std::printf("\n");
+        }
+        return 0;
     }
-    emu_init(fontrom.data(), rom.data());
-    for (int i = 0; i < 100; ++i) frame();
-    double total = 0;
-    for (const Benchmark& b : BENCHMARKS) {
-        // After CLS, READY is on row 0 and RUN on row 1; the program prints S
-        // on row 2 and E on row 3.
-        if (!type(std::string("NEW\n") + b.program + "CLS\nRUN\n")) {
-            std::printf("%s  could not be typed\n", b.name);
-            return 1;
-        }
-        long started = -1, frames = 0;
-        const long limit = 50L * 60 * 30;
-        for (; frames < limit && !row_is(3, 'E'); ++frames) {
-            if (started < 0 && row_is(2, 'S')) started = frames;
-            frame();
-        }
-        if (started < 0 || frames == limit) {
-            std::printf("%s  did not finish (row 2..4: %.32s)\n", b.name,
-                        reinterpret_cast<const char*>(vzcontext.video_ram + 64));
-            return 1;
-        }
-        const double seconds = static_cast<double>(frames - started) / 50.0;
-        total += seconds;
-        std::printf("%s  %6.2f s emulated\n", b.name, seconds);
+    const std::vector<double> paced = run_all(tallix_rom_2_1), fast = run_all(tallix_rom_2_1_fast);
+    std::printf("Tallix BASIC, emulated seconds from RUN to the end (x: against the family's time)\n");
+    std::printf("      family       paced build           fast build\n");
+    bool finished = true;
+    for (size_t i = 0; i < paced.size(); ++i) {
+        const double family = family_seconds(BENCHMARKS[i].name);
+        if (family > 0)
+            std::printf("%-4s %6.2f s%s", BENCHMARKS[i].name, family,
+                        std::strcmp(BENCHMARKS[i].name, "AHL") == 0 ? "~" : " ");
+        else
+            std::printf("%-4s   -      ", BENCHMARKS[i].name);
+        print_time(paced[i], family);
+        print_time(fast[i], family);
+        std::printf("\n");
+        finished = finished && paced[i] >= 0 && fast[i] >= 0;
     }
-    std::printf("total %6.2f s emulated (BM1-BM8, STR, AHL)\n", total);
-    return 0;
+    std::printf("(~ an estimate from the family's structure, not a timing)\n");
+    return finished ? 0 : 1;
 }

@@ -164,6 +164,7 @@ newstt_else:
 ; exec_stmt: run the statement at HL (A and flags as chrget left them).
 exec_stmt:
 	jr z,newstt			; empty statement
+	PACE PC_STMT
 	push hl
 	call str_free_temps		; the strings of the last one are done
 	pop hl

@@ -1,5 +1,5 @@
-# Turns the assembled ROM image (IN) into a C++ source (OUT) that defines
-# tallix_rom_2_1. Run with cmake -P at build time; fails unless the image is
+# Turns the assembled ROM image (IN) into a C++ source (OUT) that defines the
+# array NAME. Run with cmake -P at build time; fails unless the image is
 # exactly 16,384 bytes, the size of the ROM window 0x0000-0x3FFF.
 file(READ "${IN}" hex HEX)
 string(LENGTH "${hex}" digits)
@@ -13,5 +13,5 @@ string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
 file(WRITE "${OUT}.tmp"
   "// Generated at build time from the assembled Tallix BASIC ROM; do not edit.\n"
   "#include \"tallix_rom.h\"\n\n"
-  "const uint8_t tallix_rom_2_1[16384] = {\n${bytes}};\n")
+  "const uint8_t ${NAME}[16384] = {\n${bytes}};\n")
 file(RENAME "${OUT}.tmp" "${OUT}")

@@ -98,6 +98,9 @@ OP_AND		equ 5
 
 ; ev_apply: BCDE (type H) operator L FAC. Uses all registers but the stack.
 ev_apply:
+	IF PACED
+	call pace_op
+	ENDIF
 	ld a,l
 	ld (EVOP),a
 	ld a,(VALTYPE)

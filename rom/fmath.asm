@@ -77,7 +77,9 @@ fsub_n:	call fp_ld_bcde_fac
 ; remainder and FTMP holds 4 x the root so far, so that the trial
 ; subtraction of 4 x root + 1 is R - FTMP with the carry set.
 ; Changes AF, BC, DE, HL.
-fn_sqr:	call fp_sign
+fn_sqr:
+	PACE PC_SQR
+	call fp_sign
 	ret z
 	jp m,fcerr
 	ld a,(FACEXP)			; the root's exponent: (e + 1) / 2 + 64
@@ -204,7 +206,9 @@ fsq_exact:
 ; and below. x = m x 2^E with sqrt(1/2) <= m < sqrt(2); ln x = E ln 2 +
 ; ln m, and ln m = 2 atanh t = t P(t^2) with t = (m - 1) / (m + 1),
 ; |t| <= 0.1716. Changes AF, BC, DE, HL.
-fn_log:	call fp_sign
+fn_log:
+	PACE PC_FN
+	call fp_sign
 	jp m,fcerr
 	jp z,fcerr
 	ld a,(FACEXP)
@@ -256,7 +260,9 @@ flog_m:	ld hl,fc_mone
 ; x / ln 2 and r = x - n ln 2, |r| <= 0.347, taken off in two steps (ln 2
 ; split into a short part whose multiples are exact and the rest).
 ; Changes AF, BC, DE, HL.
-fn_exp:	ld a,(FACEXP)
+fn_exp:
+	PACE PC_FN
+	ld a,(FACEXP)
 	cp 128+8
 	jr c,fexp_in			; |x| < 128
 	ld a,(FACHI)
@@ -352,10 +358,14 @@ ftr_small:
 ; fn_sin, fn_cos: FAC <- the sine or cosine of FAC (radians). With x =
 ; n pi/2 + r, sin x is sin r, cos r, -sin r, -cos r as n mod 4 is 0..3, and
 ; cos x = sin(x + pi/2). Changes AF, BC, DE, HL.
-fn_cos:	call ftrig_red
+fn_cos:
+	PACE PC_FN
+	call ftrig_red
 	inc a
 	jr fsin_q
-fn_sin:	call ftrig_red
+fn_sin:
+	PACE PC_FN
+	call ftrig_red
 fsin_q:	push af
 	rra
 	jr c,fsin_c
@@ -377,7 +387,9 @@ fcospoly:
 
 ; fn_tan: FAC <- the tangent of FAC (radians): sin r / cos r for even n,
 ; -cos r / sin r for odd n. Changes AF, BC, DE, HL.
-fn_tan:	call ftrig_red
+fn_tan:
+	PACE PC_FN
+	call ftrig_red
 	push af
 	ld hl,FTMP
 	call fp_st_fac_hl
@@ -405,7 +417,9 @@ ftan_odd:
 ; -atan x; above 1, atan x = pi/2 - atan(1/x); above tan(pi/12),
 ; atan x = pi/6 + atan t with t = (x sqrt 3 - 1) / (x + sqrt 3); then
 ; atan t = t P(t^2) for |t| <= tan(pi/12). Changes AF, BC, DE, HL.
-fn_atn:	ld hl,FACHI
+fn_atn:
+	PACE PC_FN
+	ld hl,FACHI
 	ld a,(hl)
 	push af				; the sign
 	res 7,(hl)
@@ -525,6 +539,7 @@ fpw_gen:
 	ret z
 	jp fp_neg
 fpw_int:				; DE = |y|, 1..32767
+	PACE PC_POWINT
 	ld a,(FACHI)			; y's sign
 	ex de,hl
 	pop de
@@ -573,7 +588,9 @@ fpw_done:
 ; fn_rnd: RND(0): FAC <- a random number, 0 < x < 1. RND(n), n >= 1:
 ; FAC <- a random whole number 1..INT(n). ?FUNCTION CODE ERROR below 0.
 ; Changes AF, BC, DE, HL.
-fn_rnd:	call fn_int
+fn_rnd:
+	PACE PC_RND
+	call fn_int
 	call fp_sign
 	jp m,fcerr
 	push af

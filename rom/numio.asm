@@ -144,6 +144,7 @@ fpow10_32:
 ; Out: HL after the number, carry clear; or, when HL holds no number,
 ; carry set and HL unchanged. Changes AF, BC, DE.
 num_parse:
+	PACE PC_NUM
 	call np_body
 	ret c
 	ld a,(hl)
@@ -486,6 +487,7 @@ fmul10add:
 ; Out: HL = NUMBUF. Changes AF, BC, DE and the FAC (a single is left
 ; scaled).
 num_format:
+	PACE PC_NUMTEXT
 	ld a,(VALTYPE)
 	cp 8
 	call z,fp_dbl_to_sgl		; a double shows its single's digits

@@ -3,6 +3,7 @@
 PRINT_STMT	MACRO
 ; PRINT [@ n,] items separated by ; and ,
 st_print:
+	PACE PC_PRINT
 	cp '@'
 	jr nz,print_next
 	call chrget

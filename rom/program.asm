@@ -141,6 +141,9 @@ relink_end:
 	inc hl
 	ret
 
+	ENDM
+
+PROGRAM_CLEAR	MACRO
 ; memchk: HL is a proposed end of used memory; out of memory unless it
 ; stays 64 bytes clear of the processor stack.
 memchk:	push hl

@@ -155,6 +155,7 @@ st_out:	call eval_byte
 
 ; GOTO n
 st_goto:
+	PACE PC_LINE
 	pop bc				; not back to newstt
 	jr nc,goto_sn
 	call linget
@@ -209,6 +210,7 @@ run_all:
 
 ; GOSUB n
 st_gosub:
+	PACE PC_GOSUB
 	pop bc
 	jr nc,goto_sn
 	call stkchk
@@ -297,7 +299,8 @@ FOR_NEXT	MACRO
 ; frame keeps the limit and the step (1 when not given) in the variable's
 ; type. A loop of the same variable that is still open ends. The body runs
 ; at least once: NEXT decides.
-st_for:	pop bc				; not back to newstt
+st_for:	PACE PC_FOR
+	pop bc				; not back to newstt
 	call st_let
 	ld (FORVAR),de
 	ld (FORTYPE),a
@@ -421,6 +424,7 @@ forfind_no:
 ; unless the variable has passed the limit in the direction of the step.
 ; Without a name, the innermost loop.
 st_next:
+	PACE PC_NEXT
 	pop bc
 	ld de,0
 	jr z,next_any

@@ -13,6 +13,7 @@
 ; symbol file is the map of what lies where.
 
 	include "sysvars.asm"
+	include "pace.asm"
 
 	include "start.asm"
 	include "screen.asm"
@@ -228,7 +229,11 @@ rnd_entry:
 run_entry:
 	jp run_program
 
-; 0x19B1-0x1A18: free
+; 0x19B1-0x1A18: pacing
+	PACING
+	IF $ > 0x1A19
+	.ERROR stretch 0x19B1 (pacing) overruns 0x1A19
+	ENDIF
 
 	org 0x1A19			; READY: BASIC's command level
 ready_entry:
@@ -262,6 +267,12 @@ new2_entry:
 	org 0x1B5D			; RUN's set-up: variables and stacks cleared
 run_setup_entry:
 	jp run_setup
+
+; 0x1B60-0x1BB2: memory checked, variables cleared, NEW
+	PROGRAM_CLEAR
+	IF $ > 0x1BB3
+	.ERROR stretch 0x1B60 (clearing) overruns 0x1BB3
+	ENDIF
 
 	org 0x1BB3			; a line after a "?" prompt into 0x79E8
 qinline_entry:
@@ -326,6 +337,12 @@ eval_next_entry:			; (0x2B02) into DE, as an integer
 	rst 0x10
 eval_int_entry:
 	jp eval_int
+
+; 0x2B05-0x2B74: the tape's name
+	TAPE_NAME
+	IF $ > 0x2B75
+	.ERROR stretch 0x2B05 (tape name) overruns 0x2B75
+	ENDIF
 
 	org 0x2B75			; print the zero-terminated string at HL
 puts2_entry:

@@ -75,6 +75,9 @@ cload_code:				; machine code starts at its address
 	ei
 	jp (hl)
 
+	ENDM
+
+TAPE_NAME	MACRO
 ; tapename: an optional quoted name at HL into the tape name buffer (at
 ; most 16 characters, zero-terminated), its length (0 for none) beside it;
 ; HL after it, A the next character. Machine-code programs call it at

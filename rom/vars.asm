@@ -29,6 +29,7 @@ dimvar:	ld a,0x80
 	db 0xFE				; (cp n: skips the next byte)
 getvar:	xor a
 	ld (VARMODE),a
+	PACE PC_VAR
 	ld a,(hl)
 	sub 'A'
 	cp 26
@@ -189,6 +190,7 @@ ARRAYS	MACRO
 ; does not fit. Returns as getvar: DE = the element, A = the type, HL after
 ; the ')'. Uses BC.
 getvar_array:
+	PACE PC_ARRAY
 	ld a,(VARMODE)
 	ld e,a
 	push de				; the type and the mode

@@ -1,0 +1,114 @@
+; Tallix BASIC at the machine's own speed.
+;
+; Programs written for the machine were tuned to the speed of its BASIC:
+; games move their figures in BASIC loops and wait with FOR I=1 TO 300:NEXT.
+; Our interpreter does the same work in fewer cycles than the BASIC family
+; the machine's own descends from, so the default build (PACED = 1) makes
+; each part that programs lean on take about as long as it takes there: it
+; adds the cycles of the table below to its own work. The figures were
+; found by timing the PCW benchmarks and an Ahl-style program
+; (bench/basic_bench) against the family's times at this clock, and are
+; rounded. The fast build (PACED = 0, --basic-speed fast) leaves them out;
+; both give the same results, only later or sooner. Tape, SOUND, the key
+; click and the editor are timed by loops of their own and stay as they are.
+
+; The cycles each part adds (at 3,549 cycles a millisecond). The family
+; reads numbers in the text slowly, jumps by searching lines, and works
+; out SQR and ^ by LOG and EXP; our FOR and GOSUB are already as slow as
+; its, so they add nothing (a figure at or below PACE_OWN adds nothing; the
+; operators' figures must be above it).
+PC_STMT		equ 300		; every statement carried out
+PC_LINE		equ 3500	; a jump to a line (GOTO, IF ... THEN n)
+PC_VAR		equ 300		; a variable looked up
+PC_NUM		equ 900		; a number read from the text (or INPUT, DATA)
+PC_ADD		equ 600		; + and -
+PC_MUL		equ 1600	; *
+PC_DIV		equ 2600	; /
+PC_POW		equ 500		; ^ (a fraction then takes LOG and EXP, as there)
+PC_POWINT	equ 52000	; ^ of a whole power, which there is LOG and EXP too
+PC_LOGIC	equ 300		; AND, OR
+PC_REL		equ 1800	; a comparison
+PC_FN		equ 30000	; LOG, EXP, SIN, COS, TAN, ATN
+PC_SQR		equ 56000	; SQR (there x ^ 0.5, by LOG and EXP)
+PC_RND		equ 1500	; RND
+PC_FOR		equ 0		; FOR set up
+PC_NEXT		equ 200		; one NEXT
+PC_GOSUB	equ 0		; GOSUB and its RETURN
+PC_ARRAY	equ 300		; an array element found
+PC_PRINT	equ 300		; a PRINT statement
+PC_NUMTEXT	equ 2000	; a number turned into text (PRINT, STR$)
+
+PACE_OWN	equ 140		; what pace itself takes around its loop
+PACE_LOOP	equ 26		; one turn of its loop
+
+; PACE n: n cycles more, all registers and flags kept (5 bytes).
+PACE	MACRO cycles
+	IF PACED AND ((cycles) > PACE_OWN)
+	call pace
+	dw ((cycles) - PACE_OWN) / PACE_LOOP
+	ENDIF
+	ENDM
+
+PACING	MACRO
+	IF PACED
+; pace: wait for the count of loops in the word after the call, and return
+; after the word. Keeps all registers and flags.
+pace:	ex (sp),hl
+	push af
+	push bc
+	ld c,(hl)
+	inc hl
+	ld b,(hl)
+	inc hl
+	ld a,b
+	or c
+	jr z,pace_end
+pace_l:	dec bc
+	ld a,b
+	or c
+	jr nz,pace_l
+pace_end:
+	pop bc
+	pop af
+	ex (sp),hl
+	ret
+
+; pace_op: the time of operator L as ev_apply gets it (0-6 + - * / ^ AND
+; OR, bit 7 a comparison). Keeps all registers and flags.
+pace_op:
+	push hl
+	push af
+	push bc
+	ld a,l
+	or a
+	jp p,pace_op_i
+	ld a,7
+pace_op_i:
+	cp 8
+	jr c,pace_op_t
+	ld a,7
+pace_op_t:
+	add a,a
+	ld c,a
+	ld b,0
+	ld hl,pace_ops
+	add hl,bc
+	ld c,(hl)
+	inc hl
+	ld b,(hl)
+pace_op_l:
+	dec bc
+	ld a,b
+	or c
+	jr nz,pace_op_l
+	pop bc
+	pop af
+	pop hl
+	ret
+pace_ops:
+	dw (PC_ADD-PACE_OWN)/PACE_LOOP, (PC_ADD-PACE_OWN)/PACE_LOOP
+	dw (PC_MUL-PACE_OWN)/PACE_LOOP, (PC_DIV-PACE_OWN)/PACE_LOOP
+	dw (PC_POW-PACE_OWN)/PACE_LOOP, (PC_LOGIC-PACE_OWN)/PACE_LOOP
+	dw (PC_LOGIC-PACE_OWN)/PACE_LOOP, (PC_REL-PACE_OWN)/PACE_LOOP
+	ENDIF
+	ENDM
