@@ -142,6 +142,10 @@ TEST(RomSymbols, EmbeddedImageIsTheAssembledOne)
     const std::vector<uint8_t> image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_EQ(image.size(), sizeof tallix_rom_2_1);
     EXPECT_TRUE(std::equal(image.begin(), image.end(), tallix_rom_2_1));
+    std::ifstream fast_in(TALLIX_ROM_FAST_IMAGE_FILE, std::ios::binary);
+    const std::vector<uint8_t> fast{std::istreambuf_iterator<char>(fast_in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(fast.size(), sizeof tallix_rom_2_1_fast);
+    EXPECT_TRUE(std::equal(fast.begin(), fast.end(), tallix_rom_2_1_fast));
     // Reset disables interrupts; the interrupt entry goes straight to the
     // ROM's handler, not through RAM (games overwrite the RAM vectors).
     EXPECT_EQ(tallix_rom_2_1[0x0000], 0xF3);

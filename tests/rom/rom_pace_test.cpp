@@ -1,0 +1,115 @@
+// The paced build of Tallix BASIC: the table of cycles in the ROM's source is
+// what each pacing point costs, and the two builds give the same results,
+// the paced one later.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "display.h"
+#include "emu_core.h"
+#include "frame.h"
+#include "machine.h"
+#include "rom_symbols.h"
+#include "tallix_rom.h"
+#include "typing.h"
+#include "z80emu.h"
+
+namespace {
+
+// Runs the processor from its PC until it reaches `until`; the cycles taken.
+long run_until(uint16_t until)
+{
+    long cycles = 0;
+    for (int steps = 0; steps < 1'000'000 && vzcontext.cpu.pc != until; ++steps)
+        cycles += z80emulate(&vzcontext.cpu, 0, &vzcontext);
+    EXPECT_EQ(vzcontext.cpu.pc, until);
+    return cycles;
+}
+
+void push_word(uint16_t value)
+{
+    uint16_t& sp = vzcontext.cpu.regs.word[6];
+    sp = static_cast<uint16_t>(sp - 2);
+    vzcontext.memory[sp] = static_cast<uint8_t>(value);
+    vzcontext.memory[static_cast<uint16_t>(sp + 1)] = static_cast<uint8_t>(value >> 8);
+}
+
+} // namespace
+
+// Each figure of the table, as a pacing point costs it: the call, the count
+// after it and the loop (within one turn of the loop); and each operator's
+// figure as the operator's pacing costs it (within its own small overhead).
+TEST(RomPace, PacingPointsTakeTheTablesCycles)
+{
+    const std::map<std::string, unsigned> symbols = read_symbols();
+    emu_init(fontrom.data(), tallix_rom_2_1);
+    const long own = symbols.at("PACE_OWN"), loop = symbols.at("PACE_LOOP");
+    int checked = 0;
+    for (const auto& [name, cycles] : symbols) {
+        if (name.rfind("PC_", 0) != 0 || cycles <= static_cast<unsigned>(own)) continue;
+        SCOPED_TRACE(name);
+        // call pace / dw n, as PACE assembles it, with the call's 17 cycles.
+        const uint16_t count_at = 0x9000;
+        const uint16_t n = static_cast<uint16_t>((cycles - own) / loop);
+        vzcontext.memory[count_at] = static_cast<uint8_t>(n);
+        vzcontext.memory[count_at + 1] = static_cast<uint8_t>(n >> 8);
+        vzcontext.cpu.regs.word[6] = 0xF000;
+        vzcontext.cpu.regs.word[0] = 0x1234;
+        push_word(count_at);
+        vzcontext.cpu.pc = static_cast<uint16_t>(symbols.at("pace"));
+        const long taken = 17 + run_until(count_at + 2);
+        EXPECT_NEAR(taken, static_cast<long>(cycles), loop);
+        EXPECT_EQ(vzcontext.cpu.regs.word[0], 0x1234) << "registers kept";
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+
+    const struct {
+        uint8_t op;
+        const char* figure;
+    } operators[] = {{0, "PC_ADD"}, {1, "PC_ADD"}, {2, "PC_MUL"}, {3, "PC_DIV"},
+                     {4, "PC_POW"}, {5, "PC_LOGIC"}, {6, "PC_LOGIC"}, {0x85, "PC_REL"}};
+    for (const auto& o : operators) {
+        SCOPED_TRACE(o.figure);
+        vzcontext.memory[0x9000] = 0x76; // the return lands on a HALT
+        vzcontext.cpu.regs.word[6] = 0xF000;
+        vzcontext.cpu.regs.word[2] = o.op; // HL: L = the operator
+        push_word(0x9000);
+        vzcontext.cpu.pc = static_cast<uint16_t>(symbols.at("pace_op"));
+        const long taken = 17 + run_until(0x9000);
+        EXPECT_NEAR(taken, static_cast<long>(symbols.at(o.figure)), 100);
+        EXPECT_EQ(vzcontext.cpu.regs.word[2], o.op);
+    }
+}
+
+// The same program on both builds: the same screen, the paced one later.
+TEST(RomPace, BothBuildsGiveTheSameResultsThePacedOneLater)
+{
+    const char* program = "NEW\n10 FOR I=1 TO 40:A=I*2+SQR(I)/3:B$=STR$(A):NEXT\n"
+                          "20 PRINT A;B$;LOG(5);INT(RND(0)*0)\n30 POKE 36864,1\nCLS:RUN\n";
+    auto run = [&](const uint8_t* rom, std::string& screen) {
+        emu_init(fontrom.data(), rom);
+        vzcontext.memory[0x9000] = 0;
+        cycles_count = 0;
+        emu_vkey_cancel();
+        auto frame = [] {
+            CpuExec(vz_frame_cycles);
+            emu_vkey_step();
+        };
+        for (int i = 0; i < 100; ++i) frame();
+        EXPECT_TRUE(emu_vkey_type(program, std::strlen(program)));
+        while (emu_vkey_busy()) frame();
+        int frames = 0;
+        for (; frames < 50 * 120 && vzcontext.memory[0x9000] != 1; ++frames) frame();
+        screen.assign(reinterpret_cast<const char*>(vzcontext.video_ram), 64);
+        return frames;
+    };
+    std::string paced, fast;
+    const int paced_frames = run(tallix_rom_2_1, paced), fast_frames = run(tallix_rom_2_1_fast, fast);
+    EXPECT_EQ(paced, fast);
+    EXPECT_GT(paced_frames, fast_frames + 10);
+}
