@@ -20,6 +20,7 @@
 #include "display.h"
 #include "machine.h"
 #include "rom_symbols.h"
+#include "rom_build.h"
 #include "tallix_rom.h"
 #include "z80emu.h"
 
@@ -113,7 +114,7 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(symbols.empty()) << "no symbols in " << TALLIX_ROM_SYMBOLS_FILE;
-        emu_init(fontrom.data(), tallix_rom_2_1);
+        emu_init(fontrom.data(), tested_rom());
     }
 
     static unsigned sym(const char* name)

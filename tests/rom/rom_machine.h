@@ -14,6 +14,7 @@
 #include "frame.h"
 #include "host.h"
 #include "machine.h"
+#include "rom_build.h"
 #include "tallix_rom.h"
 #include "typing.h"
 
@@ -32,7 +33,7 @@ protected:
     void SetUp() override
     {
         emu_set_host(&host);
-        emu_init(fontrom.data(), tallix_rom_2_1);
+        emu_init(fontrom.data(), tested_rom());
         cycles_count = 0;
         skip_cycles = 0;
         cas_ticks = 0;

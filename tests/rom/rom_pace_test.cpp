@@ -45,7 +45,7 @@ void push_word(uint16_t value)
 // figure as the operator's pacing costs it (within its own small overhead).
 TEST(RomPace, PacingPointsTakeTheTablesCycles)
 {
-    const std::map<std::string, unsigned> symbols = read_symbols();
+    const std::map<std::string, unsigned> symbols = read_symbols_file(TALLIX_ROM_SYMBOLS_FILE);
     emu_init(fontrom.data(), tallix_rom_2_1);
     const long own = symbols.at("PACE_OWN"), loop = symbols.at("PACE_LOOP");
     int checked = 0;

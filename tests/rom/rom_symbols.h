@@ -6,10 +6,12 @@
 #include <sstream>
 #include <string>
 
-inline std::map<std::string, unsigned> read_symbols()
+#include "rom_build.h"
+
+inline std::map<std::string, unsigned> read_symbols_file(const char* path)
 {
     std::map<std::string, unsigned> symbols;
-    std::ifstream in(TALLIX_ROM_SYMBOLS_FILE);
+    std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
@@ -18,4 +20,10 @@ inline std::map<std::string, unsigned> read_symbols()
         symbols[name] = static_cast<unsigned>(std::stoul(value.substr(0, value.size() - 1), nullptr, 16));
     }
     return symbols;
+}
+
+// The symbols of the build under test (see rom_build.h).
+inline std::map<std::string, unsigned> read_symbols()
+{
+    return read_symbols_file(testing_fast_basic() ? TALLIX_ROM_FAST_SYMBOLS_FILE : TALLIX_ROM_SYMBOLS_FILE);
 }

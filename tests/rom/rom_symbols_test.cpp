@@ -101,14 +101,14 @@ TEST(RomSymbols, FixedEntriesAndVariablesAreInPlace)
         SCOPED_TRACE(e.symbol);
         EXPECT_EQ(at(e.symbol), e.address);
         if (!e.target) continue;
-        EXPECT_EQ(tallix_rom_2_1[e.address], 0xC3) << "a jump";
-        EXPECT_EQ(static_cast<unsigned>(tallix_rom_2_1[e.address + 1] | tallix_rom_2_1[e.address + 2] << 8), at(e.target));
+        EXPECT_EQ(tested_rom()[e.address], 0xC3) << "a jump";
+        EXPECT_EQ(static_cast<unsigned>(tested_rom()[e.address + 1] | tested_rom()[e.address + 2] << 8), at(e.target));
     }
     for (const Fixed& f : FIXED_VARIABLES) EXPECT_EQ(at(f.symbol), f.address) << f.symbol;
     // 0x0FBD clears A (no format) and runs into 0x0FBE, a jump to the number text.
-    EXPECT_EQ(tallix_rom_2_1[0x0FBD], 0xAF);
-    EXPECT_EQ(tallix_rom_2_1[0x0FBE], 0xC3);
-    EXPECT_EQ(static_cast<unsigned>(tallix_rom_2_1[0x0FBF] | tallix_rom_2_1[0x0FC0] << 8), at("num_format"));
+    EXPECT_EQ(tested_rom()[0x0FBD], 0xAF);
+    EXPECT_EQ(tested_rom()[0x0FBE], 0xC3);
+    EXPECT_EQ(static_cast<unsigned>(tested_rom()[0x0FBF] | tested_rom()[0x0FC0] << 8), at("num_format"));
 }
 
 TEST(RomSymbols, OwnBookkeepingStaysOutOfTheProgramsAddresses)
@@ -126,10 +126,10 @@ TEST(RomSymbols, SaveRoutinePassesTheTrapsInOrder)
     // 0x34C2, then the trailer from 0x3508: each part jumps to the next
     // fixed place, and nothing else leads there.
     const auto symbols = read_symbols();
-    EXPECT_EQ(tallix_rom_2_1[symbols.at("save_type")], 0x79) << "ld a,c: the type byte comes from C";
+    EXPECT_EQ(tested_rom()[symbols.at("save_type")], 0x79) << "ld a,c: the type byte comes from C";
     auto jumps_to = [&](const char* from, const char* to, unsigned target) {
         for (unsigned a = symbols.at(from); a < symbols.at(to); ++a)
-            if (tallix_rom_2_1[a] == 0xC3 && static_cast<unsigned>(tallix_rom_2_1[a + 1] | tallix_rom_2_1[a + 2] << 8) == target) return true;
+            if (tested_rom()[a] == 0xC3 && static_cast<unsigned>(tested_rom()[a + 1] | tested_rom()[a + 2] << 8) == target) return true;
         return false;
     };
     EXPECT_TRUE(jumps_to("save_type", "save_body", 0x34C2));
@@ -150,5 +150,5 @@ TEST(RomSymbols, EmbeddedImageIsTheAssembledOne)
     // ROM's handler, not through RAM (games overwrite the RAM vectors).
     EXPECT_EQ(tallix_rom_2_1[0x0000], 0xF3);
     EXPECT_EQ(tallix_rom_2_1[0x0038], 0xC3);
-    EXPECT_EQ(tallix_rom_2_1[0x0039] | tallix_rom_2_1[0x003A] << 8, read_symbols().at("irq"));
+    EXPECT_EQ(tallix_rom_2_1[0x0039] | tallix_rom_2_1[0x003A] << 8, read_symbols_file(TALLIX_ROM_SYMBOLS_FILE).at("irq"));
 }

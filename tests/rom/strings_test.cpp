@@ -17,6 +17,7 @@
 #include "display.h"
 #include "machine.h"
 #include "rom_symbols.h"
+#include "rom_build.h"
 #include "tallix_rom.h"
 #include "z80emu.h"
 
@@ -41,10 +42,10 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(symbols.empty()) << "no symbols in " << TALLIX_ROM_SYMBOLS_FILE;
-        emu_init(fontrom.data(), tallix_rom_2_1);
+        emu_init(fontrom.data(), tested_rom());
         // The RST vectors the ROM copies to RAM when it starts.
         for (unsigned i = 0; i < sym("ramvec_end") - sym("ramvec"); ++i)
-            vzcontext.memory[rstvec + i] = tallix_rom_2_1[sym("ramvec") + i];
+            vzcontext.memory[rstvec + i] = tested_rom()[sym("ramvec") + i];
         poke_word(memtop, top);
         poke_word(strbot, top - space);
         poke_word(txttab, program);
