@@ -268,7 +268,7 @@ struct Status {
         auto it = fields.find(k);
         return it == fields.end() ? std::string() : it->second;
     }
-    bool keys_up() const { return str("keys") == "00 00 00 00 00 00 00 00 00"; }
+    bool keys_up() const { return str("keys") == "00 00 00 00 00 00 00 00 00 00"; }
     std::string dump() const
     {
         std::string s;
@@ -824,7 +824,9 @@ TEST_F(Window, ProgramOnTheCommandLineLoadsThroughTheTape)
     Tallix t("program", {(dir / "HELLO.VZ").string()});
     Status st;
     EXPECT_TRUE(t.wait_for(
-        [](const Status& s) { return s.str("title") == "TALLIX cass F0 7AE9 7B05" && s.num("tape") == 0; },
+        [](const Status& s) {
+            return s.str("title") == "Tallix \u2014 HELLO (BASIC, 7AE9\u20137B05)" && s.num("tape") == 0;
+        },
         &st))
         << st.dump() << t.err();
     EXPECT_TRUE(t.wait_for([](const Status& s) { return s.screen[5] == "FOUND HELLO" && s.screen[6] == "READY"; },
@@ -888,7 +890,7 @@ TEST_F(Window, TurboLoadsA16KProgramThroughTheTape)
     ASSERT_GE(program.size(), 24u + 16000u);
     write_bytes(dir / "BIG.VZ", program);
     char title[64];
-    std::snprintf(title, sizeof title, "TALLIX cass F0 7AE9 %04X", end);
+    std::snprintf(title, sizeof title, "Tallix \u2014 BIG (BASIC, 7AE9\u2013%04X)", end);
     Tallix t("turbo", {"--turbo", (dir / "BIG.VZ").string()});
     Status st;
     ASSERT_TRUE(t.wait_for([](const Status& s) { return s.num("tape") == 1; }, &st)) << st.dump() << t.err();
@@ -1155,7 +1157,7 @@ TEST(CommandLine, AnswersAndRefusals)
     const std::string d = dir.string() + "/";
     const CommandCase cases[] = {
         {{"--version"}, 0, "tallix ", ""},
-        {{"--help"}, 0, "usage: tallix [--rom FILE] [FILE.VZ]", ""},
+        {{"--help"}, 0, "usage: tallix [--rom FILE] [--keys positional|natural] [--turbo] [--stretch] [FILE.VZ]", ""},
         {{"--rom", d + "missing.rom"}, 2, "", "cannot read"},
         {{"--rom", d + "short.rom"}, 2, "", "must be exactly 16384 bytes"},
         {{"--rom", d + "long.rom"}, 2, "", "must be exactly 16384 bytes"},
