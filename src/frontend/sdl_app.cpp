@@ -401,8 +401,6 @@ void App::iteration()
             // Turbo never runs fewer than ten: on a host too slow for ten in
             // 15 ms it is plain fast-forward.
             if (slices >= max_slices && (!turbo_ || SDL_GetPerformanceCounter() - start >= budget)) break;
-            // A quit asked for meanwhile ends a long turbo frame early.
-            if (!running_) break;
         }
     }
     // What the machine printed goes to its file between frames.

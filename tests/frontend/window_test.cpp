@@ -1353,6 +1353,45 @@ TEST_F(Window, CpuUseAtNormalSpeed)
     fs::remove_all(dir);
 }
 
+// Not a test of speed: prints how long the program takes to end after the
+// window manager's close request (what Alt+F4 sends) and after SIGTERM, at
+// the READY prompt and during a --turbo load, whose frames are the longest.
+TEST_F(Window, CloseTimes)
+{
+    const fs::path dir = fresh_dir("close-files");
+    unsigned end = 0;
+    write_bytes(dir / "BIG.VZ", big_program(end));
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        bool by_signal;
+    };
+    const Case cases[] = {
+        {"close request at READY", {}, false},
+        {"SIGTERM at READY", {}, true},
+        {"close request during a turbo load", {"--turbo", (dir / "BIG.VZ").string()}, false},
+        {"SIGTERM during a turbo load", {"--turbo", (dir / "BIG.VZ").string()}, true},
+    };
+    for (const Case& c : cases) {
+        Tallix t("close", c.args);
+        ASSERT_TRUE(t.find_window()) << t.err();
+        if (c.args.empty()) {
+            ASSERT_TRUE(t.booted()) << t.status().dump();
+        } else {
+            ASSERT_TRUE(t.wait_for([](const Status& s) { return s.num("tape") == 1; })) << t.err();
+        }
+        const auto from = Clock::now();
+        std::string why;
+        if (c.by_signal) kill(t.child().pid(), SIGTERM);
+        else ASSERT_TRUE(close_window(t.window(), why)) << why;
+        EXPECT_EQ(t.child().wait(60s), 0) << c.what << "\n" << t.err();
+        const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
+        std::printf("%s: the program ended %.3f s after it was asked\n", c.what, seconds);
+        RecordProperty(c.what, std::to_string(seconds));
+    }
+    fs::remove_all(dir);
+}
+
 // --- the command line (no window needed) ---------------------------------
 
 struct CommandCase {

@@ -191,3 +191,17 @@ bool drop_file(const std::string& window, const std::string& path, int x, int y,
     XFlush(d);
     return true;
 }
+
+bool close_window(const std::string& window, std::string& why)
+{
+    DisplayHandle h;
+    if (!h.d) {
+        why = "cannot open the display";
+        return false;
+    }
+    const Window w = std::strtoul(window.c_str(), nullptr, 10);
+    const Atom protocols = XInternAtom(h.d, "WM_PROTOCOLS", False);
+    const Atom delete_window = XInternAtom(h.d, "WM_DELETE_WINDOW", False);
+    send_message(h.d, w, protocols, static_cast<long>(delete_window), CurrentTime, 0, 0, 0);
+    return true;
+}

@@ -19,3 +19,7 @@ bool take_screenshot(const std::string& window, Screenshot& shot, std::string& w
 // window, waiting up to `seconds` for each answer of the target. False, with
 // `why`, when the drop did not go through.
 bool drop_file(const std::string& window, const std::string& path, int x, int y, double seconds, std::string& why);
+
+// Asks the window to close as a window manager does on Alt+F4 (the
+// WM_DELETE_WINDOW message). False, with `why`, when it cannot be sent.
+bool close_window(const std::string& window, std::string& why);
