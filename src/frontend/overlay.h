@@ -62,6 +62,8 @@ public:
     void hold(const std::string& text) { held_ = text; }
     void release() { held_.clear(); }
     const std::string& text(uint64_t now_ms) const;
+    // The latest message shown, for the status file, however long ago.
+    const std::string& latest() const { return latest_; }
 
 private:
     std::string latest_;

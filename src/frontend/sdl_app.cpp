@@ -1003,16 +1003,18 @@ void App::write_status()
     SDL_GetWindowSize(window_, &win_w, &win_h);
     if (SDL_GetRendererOutputSize(renderer_, &out_w, &out_h) != 0) out_w = win_w, out_h = win_h;
     const PictureRect r = picture_rect(out_w, out_h, stretch_);
-    char line[2000];
+    char line[2400];
     std::snprintf(line, sizeof line,
                   "frames %u\nticks %llu\npaused %d\nhelp %d\nzoom %d\nfullscreen %d\nvolume %u\nmuted %d\n"
                   "typing %d\ntape %d\npen %d\ncommands %u\nnatural_typed %u\nnatural_waiting %zu\n"
-                  "natural_held %zu\ntitle %s\nmessage %s\npicture %d %d %d %d %d\nrenderer %s\naudio_queued %u\n"
+                  "natural_held %zu\ntitle %s\nmessage %s\nlast_message %s\npicture %d %d %d %d %d\nrenderer %s\n"
+                  "audio_queued %u\n"
                   "keys",
                   frame_count_, static_cast<unsigned long long>(ticks), paused_ ? 1 : 0, help_open_ ? 1 : 0, zoom_,
                   fullscreen_ ? 1 : 0, unsigned{volume}, muted ? 1 : 0, emu_vkey_busy() ? 1 : 0,
                   cas_ticks != 0 ? 1 : 0, static_cast<int>(light_pen_btn), commands_, natural_.accepted(),
                   natural_.waiting(), natural_.host_keys_down(), title_, band_.text(SDL_GetTicks64()).c_str(),
+                  band_.latest().c_str(),
                   r.x, r.y, r.w, r.h, r.whole ? 1 : 0, renderer_name_.c_str(),
                   audioDevice ? unsigned{SDL_GetQueuedAudioSize(audioDevice)} : 0u);
     s += line;

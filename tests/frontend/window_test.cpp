@@ -638,7 +638,9 @@ TEST_F(Window, MessagesTellWhatHappened)
     // A save: the band names the file, standard error the folder too.
     ASSERT_TRUE(t.type(keys_for("10 REM\n")));
     ASSERT_TRUE(t.type({"c", "s", "a", "v", "e", "space", "shift+2", "h", "i", "shift+2", "Return"}));
-    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.str("message") == "SAVED HI.VZ"; }, &st)) << st.dump();
+    // A message shows for three seconds of host time: a busy host may keep
+    // this test from looking in time, so it waits for the latest message.
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.str("last_message") == "SAVED HI.VZ"; }, &st)) << st.dump();
     EXPECT_TRUE(fs::exists(t.dir() / "HI.VZ"));
     EXPECT_NE(t.err().find("tallix: SAVED HI.VZ in " + fs::canonical(t.dir()).string() + "\n"), std::string::npos)
         << t.err();
@@ -665,7 +667,8 @@ TEST_F(Window, DropOnARunningProgramResetsAndLoads)
     std::string why;
     ASSERT_TRUE(drop_file(t.window(), (t.dir() / "notes.txt").string(), 100, 100, 60, why)) << why;
     Status st;
-    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.str("message") == "NOT A VZ PROGRAM: notes.txt"; }, &st))
+    EXPECT_TRUE(
+        t.wait_for([](const Status& s) { return s.str("last_message") == "NOT A VZ PROGRAM: notes.txt"; }, &st))
         << st.dump();
     EXPECT_EQ(st.str("title"), "Tallix");
     EXPECT_EQ(st.num("tape"), 0);
@@ -673,7 +676,7 @@ TEST_F(Window, DropOnARunningProgramResetsAndLoads)
     ASSERT_TRUE(t.type(keys_for("10 GOTO 10\nRUN\n")));
     ASSERT_TRUE(t.wait_for([](const Status& s) { return s.screen[4] == "RUN"; }, &st)) << st.dump();
     ASSERT_TRUE(drop_file(t.window(), (t.dir() / "HELLO.VZ").string(), 100, 100, 60, why)) << why;
-    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.str("message") == "RESET TO LOAD HELLO.VZ"; }, &st))
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.str("last_message") == "RESET TO LOAD HELLO.VZ"; }, &st))
         << st.dump();
     EXPECT_TRUE(t.wait_for(
         [](const Status& s) {
