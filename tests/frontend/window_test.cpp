@@ -1377,11 +1377,12 @@ TEST_F(Window, CloseTimes)
     };
     for (const Case& c : cases) {
         Tallix t("close", c.args);
-        ASSERT_TRUE(t.find_window()) << t.err();
+        // The window is looked for once the program runs, as everywhere.
         if (c.args.empty()) {
-            ASSERT_TRUE(t.booted()) << t.status().dump();
+            ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
         } else {
             ASSERT_TRUE(t.wait_for([](const Status& s) { return s.num("tape") == 1; })) << t.err();
+            ASSERT_TRUE(t.find_window()) << t.err();
         }
         const auto from = Clock::now();
         std::string why;
