@@ -78,9 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         FUZZ_CHECK(cas_read(at) == (l.level(i) ? 1 : 0));
         FUZZ_CHECK(cas_ticks == 1000 && cas_step >= 0 && cas_step < 100);
     }
-    char title[64];
-    cas_title(title, sizeof title);
-    FUZZ_CHECK(std::strncmp(title, "TALLIX cass", 11) == 0);
+    char title[128];
+    cas_title(title, sizeof title, "fuzz.wav");
+    FUZZ_CHECK(std::strncmp(title, "Tallix \u2014 ", 10) == 0);
     FUZZ_CHECK(cas_read(length) == 0);
     FUZZ_CHECK(cas_ticks == 0 && cas_step == 100);
     return 0;

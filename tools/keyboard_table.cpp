@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "key_map.h"
+#include "machine.h"
 #include "vkey.h"
 
 namespace {
@@ -29,6 +30,25 @@ std::string us_label(SDL_Scancode s)
     case SDL_SCANCODE_PERIOD: return ".";
     case SDL_SCANCODE_SEMICOLON: return ";";
     case SDL_SCANCODE_APOSTROPHE: return "'";
+    case SDL_SCANCODE_UP: return "Up";
+    case SDL_SCANCODE_DOWN: return "Down";
+    case SDL_SCANCODE_LEFT: return "Left";
+    case SDL_SCANCODE_RIGHT: return "Right";
+    case SDL_SCANCODE_TAB: return "Tab";
+    case SDL_SCANCODE_BACKSLASH: return "\\";
+    case SDL_SCANCODE_NONUSHASH: return "the ISO key left of Return";
+    case SDL_SCANCODE_KP_0: return "Keypad 0";
+    case SDL_SCANCODE_KP_2: return "Keypad 2";
+    case SDL_SCANCODE_KP_4: return "Keypad 4";
+    case SDL_SCANCODE_KP_6: return "Keypad 6";
+    case SDL_SCANCODE_KP_8: return "Keypad 8";
+    case SDL_SCANCODE_KP_PERIOD: return "Keypad .";
+    case SDL_SCANCODE_HOME: return "Home";
+    case SDL_SCANCODE_END: return "End";
+    case SDL_SCANCODE_DELETE: return "Delete";
+    case SDL_SCANCODE_PAGEDOWN: return "Page Down";
+    case SDL_SCANCODE_INSERT: return "Insert";
+    case SDL_SCANCODE_PAGEUP: return "Page Up";
     default: return "?";
     }
 }
@@ -96,14 +116,45 @@ std::string keyboard_table_markdown()
     return out;
 }
 
-bool replace_keyboard_table(std::string& document, const std::string& table)
+std::string joystick_table_markdown()
 {
-    const std::string begin = std::string(keyboard_table_begin) + "\n";
+    const struct {
+        const char* name;
+        uint8_t line;
+    } lines[] = {{"up", stick::up},       {"down", stick::down}, {"left", stick::left},
+                 {"right", stick::right}, {"fire", stick::fire}, {"second button", stick::second}};
+    // The host keys at a line's place, in the key map's order of scancodes
+    // (letters, then the keypad's own keys after the others).
+    const auto keys_at = [](int row, uint8_t line) {
+        std::string keys;
+        for (int s = 0; s < SDL_NUM_SCANCODES; ++s) {
+            int r, c;
+            if (!key_map(static_cast<SDL_Scancode>(s), r, c) || r != row || (1u << c) != line) continue;
+            keys += (keys.empty() ? "`" : ", `") + us_label(static_cast<SDL_Scancode>(s)) + "`";
+        }
+        return keys;
+    };
+    std::string out = "| Line | Joystick 1 | Joystick 2 |\n|---|---|---|\n";
+    for (const auto& l : lines)
+        out += std::string("| ") + l.name + " | " + keys_at(stick1_row, l.line) + " | " + keys_at(stick2_row, l.line) +
+               " |\n";
+    return out;
+}
+
+bool replace_between_markers(std::string& document, const char* begin_marker, const char* end_marker,
+                             const std::string& table)
+{
+    const std::string begin = std::string(begin_marker) + "\n";
     const size_t b = document.find(begin);
     if (b == std::string::npos) return false;
     const size_t from = b + begin.size();
-    const size_t e = document.find(keyboard_table_end, from);
+    const size_t e = document.find(end_marker, from);
     if (e == std::string::npos) return false;
     document.replace(from, e - from, table);
     return true;
+}
+
+bool replace_keyboard_table(std::string& document, const std::string& table)
+{
+    return replace_between_markers(document, keyboard_table_begin, keyboard_table_end, table);
 }

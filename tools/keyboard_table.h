@@ -23,3 +23,13 @@ std::string host_keys_for(char c);
 // `document` with the text between the two marker lines replaced by
 // `table`. False (document unchanged) when the markers are missing.
 bool replace_keyboard_table(std::string& document, const std::string& table);
+
+// The joystick keys, from the key map: for each line of the two sticks the
+// host keys that hold it, between their own marker lines in the README.
+constexpr const char* joystick_table_begin =
+    "<!-- The joystick table below is printed by the keytable tool; do not edit it by hand. -->";
+constexpr const char* joystick_table_end = "<!-- End of the printed joystick table. -->";
+std::string joystick_table_markdown();
+
+// The same for any pair of marker lines.
+bool replace_between_markers(std::string& document, const char* begin, const char* end, const std::string& table);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "frame.h"
+#include "vz.h"
 
 uint8_t cas_buf[65536];
 int32_t cas_fn_len;
@@ -130,18 +131,36 @@ void cas_set_recording(TapeLevels&& levels, const TapeScan& scan)
     cas_recorded = true;
 }
 
-void cas_title(char* out, size_t size)
+void cas_title(char* out, size_t size, const char* file_name)
 {
-    char header[32] = "";
+    // The program's name as the tape has it (the machine's characters are
+    // ASCII; anything else shows as '?'), or the file's when it has none.
+    char name[vz_name_max + 1] = "";
     if (cas_header_known) {
-        const size_t h = name_offset + static_cast<size_t>(cas_fn_len);
-        std::snprintf(header, sizeof header, " %02X %04X %04X", cas_buf[type_offset], cas_buf[h] | cas_buf[h + 1] << 8,
-                      cas_buf[h + 2] | cas_buf[h + 3] << 8);
+        for (int i = 0; i < cas_fn_len && i < static_cast<int>(vz_name_max) && cas_buf[name_offset + i]; ++i) {
+            const uint8_t c = cas_buf[name_offset + i];
+            name[i] = c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+        }
     }
+    const char* shown = name[0] ? name : (file_name ? file_name : "");
+    if (!cas_header_known) {
+        if (cas_step == 100)
+            std::snprintf(out, size, "Tallix \u2014 %s", shown);
+        else
+            std::snprintf(out, size, "Tallix \u2014 %s loading %d %%", shown, static_cast<int>(cas_step));
+        return;
+    }
+    const uint8_t type = cas_buf[type_offset];
+    char kind[16];
+    if (type == vz_type_basic) std::snprintf(kind, sizeof kind, "BASIC");
+    else if (type == vz_type_machine_code) std::snprintf(kind, sizeof kind, "machine code");
+    else std::snprintf(kind, sizeof kind, "type %02X", type);
+    const size_t h = name_offset + static_cast<size_t>(cas_fn_len);
     if (cas_step == 100)
-        std::snprintf(out, size, "TALLIX cass%s", header);
+        std::snprintf(out, size, "Tallix \u2014 %s (%s, %04X\u2013%04X)", shown, kind, cas_buf[h] | cas_buf[h + 1] << 8,
+                      cas_buf[h + 2] | cas_buf[h + 3] << 8);
     else
-        std::snprintf(out, size, "TALLIX cass%s load: %d %%", header, static_cast<int>(cas_step));
+        std::snprintf(out, size, "Tallix \u2014 %s (%s) loading %d %%", shown, kind, static_cast<int>(cas_step));
 }
 
 uint64_t cas_tape_cycles()

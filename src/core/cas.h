@@ -67,7 +67,9 @@ extern bool cas_header_known;
 // tape: the caller sets cas_ticks.
 void cas_set_recording(TapeLevels&& levels, const TapeScan& scan);
 
-// The window title while a tape plays or just after: the program's type and
-// addresses when they are known, then the progress in percent (none once the
-// tape has ended, cas_step 100).
-void cas_title(char* out, size_t size);
+// The window title while a tape plays or just after, in UTF-8: the program's
+// name (or `file_name` when the tape gives none) and type, and the progress
+// in percent while it plays ("Tallix — HELLO (BASIC) loading 42 %"); once
+// the tape has ended (cas_step 100) its addresses instead
+// ("Tallix — HELLO (BASIC, 7AE9–7B09)").
+void cas_title(char* out, size_t size, const char* file_name);

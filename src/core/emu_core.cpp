@@ -90,23 +90,29 @@ uint8_t light_pen(const VzContext& m)
     return light_pen_blind[index] ? 0xBF : 0x3F;
 }
 
-// Joystick: active-low lines. A0 low selects the first stick's directions and
-// fire (TAB); A1 low selects the second stick's fire (the key beside RETURN).
+// Joystick port: two sticks, each with a fire button and a second button,
+// on active-low data lines (bit 0 up, 1 down, 2 left, 3 right, 4 the button).
+// The port's address lines choose what drives them: A0 low the first stick
+// and its fire button, A1 low the first stick's second button, A2 low the
+// second stick and its fire, A3 low the second stick's second button. Bit 5
+// is pulled up; bits 6 and 7 are not driven and read 0, so an idle port
+// reads 63, as programs that compare INP(43) with 59 expect.
+uint8_t stick_lines(uint8_t row)
+{
+    uint8_t lines = row & (stick::up | stick::down | stick::left | stick::right);
+    if (row & stick::fire) lines |= 0x10;
+    return lines;
+}
+
 uint8_t joystick(const VzContext& m, uint8_t port)
 {
-    uint8_t v = 0xFF;
-    const uint8_t r = m.key_matrix[8];
-    if (!(port & 0x01)) {
-        if (r & hostkey::up) v &= ~0x01;
-        if (r & hostkey::down) v &= ~0x02;
-        if (r & hostkey::left) v &= ~0x04;
-        if (r & hostkey::right) v &= ~0x08;
-        if (r & hostkey::tab) v &= ~0x10;
-    }
-    if (!(port & 0x02)) {
-        if (r & hostkey::nonushash) v &= ~0x10;
-    }
-    return v;
+    uint8_t low = 0;
+    const uint8_t one = m.key_matrix[stick1_row], two = m.key_matrix[stick2_row];
+    if (!(port & 0x01)) low |= stick_lines(one);
+    if (!(port & 0x02) && (one & stick::second)) low |= 0x10;
+    if (!(port & 0x04)) low |= stick_lines(two);
+    if (!(port & 0x08) && (two & stick::second)) low |= 0x10;
+    return static_cast<uint8_t>(0x3F & ~low);
 }
 
 } // namespace

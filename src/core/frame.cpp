@@ -29,7 +29,8 @@ void (*cpu_trace_hook)(uint16_t pc);
 
 namespace {
 
-// Numbered names for programs saved without a name: 001.VZ to 999.VZ.
+// Numbered names for programs saved without a name: 001.VZ to 999.VZ; and
+// as many for a name made safe that another program's file already has.
 constexpr int numbered_names = 999;
 
 template <bool traced>
@@ -85,6 +86,19 @@ int CpuExec(uint64_t budget)
     return Z80Interrupt(&vzcontext.cpu, 0, &vzcontext);
 }
 
+namespace {
+
+// Whether the file at `name` holds a program of exactly this header name (the
+// 17 name bytes of a .VZ header, as the machine had them).
+bool same_program_name(VzHost& host, const char* name, const uint8_t* header)
+{
+    uint8_t head[vz_header_size];
+    if (host.read_file(name, head, sizeof head) != sizeof head) return false;
+    return std::memcmp(head + 4, header + 4, vz_name_max) == 0;
+}
+
+} // namespace
+
 bool emu_save_trap()
 {
     VzHost& host = emu_host();
@@ -93,10 +107,29 @@ bool emu_save_trap()
     const int32_t len = vz_save(vzcontext, type, vzfn, vzbuf);
     if (len <= 0) return false;
 
-    if (vzfn[0] != 0) {
+    fn[0] = 0;
+    if (vzfn[0] != 0 && std::strchr(vzfn, '_') == nullptr) {
+        // A name the host takes as it is: saving it again replaces the file.
         std::snprintf(fn, sizeof fn, "%s.VZ", vzfn);
+    } else if (vzfn[0] != 0) {
+        // Characters made safe for a file name ("de" and "*?" both give
+        // __.VZ): the file is this program's to replace only when it holds a
+        // program of exactly this name; another one takes the next free name.
+        for (int i = 1; i <= numbered_names && fn[0] == 0; ++i) {
+            char candidate[sizeof vzfn + 16];
+            if (i == 1) std::snprintf(candidate, sizeof candidate, "%s.VZ", vzfn);
+            else std::snprintf(candidate, sizeof candidate, "%s-%d.VZ", vzfn, i);
+            if (!host.file_exists(candidate) || same_program_name(host, candidate, vzbuf))
+                std::snprintf(fn, sizeof fn, "%s", candidate);
+        }
+        if (fn[0] == 0) {
+            char text[160];
+            std::snprintf(text, sizeof text, "save skipped: %s.VZ to %s-%d.VZ all hold other programs", vzfn, vzfn,
+                          numbered_names);
+            host.message(text);
+            return false;
+        }
     } else {
-        fn[0] = 0;
         for (int i = 1; i <= numbered_names; ++i) {
             char candidate[16];
             std::snprintf(candidate, sizeof candidate, "%03d.VZ", i);

@@ -9,8 +9,8 @@
 // Where the mouse pointer is, for the light pen.
 struct HostPointer {
     bool focused;  // false when no window of ours has the mouse focus
-    int x, y;      // pointer position inside the window
-    int width;     // window size; the picture fills the whole window
+    int x, y;      // pointer position over the picture (negative or past its size: outside)
+    int width;     // the picture's size on the host's screen
     int height;
 };
 
@@ -22,7 +22,7 @@ public:
     // emulation path.
     virtual void speaker_transition() = 0;
 
-    // The mouse pointer and window, read on every light-pen port read while
+    // The mouse pointer and the picture, read on every light-pen port read while
     // the pen's button is held.
     virtual HostPointer pointer() = 0;
 
@@ -36,9 +36,14 @@ public:
     // for reading. Used to find the next free numbered save name.
     virtual bool file_exists(const char* name) = 0;
 
+    // Reads up to `capacity` bytes from the start of a file in the current
+    // directory; returns how many it read (0 when it cannot be read). The
+    // save trap reads the header of a file it might replace.
+    virtual size_t read_file(const char*, uint8_t*, size_t) { return 0; }
+
     // Writes a whole file so that a failed write never destroys a file it
-    // would replace. Reports its own failure to the user. Returns true when
-    // the file is in place.
+    // would replace. Reports its own failure to the user, and tells of the
+    // saved file. Returns true when the file is in place.
     virtual bool write_file(const char* name, const uint8_t* data, size_t size) = 0;
 
     // A message for the user (on standard error, or wherever the host shows

@@ -10,7 +10,7 @@ constexpr size_t vz_rom_size = 16384;       // BASIC ROM at 0x0000-0x3FFF
 constexpr size_t vz_font_size = 3072;       // character generator: 256 glyphs of 12 rows
 constexpr size_t vz_video_ram_size = 8192;  // four 2 KB banks
 constexpr size_t vz_video_bank_size = 2048; // what the processor sees at 0x7000-0x77FF
-constexpr size_t vz_key_rows = 9;           // matrix rows 0-7 and the host-only row 8
+constexpr size_t vz_key_rows = 10;          // matrix rows 0-7 and the host-only rows 8 and 9
 constexpr size_t vz_vkey_text_size = 32768; // typing text, terminator included
 
 // Fill value of every byte that nothing has written: unused address space,
@@ -23,7 +23,7 @@ constexpr uint8_t vz_bank_at_reset = 0x08;
 
 // Bits of key_matrix row 8: host keys that have no place in the machine's
 // matrix. ESCAPE and BACKSPACE read as two machine keys at once, the others
-// are the joystick's lines.
+// are the first joystick's lines.
 namespace hostkey {
 constexpr uint8_t up = 0x01;
 constexpr uint8_t down = 0x02;
@@ -34,6 +34,23 @@ constexpr uint8_t tab = 0x20;
 constexpr uint8_t escape = 0x40;
 constexpr uint8_t nonushash = 0x80;
 } // namespace hostkey
+
+// A joystick's lines as bits of its key matrix row: row 8 for the first
+// stick (the same bits as the host keys there: the arrow keys, Tab for fire
+// and the key beside RETURN for the second button), row 9 for the second.
+namespace stick {
+constexpr uint8_t up = 0x01;
+constexpr uint8_t down = 0x02;
+constexpr uint8_t left = 0x04;
+constexpr uint8_t right = 0x08;
+constexpr uint8_t fire = 0x20;
+constexpr uint8_t second = 0x80; // the stick's second button
+constexpr uint8_t all = up | down | left | right | fire | second;
+} // namespace stick
+static_assert(stick::up == hostkey::up && stick::right == hostkey::right && stick::fire == hostkey::tab &&
+              stick::second == hostkey::nonushash);
+constexpr int stick1_row = 8;
+constexpr int stick2_row = 9;
 
 // Bits of the output latch that the hardware uses.
 namespace latch {
@@ -47,7 +64,7 @@ struct VzContext {
     Z80State cpu;                        // first member: the record's address is also the processor's
     uint8_t memory[65536];               // address space image: ROM 0000-3FFF, fill 4000-67FF, RAM 7800-FFFF
     uint8_t video_ram[vz_video_ram_size];// bank n at 2048*n; the display reads it linearly
-    uint8_t key_matrix[vz_key_rows];     // keys held on the host; 1 = down
+    uint8_t key_matrix[vz_key_rows];     // keys held on the host; 1 = down (rows 8, 9: see hostkey, stick)
     uint8_t vkey_matrix[vz_key_rows];    // keys held by the typing engine (rows 0-7 only)
     char vkey_text[vz_vkey_text_size];   // text being typed, zero-terminated
     int32_t vkey_text_len;               // 0 = nothing being typed

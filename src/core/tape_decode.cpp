@@ -113,6 +113,7 @@ public:
             read_file(f);
             result.files.push_back(std::move(f));
         }
+        result.leader_found = saw_leader || !result.files.empty();
         if (result.files.empty())
             result.problem = saw_leader ? "a leader but no sync bytes after it" : "no leader found";
         result.last_edge_sample = last_edge_;

@@ -75,6 +75,7 @@ struct TapeFile {
 struct TapeScan {
     std::vector<TapeFile> files;
     std::string problem;           // when no file was found: why ("no leader found")
+    bool leader_found = false;     // anything that sounds like a tape at all
     uint64_t last_edge_sample = 0; // the last change of level in the recording
     int good_files() const;
     const TapeFile* first_good() const;

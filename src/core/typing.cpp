@@ -19,6 +19,15 @@ int32_t vkey_enter_delay;
 
 namespace {
 
+CommandPrompt prompt;
+// A load waiting for the machine to be ready for its CLOAD, and the slices
+// it has waited so far.
+bool load_waiting;
+uint32_t load_waited;
+bool load_reset;
+
+void type_cload_and_start_tape();
+
 constexpr int shift_row = 2;
 constexpr uint8_t shift_bit = 0x04;
 
@@ -38,6 +47,15 @@ void advance(VzContext& m)
 void emu_vkey_step()
 {
     VzContext& m = vzcontext;
+    if (load_waiting) {
+        ++load_waited;
+        const uint32_t limit = prompt.known ? load_prompt_limit_slices : load_boot_slices;
+        if (emu_at_command_prompt() || load_waited >= limit) {
+            load_waiting = false;
+            type_cload_and_start_tape();
+        }
+        return;
+    }
     if (vkey_enter_delay != 0) {
         --vkey_enter_delay;
         return;
@@ -97,11 +115,12 @@ bool emu_vkey_type(const char* text, size_t size)
     return true;
 }
 
-bool emu_vkey_busy() { return vzcontext.vkey_text_len != 0 || vkey_keydown != 0; }
+bool emu_vkey_busy() { return vzcontext.vkey_text_len != 0 || vkey_keydown != 0 || load_waiting; }
 
 void emu_vkey_cancel()
 {
     VzContext& m = vzcontext;
+    load_waiting = false;
     std::memset(m.vkey_matrix, 0, sizeof m.vkey_matrix);
     vkey_keydown = 0;
     vkey_delay = 0;
@@ -109,6 +128,14 @@ void emu_vkey_cancel()
     m.vkey_text_len = 0;
     m.vkey_text_pos = 0;
 }
+
+void emu_set_command_prompt(const CommandPrompt& p) { prompt = p; }
+
+bool emu_at_command_prompt() { return emu_at_command_prompt(vzcontext, prompt); }
+
+bool emu_load_reset_machine() { return load_reset; }
+
+bool emu_load_waiting() { return load_waiting; }
 
 namespace {
 
@@ -129,9 +156,30 @@ void type_cload_and_start_tape()
     cas_ticks = ticks;
 }
 
+// Types CLOAD and starts the tape now, or once the machine is ready for it.
+void start_load(LoadStart start)
+{
+    load_reset = false;
+    if (start == LoadStart::now || (start == LoadStart::reset_if_busy && emu_at_command_prompt())) {
+        type_cload_and_start_tape();
+        return;
+    }
+    emu_vkey_cancel();
+    cas_ticks = 0;
+    if (start == LoadStart::reset_if_busy) {
+        // A save interrupted by the reset must not leave the cycle-skip
+        // window open.
+        skip_cycles = 0;
+        sys_reset();
+        load_reset = true;
+    }
+    load_waiting = true;
+    load_waited = 0;
+}
+
 } // namespace
 
-DropResult emu_drop(const uint8_t* bytes, size_t size)
+DropResult emu_drop(const uint8_t* bytes, size_t size, LoadStart start)
 {
     if (size == 0) return DropResult::empty;
     if (size > sizeof vzbuf) return DropResult::too_large;
@@ -141,14 +189,14 @@ DropResult emu_drop(const uint8_t* bytes, size_t size)
     // The tape is built before anything else changes, so a program that does
     // not fit leaves the typing and a tape in progress as they were.
     if (!cas_set_data(vz_name, vz_type, vz_start, vz_len, vz_dat)) return DropResult::tape_too_long;
-    type_cload_and_start_tape();
+    start_load(start);
     return DropResult::loaded;
 }
 
-void emu_drop_recording(TapeLevels&& levels, const TapeScan& scan)
+void emu_drop_recording(TapeLevels&& levels, const TapeScan& scan, LoadStart start)
 {
     cas_set_recording(std::move(levels), scan);
-    type_cload_and_start_tape();
+    start_load(start);
 }
 
 const char* emu_drop_message(DropResult r)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "command_prompt.h"
 #include "tape_decode.h"
 
 extern int32_t vkey_keydown;     // 1 while the engine holds a key
@@ -30,11 +31,34 @@ int emu_vkey_keyup();
 // still being typed.
 bool emu_vkey_type(const char* text, size_t size);
 
-// True while text is being typed or a key of it is still held.
+// True while text is being typed or a key of it is still held, or a load
+// waits for the machine to be ready for CLOAD.
 bool emu_vkey_busy();
 
-// Stops the typing in progress: releases its keys and forgets the text.
+// Stops the typing in progress: releases its keys and forgets the text (and
+// a load still waiting to type CLOAD).
 void emu_vkey_cancel();
+
+// The ROM in use, as far as the host knows where it waits for a command
+// (unknown by default).
+void emu_set_command_prompt(const CommandPrompt& p);
+// True when BASIC waits for a command now (never with an unknown ROM).
+bool emu_at_command_prompt();
+
+// How a load types its CLOAD.
+enum class LoadStart {
+    now,           // at once, whatever the machine does (the runner: its steps choose when)
+    when_ready,    // the machine has just started: once BASIC waits for a command,
+                   // or with an unknown ROM once it has had the time to boot
+    reset_if_busy, // at once when BASIC waits for a command; else the machine is
+                   // reset first (a program would take CLOAD as its input), then
+                   // as when_ready
+};
+
+// Machine frames a ROM we know nothing of is given to boot before CLOAD; and
+// at most the frames given to ours (a ROM that never reaches its prompt).
+constexpr uint32_t load_boot_slices = 100;
+constexpr uint32_t load_prompt_limit_slices = 500;
 
 enum class DropResult {
     loaded,       // CLOAD is being typed and the tape is playing
@@ -45,16 +69,21 @@ enum class DropResult {
 };
 
 // Loads a dropped file's bytes: parses them, builds the tape, types "CLOAD"
-// and a newline and starts the tape. Typing in progress is stopped first.
-// Nothing changes unless the result is `loaded`.
-DropResult emu_drop(const uint8_t* bytes, size_t size);
+// and a newline and starts the tape (when `start` says). Typing in progress
+// is stopped first. Nothing changes unless the result is `loaded`.
+DropResult emu_drop(const uint8_t* bytes, size_t size, LoadStart start = LoadStart::now);
 
 // Plays a recording as the tape (taking over `levels`; `scan` is our
 // decoder's view of it, for the title): types "CLOAD" and a newline and
 // starts the tape, as emu_drop does for a .VZ file. Typing in progress is
 // stopped first. The caller has read and checked the recording, so nothing
 // here can fail.
-void emu_drop_recording(TapeLevels&& levels, const TapeScan& scan);
+void emu_drop_recording(TapeLevels&& levels, const TapeScan& scan, LoadStart start = LoadStart::now);
+
+// True when the last load had to reset the machine first.
+bool emu_load_reset_machine();
+// True while a load waits for the machine before typing CLOAD.
+bool emu_load_waiting();
 
 // A one-line description of a drop's result for the user.
 const char* emu_drop_message(DropResult r);

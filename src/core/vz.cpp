@@ -67,6 +67,22 @@ unsigned vz_parse(const uint8_t* file, size_t size, char* name, uint8_t& type, u
     return len;
 }
 
+bool vz_basic_lines_complete(uint16_t start, uint16_t len, const uint8_t* data)
+{
+    // Each line starts with the address of the next; a zero link ends the
+    // program. Every step must move forwards, so the walk ends.
+    uint32_t at = start;
+    const uint32_t end = uint32_t{start} + len;
+    for (;;) {
+        if (at + 2 > end) return false;
+        const uint32_t offset = at - start;
+        const uint32_t link = data[offset] | data[offset + 1] << 8;
+        if (link == 0) return true;
+        if (link <= at || link >= end) return false;
+        at = link;
+    }
+}
+
 int vz_load(VzContext& machine, uint8_t type, uint16_t start, uint16_t len, const uint8_t* data)
 {
     if (uint32_t{start} + len > 0xFFFF) return 0;

@@ -26,6 +26,12 @@ extern char vzfn[48];         // file-name form of the saved program's name
 unsigned vz_parse(const uint8_t* file, size_t size, char* name, uint8_t& type, uint16_t& start,
                   uint16_t& len, uint8_t* data);
 
+// Whether a BASIC program's chain of line links, followed from `start`, ends
+// with its closing zero link inside the `len` bytes of `data`. A link that
+// points outside them or backwards means the file was cut short or damaged:
+// the machine's BASIC would walk on into whatever follows in memory.
+bool vz_basic_lines_complete(uint16_t start, uint16_t len, const uint8_t* data);
+
 // Places a parsed program straight into memory (BASIC pointers or the
 // machine-code start). Returns 1 when placed, 0 when not.
 int vz_load(VzContext& machine, uint8_t type, uint16_t start, uint16_t len, const uint8_t* data);

@@ -57,7 +57,12 @@ bool audio_open()
 
 void audio_close()
 {
-    if (audioDevice != 0) SDL_CloseAudioDevice(audioDevice);
+    // What is still queued is dropped, not played out: the window closes at once.
+    if (audioDevice != 0) {
+        SDL_PauseAudioDevice(audioDevice, 1);
+        SDL_ClearQueuedAudio(audioDevice);
+        SDL_CloseAudioDevice(audioDevice);
+    }
     audioDevice = 0;
 }
 

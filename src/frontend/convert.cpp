@@ -93,6 +93,28 @@ bool same_name(const std::string& wanted, const char* on_tape)
     return a == b;
 }
 
+// Whether `in` is a .VZ program file; when not, says why in one line.
+bool check_program_file(const std::string& in)
+{
+    static uint8_t file[65536];
+    static uint8_t data[65536];
+    size_t size = 0;
+    const ReadResult r = read_file_into(in.c_str(), file, sizeof file, size);
+    if (r != ReadResult::ok) {
+        report(r == ReadResult::too_large ? in + ": not converted: neither a .VZ program file nor a WAV recording"
+                                          : read_failure_message(in.c_str(), r));
+        return false;
+    }
+    char name[32];
+    uint8_t type = 0;
+    uint16_t start = 0, len = 0;
+    if (size == 0 || !vz_parse(file, size, name, type, start, len, data)) {
+        report(in + ": not converted: neither a .VZ program file nor a WAV recording");
+        return false;
+    }
+    return true;
+}
+
 int program_to_recording(const std::string& in, const std::string& out, uint32_t rate)
 {
     static uint8_t file[65536];
@@ -238,6 +260,9 @@ int convert_main(int argc, char** argv)
         }
         return recording_to_programs(in, out, name_given ? name : std::string());
     }
+    // Anything else must be a program, whatever the names given: a picture
+    // is not called a program in a message about the output's name.
+    if (!check_program_file(in)) return exit_usage;
     if (name_given) {
         report("--name picks a program from a recording; " + in + " is not one");
         return exit_usage;

@@ -21,6 +21,7 @@
 #include "host_files.h"
 #include "machine.h"
 #include "printer_file.h"
+#include "rom_prompt.h"
 #include "speaker.h"
 #include "tallix_rom.h"
 #include "typing.h"
@@ -41,10 +42,15 @@ const char usage_text[] =
     "usage: tallix --headless [step...]\n"
     "steps, carried out in order:\n"
     "  --rom FILE            use this 16,384-byte ROM image (restarts the machine)\n"
+    "  --basic-speed SPEED   the built-in BASIC at the machine's own speed (machine,\n"
+    "                        the default) or without holding back (fast); restarts\n"
+    "                        the machine\n"
     "  --frames N            run N frames (50 a second)\n"
     "  --type TEXT           type TEXT (\\n is RETURN) and run until it is typed\n"
     "  --press KEY           hold a host key for a moment: BREAK (Escape), RUBOUT\n"
-    "                        (Backspace), UP, DOWN, LEFT, RIGHT or FIRE (joystick)\n"
+    "                        (Backspace), the first joystick's UP, DOWN, LEFT,\n"
+    "                        RIGHT, FIRE and BUTTON (its second button), the\n"
+    "                        second's UP2, DOWN2, LEFT2, RIGHT2, FIRE2, BUTTON2\n"
     "  --load FILE           load a .VZ file or play a .wav tape recording as a drop\n"
     "                        does, and run until it has loaded\n"
     "  --screenshot FILE.png write the 256x192 picture\n"
@@ -201,6 +207,7 @@ uint8_t rom_image[vz_rom_size];
 void power_on(const uint8_t* rom)
 {
     emu_init(fontrom.data(), rom);
+    emu_set_command_prompt(rom_command_prompt(rom));
     skip_cycles = 0;
     emu_vkey_cancel();
     cas_ticks = 0;
@@ -305,7 +312,7 @@ struct Step {
 
 bool needs_value(const std::string& o)
 {
-    return o == "--rom" || o == "--frames" || o == "--type" || o == "--press" || o == "--load" || o == "--screenshot" ||
+    return o == "--rom" || o == "--basic-speed" || o == "--frames" || o == "--type" || o == "--press" || o == "--load" || o == "--screenshot" ||
            o == "--screen-text" || o == "--sound" || o == "--printer" || o == "--trace";
 }
 
@@ -368,15 +375,20 @@ bool step_type(const std::string& raw)
 }
 
 // Host keys a script can press: the ones that stand for key pairs (BREAK is
-// CTRL with minus, RUBOUT is CTRL with M) and the joystick lines.
+// CTRL with minus, RUBOUT is CTRL with M) and the two joysticks' lines.
 struct PressableKey {
     const char* name;
-    uint8_t bit; // in key_matrix row 8
+    int row; // of key_matrix
+    uint8_t bit;
 };
 constexpr PressableKey pressable_keys[] = {
-    {"BREAK", hostkey::escape}, {"RUBOUT", hostkey::backspace}, {"UP", hostkey::up},
-    {"DOWN", hostkey::down},    {"LEFT", hostkey::left},        {"RIGHT", hostkey::right},
-    {"FIRE", hostkey::tab},
+    {"BREAK", stick1_row, hostkey::escape}, {"RUBOUT", stick1_row, hostkey::backspace},
+    {"UP", stick1_row, stick::up},          {"DOWN", stick1_row, stick::down},
+    {"LEFT", stick1_row, stick::left},      {"RIGHT", stick1_row, stick::right},
+    {"FIRE", stick1_row, stick::fire},      {"BUTTON", stick1_row, stick::second},
+    {"UP2", stick2_row, stick::up},         {"DOWN2", stick2_row, stick::down},
+    {"LEFT2", stick2_row, stick::left},     {"RIGHT2", stick2_row, stick::right},
+    {"FIRE2", stick2_row, stick::fire},     {"BUTTON2", stick2_row, stick::second},
 };
 
 const PressableKey* find_pressable_key(const std::string& name)
@@ -390,9 +402,9 @@ const PressableKey* find_pressable_key(const std::string& name)
 // gives the ROM as long again to act on it.
 void step_press(const PressableKey& key)
 {
-    vzcontext.key_matrix[8] |= key.bit;
+    vzcontext.key_matrix[key.row] |= key.bit;
     step_frames(vkey_hold_slices);
-    vzcontext.key_matrix[8] &= static_cast<uint8_t>(~key.bit);
+    vzcontext.key_matrix[key.row] &= static_cast<uint8_t>(~key.bit);
     step_frames(vkey_hold_slices);
 }
 
@@ -427,6 +439,11 @@ int load_recording(const std::string& path)
     }
     if (!rec.cut_note.empty()) report(path + ": " + rec.cut_note + "; playing what is there");
     const std::string doubt = recording_doubt(rec);
+    // Nothing on it sounds like a tape: not played.
+    if (!rec.scan.leader_found) {
+        report(path + ": nothing loaded: " + doubt);
+        return exit_failed;
+    }
     emu_drop_recording(std::move(rec.levels), rec.scan);
     return finish_load(path, doubt);
 }
@@ -445,6 +462,7 @@ int step_load(const std::string& path)
         report(path + ": " + emu_drop_message(d));
         return exit_usage;
     }
+    if (const std::string note = parsed_program_note(path.c_str()); !note.empty()) report(note);
     return finish_load(path);
 }
 
@@ -454,6 +472,8 @@ int run_steps(const std::vector<Step>& steps)
         const char* v = s.value.c_str();
         if (s.option == "--rom") {
             if (!step_rom(s.value)) return exit_usage;
+        } else if (s.option == "--basic-speed") {
+            power_on(s.value == "fast" ? tallix_rom_2_1_fast : tallix_rom_2_1);
         } else if (s.option == "--frames") {
             uint64_t n = 0;
             parse_count(s.value, n);
@@ -530,8 +550,13 @@ int headless_main(int argc, char** argv)
             report("--frames needs a whole number from 0 to 999999999, not '" + s.value + "'");
             return exit_usage;
         }
+        if (o == "--basic-speed" && s.value != "machine" && s.value != "fast") {
+            report("--basic-speed needs machine or fast, not '" + s.value + "'");
+            return exit_usage;
+        }
         if (o == "--press" && !find_pressable_key(s.value)) {
-            report("--press needs BREAK, RUBOUT, UP, DOWN, LEFT, RIGHT or FIRE, not '" + s.value + "'");
+            report("--press needs BREAK, RUBOUT, UP, DOWN, LEFT, RIGHT, FIRE, BUTTON, UP2, DOWN2, LEFT2, RIGHT2, "
+                   "FIRE2 or BUTTON2, not '" + s.value + "'");
             return exit_usage;
         }
         steps.push_back(std::move(s));

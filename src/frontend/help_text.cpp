@@ -1,5 +1,7 @@
-// The help box's text. It lists the same keys as the README's key table, so a
-// user who only has the window still finds every one of them.
+// The help page's text. It lists the same keys as the README's key table, so a
+// user who only has the window still finds every one of them. It is drawn in
+// the machine's own characters, which have no lower case, so it is written in
+// capitals; lines fit the page of 64 columns and 32 rows.
 #include "help_text.h"
 
 #ifndef TALLIX_VERSION
@@ -7,31 +9,34 @@
 #endif
 
 const char help_text[] =
-    "Tallix " TALLIX_VERSION "\n"
+    "TALLIX " TALLIX_VERSION ":  HELP  (ANY KEY CLOSES THIS PAGE)\n"
     "\n"
-    "Your keys are the machine's keys, by their place on the keyboard:\n"
-    "the README's table \"The keyboard, symbol by symbol\" shows which\n"
-    "key and Shift give each of the machine's symbols (\" is Shift+2,\n"
-    "* is Shift+', / is Shift+K). Started with --keys natural, the\n"
-    "characters your keyboard types are typed on the machine's keys for\n"
-    "them instead, and letters come out as capitals (see the README).\n"
+    "YOUR KEYS ARE THE MACHINE'S KEYS BY THEIR PLACE: \" IS SHIFT+2,\n"
+    "* IS SHIFT+', / IS SHIFT+K (THE README'S TABLE \"THE KEYBOARD,\n"
+    "SYMBOL BY SYMBOL\" HAS THEM ALL). STARTED WITH --KEYS NATURAL,\n"
+    "THE CHARACTERS YOUR KEYBOARD TYPES ARE TYPED ON THE MACHINE.\n"
     "\n"
-    "F1:  this help\n"
-    "F4:  sound on and off;  Shift+F4 louder,  Ctrl+F4 softer\n"
-    "F7:  full screen;  Shift+F7 larger window,  Ctrl+F7 smaller\n"
-    "F11:  pause and resume\n"
-    "Ctrl+F12:  reset (also stops a paste being typed)\n"
-    "Escape:  BREAK (also stops a paste being typed)\n"
-    "Backspace:  rub out\n"
-    "Arrow keys and Tab:  joystick directions and fire\n"
-    "Game controller:  stick or D-pad and the south button are the joystick\n"
-    "Ctrl with comma, full stop, semicolon, space:\n"
-    "    cursor left, right, up, down (Tallix BASIC)\n"
-    "Shift with a letter:  inverse letter (Tallix BASIC, positional keys)\n"
-    "Left mouse button:  the light pen's button\n"
-    "Right mouse button:  paste the clipboard (typed key by key)\n"
-    "Drop a .VZ file onto the window to load it (started with --turbo,\n"
-    "    tapes load and pastes are typed as fast as the computer allows).\n"
-    "What the machine prints is added to PRINTER.TXT in the current folder.\n"
+    "F1         THIS HELP\n"
+    "F4         SOUND ON AND OFF; SHIFT+F4 LOUDER, CTRL+F4 SOFTER\n"
+    "F7         FULL SCREEN; SHIFT+F7 LARGER WINDOW, CTRL+F7 SMALLER\n"
+    "F11        PAUSE AND RESUME\n"
+    "CTRL+F12   RESET (ALSO STOPS A PASTE BEING TYPED)\n"
+    "ESCAPE     BREAK (ALSO STOPS A PASTE BEING TYPED)\n"
+    "BACKSPACE  RUB OUT\n"
+    "CTRL WITH , . ; SPACE: CURSOR LEFT, RIGHT, UP, DOWN (OUR BASIC)\n"
+    "SHIFT WITH A LETTER: INVERSE LETTER (OUR BASIC)\n"
     "\n"
-    "More in the README of Tallix.\n";
+    "JOYSTICK 1: ARROW KEYS, TAB FIRE, \\ 2ND BUTTON\n"
+    "            (OR THE KEY LEFT OF RETURN)\n"
+    "JOYSTICK 2: KEYPAD 8 2 4 6, KEYPAD 0 FIRE, KEYPAD . 2ND BUTTON\n"
+    "            OR HOME END DELETE PAGEDOWN, INSERT, PAGEUP\n"
+    "CONTROLLERS: THE FIRST IS JOYSTICK 1, THE SECOND JOYSTICK 2:\n"
+    "            STICK OR D-PAD, SOUTH BUTTON FIRE, EAST BUTTON 2ND\n"
+    "\n"
+    "LEFT MOUSE BUTTON:   THE LIGHT PEN'S BUTTON\n"
+    "RIGHT MOUSE BUTTON:  PASTE THE CLIPBOARD (TYPED KEY BY KEY)\n"
+    "DROP A .VZ FILE OR A .WAV RECORDING ON THE WINDOW TO LOAD IT;\n"
+    "STARTED WITH --TURBO, TAPES LOAD AS FAST AS THE COMPUTER ALLOWS.\n"
+    "WHAT THE MACHINE PRINTS IS ADDED TO PRINTER.TXT.\n"
+    "\n"
+    "MORE IN THE README OF TALLIX.\n";

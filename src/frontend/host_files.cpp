@@ -9,6 +9,9 @@
 #include <system_error>
 #include <vector>
 
+#include "user_message.h"
+#include "vz.h"
+
 ReadResult read_file_into(const char* path, uint8_t* dest, size_t capacity, size_t& size)
 {
     size = 0;
@@ -182,12 +185,43 @@ bool FileHost::file_exists(const char* name)
     return st.type() != std::filesystem::file_type::not_found;
 }
 
+size_t FileHost::read_file(const char* name, uint8_t* dest, size_t capacity)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(name, ec)) return 0;
+    std::FILE* f = std::fopen(name, "rb");
+    if (!f) return 0;
+    const size_t n = std::fread(dest, 1, capacity, f);
+    std::fclose(f);
+    return n;
+}
+
 bool FileHost::write_file(const char* name, const uint8_t* data, size_t size)
 {
     std::string error;
-    if (write_file_replacing(name, data, size, error)) return true;
-    message(error.c_str());
+    if (write_file_replacing(name, data, size, error)) {
+        user_message(std::string("SAVED ") + name, std::string("SAVED ") + name + " in " + current_folder());
+        return true;
+    }
+    // The reason follows "cannot write NAME: ".
+    const std::string prefix = std::string("cannot write ") + name + ": ";
+    const std::string reason = error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
+    user_message(std::string("CANNOT SAVE ") + name + ": " + reason, error);
     return false;
 }
 
-void FileHost::message(const char* text) { std::fprintf(stderr, "tallix: %s\n", text); }
+void FileHost::message(const char* text) { user_message(text); }
+
+std::string parsed_program_note(const char* path)
+{
+    if (vz_type != vz_type_basic || vz_basic_lines_complete(vz_start, vz_len, vz_dat)) return {};
+    return std::string(path) + ": the BASIC program's lines run past the end of the file (cut short?); "
+                               "loading it all the same";
+}
+
+std::string current_folder()
+{
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::current_path(ec);
+    return ec ? std::string(".") : p.string();
+}

@@ -44,6 +44,14 @@ std::string recording_doubt(const RecordingFile& rec);
 // finds no good program on it), naming the file; empty when all is well.
 std::string recording_note(const char* path, const RecordingFile& rec);
 
+// One line worth telling about the program a drop has just parsed (the
+// globals vz_parse fills), naming the file: a BASIC program whose lines run
+// past the end of the file. Empty when all is well.
+std::string parsed_program_note(const char* path);
+
+// The current folder, for messages ("/home/u/games"); "." when unknown.
+std::string current_folder();
+
 // Reads a ROM image that must be exactly `rom_size` bytes long into `rom`.
 // On any failure (unreadable, shorter, longer) `rom` is left as it was and
 // `error` holds a one-line message naming the file.
@@ -54,13 +62,16 @@ bool read_rom_file(const char* path, uint8_t* rom, size_t rom_size, std::string&
 // temporary file is removed and `error` describes what went wrong.
 bool write_file_replacing(const char* name, const uint8_t* data, size_t size, std::string& error);
 
-// Files in the current directory, messages on standard error; no sound and no
-// pointer. Hosts with a window or a sound device override those.
+// Files in the current directory, messages for the user (user_message.h):
+// a saved file is told with the folder it went to, a failed save with the
+// reason; no sound and no pointer. Hosts with a window or a sound device
+// override those.
 class FileHost : public VzHost {
 public:
     void speaker_transition() override {}
     HostPointer pointer() override { return HostPointer{false, 0, 0, 0, 0}; }
     bool file_exists(const char* name) override;
+    size_t read_file(const char* name, uint8_t* dest, size_t capacity) override;
     bool write_file(const char* name, const uint8_t* data, size_t size) override;
     void message(const char* text) override;
 

@@ -21,7 +21,7 @@ void host_plain_keys()
     if (SDL_IsTextInputActive()) SDL_StopTextInput();
 }
 
-ClipboardResult host_clipboard_text(char* dest, size_t capacity, size_t& length)
+ClipboardResult host_clipboard_text(char* dest, size_t capacity, size_t& length, std::vector<DroppedChar>* dropped)
 {
     length = 0;
     if (capacity) dest[0] = 0;
@@ -32,7 +32,7 @@ ClipboardResult host_clipboard_text(char* dest, size_t capacity, size_t& length)
     const std::string utf8 = text;
     SDL_free(text);
     if (utf8.empty()) return ClipboardResult::empty;
-    switch (utf8_to_machine(utf8.data(), utf8.size(), dest, capacity, length)) {
+    switch (utf8_to_machine(utf8.data(), utf8.size(), dest, capacity, length, dropped)) {
     case TextResult::ok: return ClipboardResult::ok;
     case TextResult::empty: return ClipboardResult::empty;
     case TextResult::too_long: return ClipboardResult::too_long;
@@ -65,8 +65,13 @@ HostPointer SdlHost::pointer()
 {
     HostPointer p{false, 0, 0, 0, 0};
     if (SDL_GetMouseFocus() != window_) return p;
-    SDL_GetMouseState(&p.x, &p.y);
-    SDL_GetWindowSize(window_, &p.width, &p.height);
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    // Positions in the picture; the bars around it are outside.
+    p.x = x - picture_x_;
+    p.y = y - picture_y_;
+    p.width = picture_w_;
+    p.height = picture_h_;
     p.focused = true;
     return p;
 }

@@ -8,8 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <vector>
+
 #include "host_files.h"
 #include "printer_file.h"
+#include "wchar2char.h"
 
 // Switches composed text input (input methods) off, so every key reaches the
 // event loop as a key event with its scancode. Cheap; called at start-up and
@@ -19,8 +22,10 @@ void host_plain_keys();
 enum class ClipboardResult { ok, unavailable, empty, too_long };
 
 // The clipboard's text as the machine's 8-bit characters (wchar2char), in
-// `dest` of `capacity` bytes, zero-terminated; empty unless ok.
-ClipboardResult host_clipboard_text(char* dest, size_t capacity, size_t& length);
+// `dest` of `capacity` bytes, zero-terminated; empty unless ok. The
+// characters left out for want of a key are counted in `dropped`.
+ClipboardResult host_clipboard_text(char* dest, size_t capacity, size_t& length,
+                                    std::vector<DroppedChar>* dropped = nullptr);
 
 // Reads a dropped (or named) file by its path as given: on Linux the UTF-8
 // path SDL reports is the file's own name. On failure prints one line.
@@ -39,6 +44,16 @@ public:
     HostPointer pointer() override;
     void printer_byte(uint8_t code) override { printer_.put(code); }
 
+    // Where the picture lies in the window (window coordinates): the light
+    // pen sees it there, and outside it sees nothing.
+    void set_picture(int x, int y, int w, int h)
+    {
+        picture_x_ = x;
+        picture_y_ = y;
+        picture_w_ = w;
+        picture_h_ = h;
+    }
+
     // Writes out what the machine printed since the last call; called
     // between frames.
     void flush_printer() { printer_.flush(); }
@@ -46,4 +61,5 @@ public:
 private:
     SDL_Window* window_;
     PrinterFile printer_;
+    int picture_x_ = 0, picture_y_ = 0, picture_w_ = 0, picture_h_ = 0;
 };

@@ -1,7 +1,8 @@
 // The key map: host scancodes to positions of the machine's key matrix. The
 // matrix rows are the keyboard lines A0-A7 (a key pulls data bit n low while
 // its address line is low); only bits 0-5 exist on the machine. Row 8 is ours,
-// for host keys that the keyboard read turns into key pairs or joystick lines.
+// for host keys that the keyboard read turns into key pairs or the first
+// joystick's lines, and row 9 for the second joystick's.
 #include "key_map.h"
 
 #include <array>
@@ -53,6 +54,25 @@ constexpr std::array<Position, SDL_NUM_SCANCODES> build_map()
     put(SDL_SCANCODE_UP, 8, 0), put(SDL_SCANCODE_DOWN, 8, 1), put(SDL_SCANCODE_LEFT, 8, 2);
     put(SDL_SCANCODE_RIGHT, 8, 3), put(SDL_SCANCODE_BACKSPACE, 8, 4), put(SDL_SCANCODE_TAB, 8, 5);
     put(SDL_SCANCODE_ESCAPE, 8, 6), put(SDL_SCANCODE_NONUSHASH, 8, 7);
+    // The first stick's second button is the key beside RETURN: on ISO
+    // keyboards the one left of it, on US ones the backslash above it.
+    put(SDL_SCANCODE_BACKSLASH, 8, 7);
+
+    // Row 9, the second stick: the numeric keypad (8 2 4 6, 0 to fire, its
+    // full stop the second button), and for keyboards without one the six
+    // keys above the arrow keys (Home and End up and down, Delete and Page
+    // Down left and right, Insert to fire, Page Up the second button).
+    const auto stick2 = [&put](SDL_Scancode s, uint8_t line) {
+        int bit = 0;
+        while (!(line & (1u << bit))) ++bit;
+        put(s, stick2_row, bit);
+    };
+    stick2(SDL_SCANCODE_KP_8, stick::up), stick2(SDL_SCANCODE_KP_2, stick::down);
+    stick2(SDL_SCANCODE_KP_4, stick::left), stick2(SDL_SCANCODE_KP_6, stick::right);
+    stick2(SDL_SCANCODE_KP_0, stick::fire), stick2(SDL_SCANCODE_KP_PERIOD, stick::second);
+    stick2(SDL_SCANCODE_HOME, stick::up), stick2(SDL_SCANCODE_END, stick::down);
+    stick2(SDL_SCANCODE_DELETE, stick::left), stick2(SDL_SCANCODE_PAGEDOWN, stick::right);
+    stick2(SDL_SCANCODE_INSERT, stick::fire), stick2(SDL_SCANCODE_PAGEUP, stick::second);
     return m;
 }
 
@@ -61,6 +81,7 @@ constexpr std::array<Position, SDL_NUM_SCANCODES> KEY_MAP = build_map();
 static_assert(KEY_MAP[SDL_SCANCODE_A].row == 1 && KEY_MAP[SDL_SCANCODE_A].col == 4);
 static_assert(KEY_MAP[SDL_SCANCODE_RETURN].row == 6 && KEY_MAP[SDL_SCANCODE_RETURN].col == 2);
 static_assert(KEY_MAP[SDL_SCANCODE_F1].row == -1);
+static_assert(KEY_MAP[SDL_SCANCODE_KP_0].row == stick2_row && KEY_MAP[SDL_SCANCODE_KP_0].col == 5);
 
 } // namespace
 
@@ -85,14 +106,15 @@ uint8_t pad_joystick_lines(const PadState& pad)
         // is when the other axis is less than tan(67.5) = 2.414 times this
         // one: eight sectors of 45 degrees each.
         const int64_t ax = std::llabs(x), ay = std::llabs(y);
-        if (ax * 2414 > ay * 1000) lines |= x < 0 ? hostkey::left : hostkey::right;
-        if (ay * 2414 > ax * 1000) lines |= y < 0 ? hostkey::up : hostkey::down;
+        if (ax * 2414 > ay * 1000) lines |= x < 0 ? stick::left : stick::right;
+        if (ay * 2414 > ax * 1000) lines |= y < 0 ? stick::up : stick::down;
     }
-    if (pad.up) lines |= hostkey::up;
-    if (pad.down) lines |= hostkey::down;
-    if (pad.left) lines |= hostkey::left;
-    if (pad.right) lines |= hostkey::right;
-    if (pad.south) lines |= hostkey::tab;
+    if (pad.up) lines |= stick::up;
+    if (pad.down) lines |= stick::down;
+    if (pad.left) lines |= stick::left;
+    if (pad.right) lines |= stick::right;
+    if (pad.south) lines |= stick::fire;
+    if (pad.east) lines |= stick::second;
     return lines;
 }
 

@@ -14,6 +14,7 @@
 
 #include "key_map.h"
 #include "vkey.h"
+#include "wchar2char.h"
 
 namespace {
 
@@ -28,12 +29,14 @@ bool is_modifier(SDL_Scancode s)
     return (s >= SDL_SCANCODE_LCTRL && s <= SDL_SCANCODE_RGUI) || s == SDL_SCANCODE_MODE;
 }
 
-// Escape (BREAK), the arrow keys and Tab (joystick) keep their place in the
-// host's row of the matrix.
+// Escape (BREAK), the arrow keys and Tab (the first joystick) and the second
+// joystick's keys keep their place in the host's rows of the matrix. The key
+// beside RETURN types its character instead.
 bool left_to_key_map(SDL_Scancode s)
 {
     int row, col;
-    return key_map(s, row, col) && row == 8 && s != SDL_SCANCODE_BACKSPACE && s != SDL_SCANCODE_NONUSHASH;
+    return key_map(s, row, col) && row >= 8 && s != SDL_SCANCODE_BACKSPACE && s != SDL_SCANCODE_NONUSHASH &&
+           s != SDL_SCANCODE_BACKSLASH;
 }
 
 // Puts the machine key of an unshifted character of the table into `rows`.
@@ -64,27 +67,6 @@ uint32_t next_code_point(const unsigned char*& p)
     return cp;
 }
 
-std::string utf8_of(uint32_t cp)
-{
-    std::string s;
-    if (cp < 0x80) {
-        s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        s += static_cast<char>(0xC0 | cp >> 6);
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        s += static_cast<char>(0xE0 | cp >> 12);
-        s += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | cp >> 18);
-        s += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-        s += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return s;
-}
-
 } // namespace
 
 NaturalKeys::NaturalKeys(std::function<void(const std::string&)> report) : report_(std::move(report)) {}
@@ -100,7 +82,13 @@ bool NaturalKeys::takes(SDL_Scancode s)
 void NaturalKeys::key_down(const SDL_Keysym& k, bool repeat)
 {
     const SDL_Scancode s = k.scancode;
-    if (s < 0 || s >= SDL_NUM_SCANCODES || left_to_key_map(s) || is_modifier(s)) return;
+    if (s < 0 || s >= SDL_NUM_SCANCODES || is_modifier(s)) return;
+    if (left_to_key_map(s)) {
+        // A joystick key of the keypad also produces a digit: not typed.
+        swallow_text_ = true;
+        last_down_ = SDL_SCANCODE_UNKNOWN;
+        return;
+    }
     // The host repeats a held key by itself, text and all; the machine is
     // left to repeat it in its own way.
     swallow_text_ = true;

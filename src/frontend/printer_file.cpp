@@ -7,9 +7,9 @@
 #include <cstring>
 #include <utility>
 
-namespace {
+#include "user_message.h"
 
-void report(const std::string& text) { std::fprintf(stderr, "tallix: %s\n", text.c_str()); }
+namespace {
 
 // Appends `text` to the file at `path`; on failure `error` says why.
 bool append_text(const std::string& path, const std::string& text, std::string& error)
@@ -52,19 +52,22 @@ bool PrinterFile::flush()
     }
     pending_size_ = 0;
     if (overflowed_ != 0) {
-        report(std::to_string(overflowed_) + " printed characters lost: printed faster than " + path_ +
-               " was written");
+        user_message("PRINTER: " + std::to_string(overflowed_) + " CHARACTERS LOST",
+                     std::to_string(overflowed_) + " printed characters lost: printed faster than " + path_ +
+                         " was written");
         overflowed_ = 0;
     }
     if (text.empty()) return true; // control codes only
     if (announce_ && !announced_) {
         announced_ = true;
-        report("the printer's output is appended to " + path_);
+        user_message("PRINTING TO " + base_name(path_), "the printer's output is appended to " + path_);
     }
     std::string error;
     if (!append_text(path_, text, error)) {
-        if (!failing_) report("cannot write the printer's output to " + path_ + ": " + error +
-                              " (printing goes on, but is not kept until it can be written)");
+        if (!failing_)
+            user_message("PRINTER: CANNOT WRITE " + base_name(path_) + ": " + error,
+                         "cannot write the printer's output to " + path_ + ": " + error +
+                             " (printing goes on, but is not kept until it can be written)");
         failing_ = true;
         ever_failed_ = true;
         return false;

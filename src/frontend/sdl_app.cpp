@@ -1,9 +1,11 @@
 // The window program: reads the command line, sets up SDL (window, renderer,
-// one streaming texture, sound) and runs the frame loop. Each iteration is one
-// 20 ms frame of host time on an absolute schedule: the machine runs one
-// frame's cycles (up to ten while a tape plays or a paste is being typed, or
-// with --turbo as many as fit in 15 ms), the events are handled, the loop
-// sleeps until the frame is due, and the picture is drawn.
+// a streaming texture for the picture and two for what is drawn over it,
+// sound) and runs the frame loop. Each iteration is one 20 ms frame of host
+// time on an absolute schedule: the machine runs one frame's cycles (up to
+// ten while a tape plays or a paste is being typed, or with --turbo as many as
+// fit in 15 ms), the events are handled, the loop sleeps until the frame is
+// due, and the picture is drawn: 4:3 with black bars, with the message band
+// and the help page over it when they are on.
 #include "sdl_app.h"
 
 #include <SDL.h>
@@ -14,6 +16,8 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
+#include <algorithm>
 
 #include "audio.h"
 #include "cas.h"
@@ -26,9 +30,13 @@
 #include "key_map.h"
 #include "machine.h"
 #include "natural_keys.h"
+#include "overlay.h"
+#include "rom_prompt.h"
 #include "tallix_rom.h"
 #include "typing.h"
+#include "user_message.h"
 #include "vz.h"
+#include "wchar2char.h"
 
 #ifndef TALLIX_VERSION
 #define TALLIX_VERSION "unknown"
@@ -61,32 +69,42 @@ constexpr int window_height = 2 * vz_screen_height;
 constexpr int max_zoom = 4;
 
 const char usage_text[] =
-    "usage: tallix [--rom FILE] [FILE.VZ]\n"
-    "       tallix [--rom FILE] [FILE.wav]\n"
+    "usage: tallix [--rom FILE | --basic-speed machine|fast] [--keys positional|natural]\n"
+    "              [--turbo] [--stretch] [FILE.VZ | FILE.wav]\n"
     "       tallix --headless [step...]   (see tallix --headless --help)\n"
     "       tallix --convert IN OUT       (see tallix --convert --help)\n"
     "Runs the VZ computer in a window. FILE.VZ (or the tape recording FILE.wav)\n"
     "is loaded through the cassette once the machine has started, as if dropped\n"
     "onto the window.\n"
     "  --rom FILE   use this 16,384-byte BASIC ROM image instead of the built-in one\n"
+    "  --basic-speed machine  (the default) the built-in BASIC runs programs as fast\n"
+    "               as the machine's own BASIC did, as the programs expect\n"
+    "  --basic-speed fast     the built-in BASIC without holding back: programs\n"
+    "               run about twice as fast (functions like SQR much faster)\n"
     "  --keys positional  (the default) host keys are the machine's keys by place\n"
     "  --keys natural     the characters your keyboard types are typed on the\n"
     "               machine's keys for them (\" gives \" whatever its place)\n"
     "  --turbo      while a tape loads or a paste is typed, run the machine as fast\n"
     "               as the host allows (about 15 ms of every 20) instead of ten\n"
     "               times its speed\n"
+    "  --stretch    fill the window with the picture whatever its shape (by default\n"
+    "               the picture keeps its 4:3 shape, with black bars)\n"
     "  --help       show this text\n"
     "  --version    show the version\n"
     "Keys: F1 help, F4 sound on/off (Shift+F4 louder, Ctrl+F4 softer), F7 full\n"
     "screen (Shift+F7 larger, Ctrl+F7 smaller), F11 pause, Ctrl+F12 reset.\n"
     "Escape is BREAK; it also stops a paste being typed.\n"
     "Mouse: left button is the light pen, right button pastes the clipboard.\n"
-    "A game controller's stick or D-pad and its south button are the joystick.\n"
+    "Joystick 1: arrow keys, Tab to fire, \\ (or the key left of Return) the second\n"
+    "button. Joystick 2: keypad 8 2 4 6, 0 to fire, its full stop the second button\n"
+    "(or Home, End, Delete, Page Down, Insert, Page Up). The first game controller\n"
+    "is joystick 1, the second joystick 2: stick or D-pad, south button to fire,\n"
+    "east button the second button.\n"
     "What the machine prints is appended to PRINTER.TXT in the current folder.\n"
     "Environment: TALLIX_STATUS_FILE=FILE makes the program write the text screen\n"
-    "and its state (frames, pause, zoom, sound, title) to FILE every frame.\n";
+    "and its state (frames, pause, zoom, sound, title, message) to FILE every frame.\n";
 
-void report(const std::string& text) { std::fprintf(stderr, "tallix: %s\n", text.c_str()); }
+void report(const std::string& text) { report_line(text); }
 
 struct SdlDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
@@ -114,6 +132,7 @@ struct Options {
     std::string program_path; // empty when none
     bool turbo = false;
     bool natural_keys = false; // --keys natural
+    bool stretch = false;
 };
 
 // Returns -1 when the program should go on, otherwise the exit status.
@@ -142,8 +161,23 @@ int parse_command_line(int argc, char** argv, Options& o)
             o.rom = rom_file_image;
             continue;
         }
+        if (a == "--basic-speed") {
+            const std::string speed = i + 1 < argc ? argv[++i] : "";
+            if (speed != "machine" && speed != "fast") {
+                report("--basic-speed needs machine or fast");
+                return exit_usage;
+            }
+            // A ROM of the user's own (--rom) stays whatever the order.
+            if (o.rom == tallix_rom_2_1 || o.rom == tallix_rom_2_1_fast)
+                o.rom = speed == "fast" ? tallix_rom_2_1_fast : tallix_rom_2_1;
+            continue;
+        }
         if (a == "--turbo") {
             o.turbo = true;
+            continue;
+        }
+        if (a == "--stretch") {
+            o.stretch = true;
             continue;
         }
         if (a == "--keys") {
@@ -173,6 +207,10 @@ int parse_command_line(int argc, char** argv, Options& o)
                 report(error);
                 return exit_usage;
             }
+            if (!program_recording.scan.leader_found) {
+                report(o.program_path + ": nothing loaded: " + recording_doubt(program_recording));
+                return exit_usage;
+            }
             if (const std::string note = recording_note(path, program_recording); !note.empty()) report(note);
             program_is_recording = true;
             return -1;
@@ -196,6 +234,17 @@ int parse_command_line(int argc, char** argv, Options& o)
     return -1;
 }
 
+// The colours of what is drawn over the picture: the display's buff on black,
+// the band's black letting a little of the picture through.
+constexpr uint32_t overlay_ink = 0xFFFFFFFFu;
+constexpr uint32_t band_paper = 0xE0000000u;
+constexpr uint32_t help_paper = 0xF0000000u;
+constexpr int band_margin = 2; // picture pixels above and below the band's text
+constexpr int band_height = message_max_lines * glyph_height + 2 * band_margin;
+// The help page: 64 columns of 32 rows, twice the picture's cells across.
+constexpr int help_columns = help_text_columns;
+constexpr int help_rows = help_text_rows;
+
 class App {
 public:
     App(SDL_Window* window, SDL_Renderer* renderer, TexturePtr texture)
@@ -211,6 +260,10 @@ public:
         if (status && *status) status_path_ = status;
         SDL_RendererInfo info;
         if (SDL_GetRendererInfo(renderer, &info) == 0 && info.name) renderer_name_ = info.name;
+        make_overlay_textures();
+        // Messages from anywhere in the program (saves, the printer) show in
+        // the band as well as on standard error.
+        set_band_sink([this](const std::string& text) { show(text); });
     }
 
     // Runs the machine until the window is closed. `program_path` names a
@@ -225,9 +278,12 @@ public:
         natural_mode_ = on;
         keyboard_input_mode();
     }
+    // Fill the window with the picture instead of keeping its shape.
+    void set_stretch(bool on) { stretch_ = on; }
 
     ~App()
     {
+        set_band_sink(nullptr);
         for (SDL_GameController* pad : pads_)
             if (pad) SDL_GameControllerClose(pad);
     }
@@ -242,30 +298,43 @@ private:
     void key_up(const SDL_Keysym& k);
     void keyboard_input_mode();
     bool positional(SDL_Scancode s) const { return !natural_mode_ || !NaturalKeys::takes(s); }
-    void keyboard_joystick(uint8_t now);
+    void keyboard_joystick(int stick, uint8_t now);
     void pad_added(int device);
     void pad_removed(SDL_JoystickID id);
     void pad_moved();
-    void help();
+    void set_paused(bool on);
+    void open_help();
+    void close_help();
     void toggle_fullscreen();
     void zoom_keys(bool ctrl, bool shift);
+    void volume_keys(bool ctrl, bool shift);
+    void reset();
     void paste();
     void drop(const char* path);
-    void load(const char* path, const uint8_t* bytes, size_t size);
+    void load(const char* what, const uint8_t* bytes, size_t size, LoadStart start);
+    void loading(const std::string& path, LoadStart start);
     void update_title();
+    void set_title(const char* text);
+    void show(const std::string& text);
+    void make_overlay_textures();
+    void draw_band(const std::string& text);
     void render();
     void write_status();
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;
     TexturePtr texture_;
+    TexturePtr band_texture_;
+    TexturePtr help_texture_;
     SdlHost host_;
 
     bool running_ = true;
     bool paused_ = false;
+    bool help_open_ = false;
     bool turbo_ = false;
     bool turbo_ran_ = false; // this iteration ran fast-forward by host time
     bool fullscreen_ = false;
+    bool stretch_ = false;
     int zoom_ = 2;
     uint64_t time_base_ = 0; // host milliseconds at the origin of the schedule
     uint64_t frame_no_ = 1;  // frame counted from time_base_
@@ -278,17 +347,28 @@ private:
     uint8_t shown_[vz_frame_bytes] = {}; // the frame on show
     bool window_changed_ = true;         // draw the next frame whatever it holds
     uint32_t palette32_[256];
-    char title_[1024] = "TALLIX";
     std::string status_path_;
     std::string renderer_name_ = "unknown";
     bool status_failed_ = false;
 
-    // The game controllers in use, and the row-8 lines each source holds:
-    // the keyboard's keys and the controllers together make the joystick.
+    // The title: "Tallix", or the program a tape is loading or has loaded.
+    char title_[1024] = "Tallix";
+    std::string load_file_;   // the file being loaded, by its name alone
+    bool load_active_ = false; // a load is on its way: the title follows it
+
+    // The message band and the text on show in it.
+    MessageBand band_;
+    std::string band_shown_;
+    uint32_t band_pixels_[vz_screen_width * band_height] = {};
+
+    // The game controllers in use, and the stick lines each source holds:
+    // the keyboard's joystick keys and the controllers together make the two
+    // sticks. Controllers in even slots (the first one plugged in, the third)
+    // drive the first stick, those in odd slots the second.
     static constexpr int max_pads = 8;
     SDL_GameController* pads_[max_pads] = {};
-    uint8_t keyboard_lines_ = 0;
-    uint8_t pad_lines_ = 0;
+    uint8_t keyboard_lines_[2] = {};
+    uint8_t pad_lines_[2] = {};
 
     // --keys natural: text typed through a queue of its own.
     bool natural_mode_ = false;
@@ -299,6 +379,7 @@ int App::run(const uint8_t* rom, const std::string& program_path)
 {
     emu_set_host(&host_);
     emu_init(fontrom.data(), rom);
+    emu_set_command_prompt(rom_command_prompt(rom));
     skip_cycles = 0;
     emu_vkey_cancel();
     program_path_ = program_path;
@@ -316,7 +397,8 @@ int App::run(const uint8_t* rom, const std::string& program_path)
 void App::iteration()
 {
     turbo_ran_ = false;
-    if (!paused_) {
+    // The help page stands in front of a paused machine.
+    if (!paused_ && !help_open_) {
         // Fast-forward: while a tape plays or the typing engine has text to
         // type, up to ten frames of the machine per host frame, or with
         // --turbo as many more as 15 ms of host time allow. The engine steps
@@ -338,18 +420,19 @@ void App::iteration()
     }
     // What the machine printed goes to its file between frames.
     host_.flush_printer();
-    // Only a quit event, handled while waiting, ends the loop, and the
-    // iteration it arrives in still draws its frame.
-    running_ = true;
     wait_for_frame();
+    // Closing the window closes it now, without drawing another frame.
+    if (!running_) return;
     ++frame_no_;
     ++frame_count_;
     if (program_pending_ && frame_count_ >= boot_frames) {
         program_pending_ = false;
-        if (program_is_recording)
-            emu_drop_recording(std::move(program_recording.levels), program_recording.scan);
-        else
-            load(program_path_.c_str(), program_image, program_size);
+        if (program_is_recording) {
+            emu_drop_recording(std::move(program_recording.levels), program_recording.scan, LoadStart::when_ready);
+            loading(program_path_, LoadStart::when_ready);
+        } else {
+            load(program_path_.c_str(), program_image, program_size, LoadStart::when_ready);
+        }
     }
     update_title();
     render();
@@ -361,12 +444,14 @@ void App::iteration()
 // so a late frame is followed by frames back to back until the schedule is
 // met again, and no frame is ever skipped. Sleeping in the event wait, instead
 // of polling, keeps an idle emulator from holding a host core, and an event
-// still wakes it at once.
+// still wakes it at once. A quit ends the wait at once: the window closes
+// without waiting for the frame's turn.
 void App::wait_for_frame()
 {
     SDL_Event e;
     for (;;) {
-        while (SDL_PollEvent(&e)) dispatch(e);
+        while (running_ && SDL_PollEvent(&e)) dispatch(e);
+        if (!running_) return;
         const uint64_t now = SDL_GetTicks64();
         const uint64_t elapsed = now - time_base_;
         const uint64_t due = frame_ms * frame_no_;
@@ -411,15 +496,17 @@ void App::dispatch(const SDL_Event& e)
         break;
     case SDL_DROPFILE:
         if (e.drop.file) {
+            if (help_open_) close_help();
             drop(e.drop.file);
             SDL_free(e.drop.file);
         }
         // Whether or not the file was accepted, a drop resumes the machine;
         // the schedule is not re-based.
-        paused_ = false;
+        set_paused(false);
         break;
     case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_RIGHT) paste();
+        if (help_open_) close_help();
+        else if (e.button.button == SDL_BUTTON_RIGHT) paste();
         else if (e.button.button == SDL_BUTTON_LEFT) light_pen_btn = 1;
         break;
     case SDL_MOUSEBUTTONUP:
@@ -429,18 +516,24 @@ void App::dispatch(const SDL_Event& e)
         window_changed_ = true;
         break;
     case SDL_RENDER_DEVICE_RESET:
-        // The renderer lost its textures (a graphics driver reset): a new one.
+        // The renderer lost its textures (a graphics driver reset): new ones.
         texture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                          vz_screen_width, vz_screen_height));
         if (!texture_) report(std::string("cannot draw into the window: ") + SDL_GetError());
+        make_overlay_textures();
         window_changed_ = true;
         break;
     case SDL_KEYDOWN:
+        // Any key closes the help page, and does nothing else.
+        if (help_open_) {
+            if (!e.key.repeat) close_help();
+            break;
+        }
         if (natural_mode_) natural_.key_down(e.key.keysym, e.key.repeat != 0);
         key_down(e.key.keysym);
         break;
     case SDL_TEXTINPUT:
-        if (natural_mode_) natural_.text(e.text.text);
+        if (natural_mode_ && !help_open_) natural_.text(e.text.text);
         break;
     case SDL_KEYUP:
         key_up(e.key.keysym);
@@ -468,7 +561,8 @@ void App::key_down(const SDL_Keysym& k)
     int row, col;
     if (positional(k.scancode) && key_map(k, row, col)) {
         const auto bit = static_cast<uint8_t>(1u << col);
-        if (row == 8) keyboard_joystick(keyboard_lines_ | bit);
+        if (row == stick1_row) keyboard_joystick(0, keyboard_lines_[0] | bit);
+        else if (row == stick2_row) keyboard_joystick(1, keyboard_lines_[1] | bit);
         else vzcontext.key_matrix[row] |= bit;
     }
     // Escape is the machine's BREAK. It reaches the machine as ever, and it
@@ -488,33 +582,21 @@ void App::key_down(const SDL_Keysym& k)
     if (sym == SDLK_F1 || sym == SDLK_F4 || sym == SDLK_F7 || sym == SDLK_F11 || sym == SDLK_F12) ++commands_;
     switch (sym) {
     case SDLK_F1:
-        help();
+        open_help();
         break;
     case SDLK_F4:
-        audio_volume_key(ctrl, shift);
+        volume_keys(ctrl, shift);
         break;
     case SDLK_F7:
         if (!ctrl && !shift) toggle_fullscreen();
         else zoom_keys(ctrl, shift);
         break;
     case SDLK_F11:
-        if (paused_) {
-            rebase();
-            paused_ = false;
-        } else {
-            paused_ = true;
-        }
+        if (paused_) rebase();
+        set_paused(!paused_);
         break;
     case SDLK_F12:
-        if (ctrl) {
-            // A save interrupted by the reset must not leave the cycle-skip
-            // window open. A paste being typed stops: its rest would land in
-            // the machine's start-up. A playing tape goes on.
-            skip_cycles = 0;
-            emu_vkey_cancel();
-            natural_.cancel(vzcontext.key_matrix);
-            sys_reset();
-        }
+        if (ctrl) reset();
         break;
     default:
         break;
@@ -527,7 +609,8 @@ void App::key_up(const SDL_Keysym& k)
     int row, col;
     if (positional(k.scancode) && key_map(k, row, col)) {
         const auto bit = static_cast<uint8_t>(1u << col);
-        if (row == 8) keyboard_joystick(keyboard_lines_ & ~bit);
+        if (row == stick1_row) keyboard_joystick(0, keyboard_lines_[0] & ~bit);
+        else if (row == stick2_row) keyboard_joystick(1, keyboard_lines_[1] & ~bit);
         else vzcontext.key_matrix[row] &= static_cast<uint8_t>(~bit);
     }
 }
@@ -540,13 +623,14 @@ void App::keyboard_input_mode()
     else host_plain_keys();
 }
 
-// Row 8 holds the joystick's lines (and ESCAPE and BACKSPACE). The keyboard
-// and the controllers share the lines: letting go on one leaves a line the
-// other still holds.
-void App::keyboard_joystick(uint8_t now)
+// Rows 8 and 9 hold the two sticks' lines (and row 8 ESCAPE and BACKSPACE).
+// The keyboard and the controllers share the lines: letting go on one leaves
+// a line the other still holds.
+void App::keyboard_joystick(int stick, uint8_t now)
 {
-    vzcontext.key_matrix[8] = joystick_row_after(vzcontext.key_matrix[8], keyboard_lines_, now, pad_lines_);
-    keyboard_lines_ = now;
+    uint8_t& row = vzcontext.key_matrix[stick == 0 ? stick1_row : stick2_row];
+    row = joystick_row_after(row, keyboard_lines_[stick], now, pad_lines_[stick]);
+    keyboard_lines_[stick] = now;
 }
 
 void App::pad_added(int device)
@@ -574,11 +658,13 @@ void App::pad_removed(SDL_JoystickID id)
     pad_moved();
 }
 
-// The lines all controllers hold together, read afresh on every change.
+// The lines the controllers of each stick hold together, read afresh on
+// every change.
 void App::pad_moved()
 {
-    uint8_t lines = 0;
-    for (SDL_GameController* pad : pads_) {
+    uint8_t lines[2] = {};
+    for (int i = 0; i < max_pads; ++i) {
+        SDL_GameController* pad = pads_[i];
         if (!pad) continue;
         PadState s;
         s.stick_x = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
@@ -588,21 +674,38 @@ void App::pad_moved()
         s.left = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
         s.right = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
         s.south = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A);
-        lines |= pad_joystick_lines(s);
+        s.east = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_B);
+        lines[i % 2] |= pad_joystick_lines(s);
     }
-    vzcontext.key_matrix[8] = joystick_row_after(vzcontext.key_matrix[8], pad_lines_, lines, keyboard_lines_);
-    pad_lines_ = lines;
+    for (int stick = 0; stick < 2; ++stick) {
+        uint8_t& row = vzcontext.key_matrix[stick == 0 ? stick1_row : stick2_row];
+        row = joystick_row_after(row, pad_lines_[stick], lines[stick], keyboard_lines_[stick]);
+        pad_lines_[stick] = lines[stick];
+    }
 }
 
-void App::help()
+void App::set_paused(bool on)
 {
-    if (fullscreen_) SDL_SetWindowFullscreen(window_, 0);
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Help", help_text, nullptr) != 0)
-        report(std::string("cannot show the help box: ") + SDL_GetError());
-    fullscreen_ = false;
-    // The loop stood still while the box was open; without a fresh schedule
-    // it would run the missed frames back to back.
-    rebase();
+    paused_ = on;
+    if (on) band_.hold("PAUSED");
+    else band_.release();
+    window_changed_ = true;
+}
+
+// F1: the help page over the picture, the machine standing still behind it
+// until any key (or a click) closes it.
+void App::open_help()
+{
+    help_open_ = true;
+    window_changed_ = true;
+}
+
+void App::close_help()
+{
+    help_open_ = false;
+    window_changed_ = true;
+    // No frames are made up for the time the page was open.
+    if (!paused_) rebase();
 }
 
 void App::toggle_fullscreen()
@@ -614,6 +717,7 @@ void App::toggle_fullscreen()
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
         fullscreen_ = true;
     }
+    window_changed_ = true;
 }
 
 // Ctrl shrinks one step, then Shift enlarges one step; 256x192 to 1024x768.
@@ -630,65 +734,219 @@ void App::zoom_keys(bool ctrl, bool shift)
     }
 }
 
+void App::volume_keys(bool ctrl, bool shift)
+{
+    const bool was_muted = muted;
+    audio_volume_key(ctrl, shift);
+    if (muted != was_muted) show(muted ? "SOUND OFF" : "SOUND ON");
+    else show("VOLUME " + std::to_string(volume));
+}
+
+void App::reset()
+{
+    // A save interrupted by the reset must not leave the cycle-skip window
+    // open. A paste being typed stops: its rest would land in the machine's
+    // start-up. A playing tape goes on, but the title no longer names a
+    // program: the machine holds none.
+    skip_cycles = 0;
+    emu_vkey_cancel();
+    natural_.cancel(vzcontext.key_matrix);
+    sys_reset();
+    load_active_ = false;
+    set_title("Tallix");
+    show("RESET");
+}
+
 void App::paste()
 {
     // A click while a text is being typed is ignored.
     if (vzcontext.vkey_text_len != 0) return;
     size_t length = 0;
-    switch (host_clipboard_text(paste_buffer, sizeof paste_buffer, length)) {
+    std::vector<DroppedChar> dropped;
+    switch (host_clipboard_text(paste_buffer, sizeof paste_buffer, length, &dropped)) {
     case ClipboardResult::ok:
         emu_vkey_type(paste_buffer, length);
         break;
     case ClipboardResult::too_long:
-        report("paste refused: the clipboard text is longer than 32767 characters");
+        user_message("PASTE REFUSED: OVER 32767 CHARACTERS",
+                     "paste refused: the clipboard text is longer than 32767 characters");
         break;
     case ClipboardResult::unavailable:
     case ClipboardResult::empty:
         break;
     }
+    // Characters the machine has no key for, one line for each kind.
+    for (const DroppedChar& d : dropped) report(dropped_char_line(d, "the paste"));
+    if (!dropped.empty())
+        show(std::to_string(dropped.size()) + (dropped.size() == 1 ? " KIND" : " KINDS") +
+             " OF CHARACTER NOT TYPED: NO KEY FOR THEM");
 }
 
 void App::drop(const char* path)
 {
+    const std::string name = base_name(path);
     if (file_is_recording(path)) {
         RecordingFile rec;
         std::string error;
         if (!read_recording_file(path, rec, error)) {
-            report(error);
+            user_message("NOT LOADED: " + name, error);
+            return;
+        }
+        if (!rec.scan.leader_found) {
+            // Nothing on it sounds like a tape: the tape is not started.
+            user_message("NO TAPE SIGNAL IN " + name, std::string(path) + ": nothing loaded: " + recording_doubt(rec));
             return;
         }
         if (const std::string note = recording_note(path, rec); !note.empty()) report(note);
-        emu_drop_recording(std::move(rec.levels), rec.scan);
+        emu_drop_recording(std::move(rec.levels), rec.scan, LoadStart::reset_if_busy);
+        loading(path, LoadStart::reset_if_busy);
         return;
     }
     size_t size = 0;
-    if (!host_read_file(path, drop_buffer, sizeof drop_buffer, size)) return;
-    load(path, drop_buffer, size);
+    const ReadResult r = read_file_into(path, drop_buffer, sizeof drop_buffer, size);
+    if (r != ReadResult::ok) {
+        user_message((r == ReadResult::too_large ? "NOT A VZ PROGRAM: " : "CANNOT READ ") + name,
+                     read_failure_message(path, r));
+        return;
+    }
+    load(path, drop_buffer, size, LoadStart::reset_if_busy);
 }
 
-void App::load(const char* what, const uint8_t* bytes, size_t size)
+void App::load(const char* what, const uint8_t* bytes, size_t size, LoadStart start)
 {
-    const DropResult r = emu_drop(bytes, size);
-    if (r != DropResult::loaded) report(std::string(what) + ": " + emu_drop_message(r));
+    const std::string name = base_name(what);
+    const DropResult r = emu_drop(bytes, size, start);
+    switch (r) {
+    case DropResult::loaded:
+        break;
+    case DropResult::tape_too_long:
+        user_message(name + " IS TOO LONG FOR A TAPE", std::string(what) + ": " + emu_drop_message(r));
+        return;
+    default:
+        user_message("NOT A VZ PROGRAM: " + name, std::string(what) + ": " + emu_drop_message(r));
+        return;
+    }
+    if (const std::string note = parsed_program_note(what); !note.empty())
+        user_message("WARNING: " + name + " IS CUT SHORT", note);
+    loading(what, start);
 }
 
-// While a tape loads, the title shows the program's type, start and end and
-// how much has been read; after the load the final title stays.
+// A load has begun (or waits for the machine): the title follows it.
+void App::loading(const std::string& path, LoadStart start)
+{
+    load_file_ = base_name(path);
+    load_active_ = true;
+    if (start == LoadStart::reset_if_busy && emu_load_reset_machine())
+        user_message("RESET TO LOAD " + load_file_,
+                     path + ": the machine was not waiting for a command: reset it to type CLOAD");
+    cas_step = 0;
+    char title[1024];
+    cas_title(title, sizeof title, load_file_.c_str());
+    set_title(title);
+}
+
+// While a tape loads, the title names the program and how much has been
+// read (updated every 50 frames); once it has played, the program's addresses
+// when the machine read it to its end, else nothing is claimed.
 void App::update_title()
 {
-    if (cas_step == 0 || frame_count_ % title_interval != 0) return;
-    cas_title(title_, sizeof title_);
-    if (cas_step == 100) cas_step = 0;
+    if (!load_active_) return;
+    if (cas_ticks != 0 || emu_load_waiting()) {
+        if (frame_count_ % title_interval != 0) return;
+        char title[1024];
+        cas_title(title, sizeof title, load_file_.c_str());
+        set_title(title);
+        return;
+    }
+    load_active_ = false;
+    if (!cas_heard_end) {
+        set_title("Tallix");
+        user_message("NOTHING LOADED FROM " + load_file_,
+                     load_file_ + ": the tape played to its end but the machine never read it: nothing loaded");
+        return;
+    }
+    cas_step = 100;
+    char title[1024];
+    cas_title(title, sizeof title, load_file_.c_str());
+    set_title(title);
+}
+
+void App::set_title(const char* text)
+{
+    if (std::strcmp(text, title_) == 0) return;
+    std::snprintf(title_, sizeof title_, "%s", text);
     SDL_SetWindowTitle(window_, title_);
 }
 
-// The frame goes straight into the one streaming texture; the renderer
-// stretches it over the whole window. A frame identical to the one on show is
-// not drawn again (the machine often shows the same picture for many frames,
-// a prompt waiting for a key), unless the window needs its picture back.
+void App::show(const std::string& text)
+{
+    band_.show(text, SDL_GetTicks64());
+    window_changed_ = true;
+}
+
+void App::make_overlay_textures()
+{
+    band_texture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                          vz_screen_width, band_height));
+    help_texture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                          help_columns * glyph_width, help_rows * glyph_height));
+    band_shown_.clear();
+    if (band_texture_) SDL_SetTextureBlendMode(band_texture_.get(), SDL_BLENDMODE_BLEND);
+    if (help_texture_) {
+        SDL_SetTextureBlendMode(help_texture_.get(), SDL_BLENDMODE_BLEND);
+        // The help page never changes: drawn once, from the display's own
+        // character generator, lines as the help text lays them out.
+        std::vector<std::string> lines;
+        std::string line;
+        for (const char* p = help_text; *p; ++p) {
+            if (*p == '\n') {
+                lines.push_back(line);
+                line.clear();
+            } else {
+                line += *p;
+            }
+        }
+        if (!line.empty()) lines.push_back(line);
+        constexpr int w = help_columns * glyph_width, h = help_rows * glyph_height;
+        std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, help_paper);
+        draw_text(lines, fontrom.data(), pixels.data(), w, w, h, 0, 0, overlay_ink, help_paper);
+        SDL_UpdateTexture(help_texture_.get(), nullptr, pixels.data(), w * 4);
+    }
+}
+
+// The band's text, centred line by line on the band's black, in picture pixels.
+void App::draw_band(const std::string& text)
+{
+    if (!band_texture_) return;
+    const std::vector<std::string> lines = wrap_text(text, picture_columns, message_max_lines);
+    std::fill(std::begin(band_pixels_), std::end(band_pixels_), 0u);
+    const int top = band_height - band_margin - static_cast<int>(lines.size()) * glyph_height;
+    for (int y = top - band_margin; y < band_height; ++y)
+        for (int x = 0; x < vz_screen_width; ++x) band_pixels_[y * vz_screen_width + x] = band_paper;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int left = (vz_screen_width - static_cast<int>(lines[i].size()) * glyph_width) / 2;
+        draw_text({lines[i]}, fontrom.data(), band_pixels_, vz_screen_width, vz_screen_width, band_height, left,
+                  top + static_cast<int>(i) * glyph_height, overlay_ink, band_paper);
+    }
+    SDL_UpdateTexture(band_texture_.get(), nullptr, band_pixels_, vz_screen_width * 4);
+}
+
+// The frame goes into the streaming texture, drawn 4:3 in the middle of the
+// window with black bars, whole multiples of the picture when they fill
+// nearly all of it and smoothly scaled otherwise (or over the whole window
+// with --stretch). The band and the help page are drawn over it, never into
+// the machine's frame. A frame identical to the one on show is not drawn
+// again (the machine often shows the same picture for many frames, a prompt
+// waiting for a key), unless the window or what lies over the picture changed.
 void App::render()
 {
     emu_drawscreen(frame_);
+    const std::string& message = band_.text(SDL_GetTicks64());
+    if (message != band_shown_) {
+        band_shown_ = message;
+        if (!message.empty()) draw_band(message);
+        window_changed_ = true;
+    }
     if (!window_changed_ && std::memcmp(frame_, shown_, sizeof frame_) == 0) return;
     window_changed_ = false;
     std::memcpy(shown_, frame_, sizeof frame_);
@@ -703,8 +961,45 @@ void App::render()
         }
         SDL_UnlockTexture(texture_.get());
     }
+    int out_w = 0, out_h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &out_w, &out_h) != 0) SDL_GetWindowSize(window_, &out_w, &out_h);
+    const PictureRect r = picture_rect(out_w, out_h, stretch_);
+    SDL_SetTextureScaleMode(texture_.get(), r.whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_.get(), nullptr, nullptr);
+    const SDL_Rect picture{r.x, r.y, r.w, r.h};
+    SDL_RenderCopy(renderer_, texture_.get(), nullptr, &picture);
+    // The light pen sees the picture where it is, in window coordinates.
+    int win_w = 0, win_h = 0;
+    SDL_GetWindowSize(window_, &win_w, &win_h);
+    if (out_w > 0 && out_h > 0)
+        host_.set_picture(r.x * win_w / out_w, r.y * win_h / out_h, r.w * win_w / out_w, r.h * win_h / out_h);
+    if (!band_shown_.empty() && band_texture_) {
+        // The band covers the bottom of the picture, scaled as the picture is.
+        const int lines = static_cast<int>(wrap_text(band_shown_, picture_columns, message_max_lines).size());
+        const int rows = lines * glyph_height + 2 * band_margin;
+        SDL_SetTextureScaleMode(band_texture_.get(), r.whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        const SDL_Rect from{0, band_height - rows, vz_screen_width, rows};
+        const int h = rows * r.h / vz_screen_height;
+        const SDL_Rect to{r.x, r.y + r.h - h, r.w, h};
+        SDL_RenderCopy(renderer_, band_texture_.get(), &from, &to);
+    }
+    if (help_open_ && help_texture_) {
+        // The page at a whole multiple of its size when the window holds it,
+        // else shrunk to fit; centred over the picture.
+        constexpr int w = help_columns * glyph_width, h = help_rows * glyph_height;
+        const int k = std::min(out_w / w, out_h / h);
+        SDL_Rect to;
+        if (k >= 1) {
+            to = {(out_w - w * k) / 2, (out_h - h * k) / 2, w * k, h * k};
+            SDL_SetTextureScaleMode(help_texture_.get(), SDL_ScaleModeNearest);
+        } else {
+            const PictureRect fit = picture_rect(out_w, out_h, false);
+            to = {fit.x, fit.y, fit.w, fit.h};
+            SDL_SetTextureScaleMode(help_texture_.get(), SDL_ScaleModeLinear);
+        }
+        SDL_RenderCopy(renderer_, help_texture_.get(), nullptr, &to);
+    }
     SDL_RenderPresent(renderer_);
 }
 
@@ -719,19 +1014,27 @@ void App::write_status()
         for (int col = 0; col < 32; ++col) s += screen_text_char(vzcontext.video_ram[32 * row + col]);
         s += '\n';
     }
-    char line[1500];
+    int win_w = 0, win_h = 0, out_w = 0, out_h = 0;
+    SDL_GetWindowSize(window_, &win_w, &win_h);
+    if (SDL_GetRendererOutputSize(renderer_, &out_w, &out_h) != 0) out_w = win_w, out_h = win_h;
+    const PictureRect r = picture_rect(out_w, out_h, stretch_);
+    char line[2400];
     std::snprintf(line, sizeof line,
-                  "frames %u\nticks %llu\npaused %d\nzoom %d\nfullscreen %d\nvolume %u\nmuted %d\n"
+                  "frames %u\nticks %llu\npaused %d\nhelp %d\nzoom %d\nfullscreen %d\nvolume %u\nmuted %d\n"
                   "typing %d\ntape %d\npen %d\ncommands %u\nnatural_typed %u\nnatural_waiting %zu\n"
-                  "natural_held %zu\ntitle %s\nrenderer %s\naudio_queued %u\nkeys",
-                  frame_count_, static_cast<unsigned long long>(ticks), paused_ ? 1 : 0, zoom_,
+                  "natural_held %zu\ntitle %s\nmessage %s\nlast_message %s\npicture %d %d %d %d %d\nrenderer %s\n"
+                  "audio_queued %u\n"
+                  "keys",
+                  frame_count_, static_cast<unsigned long long>(ticks), paused_ ? 1 : 0, help_open_ ? 1 : 0, zoom_,
                   fullscreen_ ? 1 : 0, unsigned{volume}, muted ? 1 : 0, emu_vkey_busy() ? 1 : 0,
                   cas_ticks != 0 ? 1 : 0, static_cast<int>(light_pen_btn), commands_, natural_.accepted(),
-                  natural_.waiting(), natural_.host_keys_down(), title_,
-                  renderer_name_.c_str(), audioDevice ? unsigned{SDL_GetQueuedAudioSize(audioDevice)} : 0u);
+                  natural_.waiting(), natural_.host_keys_down(), title_, band_.text(SDL_GetTicks64()).c_str(),
+                  band_.latest().c_str(),
+                  r.x, r.y, r.w, r.h, r.whole ? 1 : 0, renderer_name_.c_str(),
+                  audioDevice ? unsigned{SDL_GetQueuedAudioSize(audioDevice)} : 0u);
     s += line;
-    for (uint8_t r : vzcontext.key_matrix) {
-        std::snprintf(line, sizeof line, " %02X", r);
+    for (uint8_t k : vzcontext.key_matrix) {
+        std::snprintf(line, sizeof line, " %02X", k);
         s += line;
     }
     s += '\n';
@@ -759,7 +1062,7 @@ int sdl_main(int argc, char** argv)
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     int rc = exit_setup;
     {
-        WindowPtr window(SDL_CreateWindow("TALLIX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        WindowPtr window(SDL_CreateWindow("Tallix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           window_width, window_height, SDL_WINDOW_RESIZABLE));
         if (!window) {
             report(std::string("cannot open the window: ") + SDL_GetError());
@@ -784,6 +1087,7 @@ int sdl_main(int argc, char** argv)
             auto app = std::make_unique<App>(window.get(), renderer.get(), std::move(texture));
             app->set_turbo(options.turbo);
             app->set_natural_keys(options.natural_keys);
+            app->set_stretch(options.stretch);
             rc = app->run(options.rom, options.program_path);
         }
     }

@@ -1,37 +1,48 @@
-// The help box's text: laid out with spaces (a tab shows as a box in the
-// message box's font) and naming every key the window program answers to.
+// The help page's text: drawn in the machine's own characters on a page of
+// 64 columns and 32 rows, and naming every key the window program answers to.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "help_text.h"
+#include "overlay.h"
 
 namespace {
 
-TEST(HelpText, HasNoTabAndNamesEveryKey)
+TEST(HelpText, FitsThePageInTheMachinesCharactersAndNamesEveryKey)
 {
     const std::string text = help_text;
-    EXPECT_EQ(text.find('\t'), std::string::npos) << text;
+    // Every character has a glyph of its own in the character generator
+    // (no lower case, no tab).
+    for (char c : text) {
+        if (c != '\n') {
+            EXPECT_TRUE(c == '?' || overlay_code(c) != '?') << "no glyph for '" << c << "'";
+        }
+    }
     // Every key of the README's key table, with the modifiers of F4 and F7,
-    // the machine's cursor keys, the game controller and the printer's file.
+    // the machine's cursor keys, both joysticks, the game controllers and the
+    // printer's file.
     const char* const keys[] = {
-        "F1:",        "F4:",          "Shift+F4",          "Ctrl+F4",           "F7:",
-        "Shift+F7",   "Ctrl+F7",      "F11:",              "Ctrl+F12:",         "Escape:  BREAK",
-        "Backspace:", "Arrow keys",   "Tab:  joystick",    "Left mouse button", "Right mouse button:  paste",
-        "Ctrl with comma, full stop, semicolon, space",    "cursor left, right, up, down",
-        "Game controller:  stick or D-pad",                "PRINTER.TXT",
-        "The keyboard, symbol by symbol", // the README's table of the machine's symbols
-        "--turbo",                        "--keys natural",
+        "F1 ",           "F4 ",           "SHIFT+F4",        "CTRL+F4",          "F7 ",
+        "SHIFT+F7",      "CTRL+F7",       "F11 ",            "CTRL+F12 ",        "ESCAPE     BREAK",
+        "BACKSPACE ",    "ARROW KEYS",    "TAB FIRE",        "JOYSTICK 2: KEYPAD 8 2 4 6", "KEYPAD 0 FIRE",
+        "HOME END DELETE PAGEDOWN",       "LEFT MOUSE BUTTON", "RIGHT MOUSE BUTTON:  PASTE",
+        "CTRL WITH , . ; SPACE",          "CURSOR LEFT, RIGHT, UP, DOWN",
+        "CONTROLLERS: THE FIRST IS JOYSTICK 1", "SECOND JOYSTICK 2", "PRINTER.TXT",
+        "THE KEYBOARD,", // the README's table of the machine's symbols
+        "--TURBO",                        "--KEYS NATURAL",  "ANY KEY CLOSES",
     };
     for (const char* k : keys) EXPECT_NE(text.find(k), std::string::npos) << k;
-    // One key a line, none long enough to need a wide box.
     size_t start = 0;
+    int rows = 0;
     while (start < text.size()) {
         const size_t end = text.find('\n', start);
         ASSERT_NE(end, std::string::npos) << "the text ends with a line end";
-        EXPECT_LE(end - start, 72u) << text.substr(start, end - start);
+        EXPECT_LE(end - start, static_cast<size_t>(help_text_columns)) << text.substr(start, end - start);
         start = end + 1;
+        ++rows;
     }
+    EXPECT_LE(rows, help_text_rows);
 }
 
 } // namespace

@@ -28,8 +28,38 @@ const Place MACHINE_LAYOUT[] = {
     {SDL_SCANCODE_APOSTROPHE, 7, 2}, {SDL_SCANCODE_SEMICOLON, 7, 4}, {SDL_SCANCODE_UP, 8, 0},
     {SDL_SCANCODE_DOWN, 8, 1},       {SDL_SCANCODE_LEFT, 8, 2},      {SDL_SCANCODE_RIGHT, 8, 3},
     {SDL_SCANCODE_BACKSPACE, 8, 4},  {SDL_SCANCODE_TAB, 8, 5},       {SDL_SCANCODE_ESCAPE, 8, 6},
-    {SDL_SCANCODE_NONUSHASH, 8, 7},
+    {SDL_SCANCODE_NONUSHASH, 8, 7},  {SDL_SCANCODE_BACKSLASH, 8, 7},
 };
+
+// The second joystick's keys in row 9, as its lines: the keypad, and the six
+// keys above the arrow keys for keyboards without a keypad.
+const struct {
+    SDL_Scancode scancode;
+    uint8_t line;
+} STICK2_KEYS[] = {
+    {SDL_SCANCODE_KP_8, stick::up},       {SDL_SCANCODE_KP_2, stick::down},     {SDL_SCANCODE_KP_4, stick::left},
+    {SDL_SCANCODE_KP_6, stick::right},    {SDL_SCANCODE_KP_0, stick::fire},     {SDL_SCANCODE_KP_PERIOD, stick::second},
+    {SDL_SCANCODE_HOME, stick::up},       {SDL_SCANCODE_END, stick::down},      {SDL_SCANCODE_DELETE, stick::left},
+    {SDL_SCANCODE_PAGEDOWN, stick::right}, {SDL_SCANCODE_INSERT, stick::fire},  {SDL_SCANCODE_PAGEUP, stick::second},
+};
+
+TEST(KeyMap, TheSecondJoysticksKeysAreItsLines)
+{
+    for (const auto& k : STICK2_KEYS) {
+        int row = 99, col = 99;
+        EXPECT_EQ(key_map(k.scancode, row, col), 1) << SDL_GetScancodeName(k.scancode);
+        EXPECT_EQ(row, stick2_row) << SDL_GetScancodeName(k.scancode);
+        EXPECT_EQ(1u << col, k.line) << SDL_GetScancodeName(k.scancode);
+    }
+    // The first stick's lines sit at the same bits of row 8.
+    for (const auto& [s, line] : {std::pair{SDL_SCANCODE_UP, stick::up}, std::pair{SDL_SCANCODE_TAB, stick::fire},
+                                  std::pair{SDL_SCANCODE_NONUSHASH, stick::second}}) {
+        int row, col;
+        ASSERT_EQ(key_map(s, row, col), 1);
+        EXPECT_EQ(row, stick1_row);
+        EXPECT_EQ(1u << col, line);
+    }
+}
 
 TEST(KeyMap, PlacesKeysOnTheMachinesMatrix)
 {
@@ -61,26 +91,32 @@ TEST(KeyMap, KeysWithoutAPlaceGiveMinusOne)
     EXPECT_EQ(row, 1);
 }
 
-// Only the two Ctrl and the two Shift keys share a place; bits 6 and 7 exist
-// only in the host's row 8; three places of the machine have no host key.
-TEST(KeyMap, EveryPlaceHasOneKeyExceptTheModifierPairs)
+// Only the two Ctrl and the two Shift keys, the first stick's second button
+// (two keys beside RETURN) and the second stick's lines (the keypad and the
+// keys above the arrows) share a place; bits 6 and 7 exist only in the
+// host's rows; three places of the machine have no host key.
+TEST(KeyMap, EveryPlaceHasOneKeyExceptThePairs)
 {
     std::map<std::pair<int, int>, int> keys_at;
     for (int s = 0; s < SDL_NUM_SCANCODES; ++s) {
         int row, col;
         if (!key_map(static_cast<SDL_Scancode>(s), row, col)) continue;
         ASSERT_GE(row, 0);
-        ASSERT_LE(row, 8);
+        ASSERT_LE(row, stick2_row);
         if (row < 8) {
             EXPECT_LE(col, 5) << SDL_GetScancodeName(static_cast<SDL_Scancode>(s));
+        }
+        if (row == stick2_row) {
+            EXPECT_TRUE((1u << col) & stick::all) << SDL_GetScancodeName(static_cast<SDL_Scancode>(s));
         }
         ++keys_at[{row, col}];
     }
     for (const auto& [place, n] : keys_at) {
-        const bool pair = place == std::make_pair(1, 2) || place == std::make_pair(2, 2);
+        const bool pair = place == std::make_pair(1, 2) || place == std::make_pair(2, 2) ||
+                          place == std::make_pair(stick1_row, 7) || place.first == stick2_row;
         EXPECT_EQ(n, pair ? 2 : 1) << place.first << "," << place.second;
     }
-    EXPECT_EQ(keys_at.size(), 8u * 6u - 3u + 8u);
+    EXPECT_EQ(keys_at.size(), 8u * 6u - 3u + 8u + 6u);
     for (auto unused : {std::make_pair(0, 2), std::make_pair(3, 2), std::make_pair(4, 2)})
         EXPECT_EQ(keys_at.count(unused), 0u);
 }
@@ -110,34 +146,37 @@ TEST(KeyMap, AgreesWithTheTypingTable)
     }
 }
 
-constexpr uint8_t U = hostkey::up, D = hostkey::down, L = hostkey::left, R = hostkey::right, F = hostkey::tab;
+constexpr uint8_t U = stick::up, D = stick::down, L = stick::left, R = stick::right, F = stick::fire,
+                  B = stick::second;
 
-TEST(GameController, StickDpadAndSouthButtonAreTheJoystickLines)
+TEST(GameController, StickDpadAndButtonsAreTheJoystickLines)
 {
     struct Case {
         const char* what;
         int16_t x, y;
-        bool up, down, left, right, south;
-        uint8_t lines;
+        bool up, down, left, right, south, east = false;
+        uint8_t lines = 0;
     };
     const Case cases[] = {
-        {"at rest", 0, 0, false, false, false, false, false, 0},
-        {"drift inside the dead zone", 7000, -3000, false, false, false, false, false, 0},
-        {"a diagonal inside the dead zone", 5600, 5600, false, false, false, false, false, 0},
-        {"just past the dead zone", 8100, 0, false, false, false, false, false, R},
-        {"full left", -32768, 0, false, false, false, false, false, L},
-        {"full up", 0, -32768, false, false, false, false, false, U},
-        {"full down", 0, 32767, false, false, false, false, false, D},
-        {"up, a little to the right", 12000, -32000, false, false, false, false, false, U},
-        {"left, a little down", -32000, 12000, false, false, false, false, false, L},
-        {"diagonal up right", 23000, -23000, false, false, false, false, false, U | R},
-        {"diagonal down left", -20000, 24000, false, false, false, false, false, D | L},
-        {"up right, nearer up", 15000, -30000, false, false, false, false, false, U | R},
-        {"D-pad up and left", 0, 0, true, false, true, false, false, U | L},
-        {"D-pad down and right", 0, 0, false, true, false, true, false, D | R},
-        {"D-pad with the stick", -32768, 0, true, false, false, false, false, U | L},
-        {"south button", 0, 0, false, false, false, false, true, F},
-        {"fire while moving", 0, 32767, false, false, false, false, true, D | F},
+        {"at rest", 0, 0, false, false, false, false, false, false, 0},
+        {"drift inside the dead zone", 7000, -3000, false, false, false, false, false, false, 0},
+        {"a diagonal inside the dead zone", 5600, 5600, false, false, false, false, false, false, 0},
+        {"just past the dead zone", 8100, 0, false, false, false, false, false, false, R},
+        {"full left", -32768, 0, false, false, false, false, false, false, L},
+        {"full up", 0, -32768, false, false, false, false, false, false, U},
+        {"full down", 0, 32767, false, false, false, false, false, false, D},
+        {"up, a little to the right", 12000, -32000, false, false, false, false, false, false, U},
+        {"left, a little down", -32000, 12000, false, false, false, false, false, false, L},
+        {"diagonal up right", 23000, -23000, false, false, false, false, false, false, U | R},
+        {"diagonal down left", -20000, 24000, false, false, false, false, false, false, D | L},
+        {"up right, nearer up", 15000, -30000, false, false, false, false, false, false, U | R},
+        {"D-pad up and left", 0, 0, true, false, true, false, false, false, U | L},
+        {"D-pad down and right", 0, 0, false, true, false, true, false, false, D | R},
+        {"D-pad with the stick", -32768, 0, true, false, false, false, false, false, U | L},
+        {"south button", 0, 0, false, false, false, false, true, false, F},
+        {"fire while moving", 0, 32767, false, false, false, false, true, false, D | F},
+        {"east button", 0, 0, false, false, false, false, false, true, B},
+        {"both buttons", 0, 0, false, false, false, false, true, true, F | B},
     };
     for (const Case& c : cases) {
         PadState pad;
@@ -148,6 +187,7 @@ TEST(GameController, StickDpadAndSouthButtonAreTheJoystickLines)
         pad.left = c.left;
         pad.right = c.right;
         pad.south = c.south;
+        pad.east = c.east;
         EXPECT_EQ(c.lines, pad_joystick_lines(pad)) << c.what;
     }
 }

@@ -48,6 +48,23 @@ TEST(KeyboardTable, ReadmeHoldsThePrintedTable)
     EXPECT_TRUE(updated == readme) << "README.md's keyboard table differs from the printed one; run\n"
                                    << "  keytable --update README.md   (built in tools/)\nThe table is:\n"
                                    << keyboard_table_markdown();
+    ASSERT_TRUE(replace_between_markers(updated, joystick_table_begin, joystick_table_end, joystick_table_markdown()))
+        << "README.md lacks the lines\n" << joystick_table_begin << "\n" << joystick_table_end;
+    EXPECT_TRUE(updated == readme) << "README.md's joystick table differs from the printed one; run\n"
+                                   << "  keytable --update README.md   (built in tools/)\nThe table is:\n"
+                                   << joystick_table_markdown();
+}
+
+// Both sticks' lines, each with the host keys the key map gives it.
+TEST(KeyboardTable, GivesTheKeysOfBothJoysticks)
+{
+    const std::string table = joystick_table_markdown();
+    EXPECT_NE(table.find("| up | `Up` | `Home`, `Keypad 8` |"), std::string::npos) << table;
+    EXPECT_NE(table.find("| fire | `Tab` | `Insert`, `Keypad 0` |"), std::string::npos) << table;
+    EXPECT_NE(table.find("| second button | `\\`, `the ISO key left of Return` | `Page Up`, `Keypad .` |"),
+              std::string::npos)
+        << table;
+    EXPECT_EQ(table.find('?'), std::string::npos) << table;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "speaker.h"
+#include "x11_helpers.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -268,7 +270,7 @@ struct Status {
         auto it = fields.find(k);
         return it == fields.end() ? std::string() : it->second;
     }
-    bool keys_up() const { return str("keys") == "00 00 00 00 00 00 00 00 00"; }
+    bool keys_up() const { return str("keys") == "00 00 00 00 00 00 00 00 00 00"; }
     std::string dump() const
     {
         std::string s;
@@ -582,6 +584,218 @@ TEST_F(Window, RightClickPastesTheClipboard)
     EXPECT_EQ(t.child().stop(), 0) << t.err();
 }
 
+// A pasted listing in lower case is typed in capitals (the machine has no
+// lower case; its "lower-case" keys give inverse capitals), and a character
+// without a key is left out with one line naming it.
+TEST_F(Window, PasteTypesLowerCaseAsCapitals)
+{
+    if (!on_path("xclip")) GTEST_SKIP() << "xclip is not installed";
+    Tallix t("paste-lower");
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    std::unique_ptr<Child> clipboard;
+    ASSERT_TRUE(t.paste("10 print \"boxed {in}\"\r\nrun\r\n", clipboard));
+    Status st;
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.screen[5] == "BOXED IN" && s.num("typing") == 0; }, &st))
+        << st.dump();
+    EXPECT_EQ(st.screen[3], "10 PRINT \"BOXED IN\"");
+    EXPECT_EQ(st.screen[4], "RUN");
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+    EXPECT_EQ(t.err(), "tallix: the machine has no key for \"{\" (U+007B): 1 left out of the paste\n"
+                       "tallix: the machine has no key for \"}\" (U+007D): 1 left out of the paste\n");
+}
+
+// What happens is told in the window's band (and the status file's message
+// line), for about three seconds, or as long as it lasts (PAUSED); the
+// machine's own picture never changes for it. The title is "Tallix" and
+// stays so after a reset.
+TEST_F(Window, MessagesTellWhatHappened)
+{
+    Tallix t("messages");
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    Status st = t.status();
+    EXPECT_EQ(st.str("title"), "Tallix");
+    EXPECT_EQ(st.str("message"), "");
+    struct Step {
+        const char* keys;
+        const char* message;
+    };
+    const Step steps[] = {
+        {"F11", "PAUSED"}, {"F4", "SOUND OFF"}, {"F4", "SOUND ON"}, {"shift+F4", "VOLUME 5"},
+    };
+    for (const Step& s : steps) {
+        ASSERT_TRUE(t.command(s.keys, &st)) << s.keys;
+        EXPECT_EQ(st.str("message"), s.message) << s.keys;
+    }
+    // The volume's message goes after its three seconds; PAUSED stays.
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.str("message") == "PAUSED"; }, &st)) << st.dump();
+    const Status paused = st;
+    ASSERT_TRUE(t.wait_frames(200)); // four seconds
+    EXPECT_EQ(t.status().str("message"), "PAUSED");
+    ASSERT_TRUE(t.command("F11", &st));
+    EXPECT_EQ(st.str("message"), "");
+    EXPECT_EQ(st.screen, paused.screen) << "the messages are not on the machine's screen";
+
+    // A save: the band names the file, standard error the folder too.
+    ASSERT_TRUE(t.type(keys_for("10 REM\n")));
+    ASSERT_TRUE(t.type({"c", "s", "a", "v", "e", "space", "shift+2", "h", "i", "shift+2", "Return"}));
+    // A message shows for three seconds of host time: a busy host may keep
+    // this test from looking in time, so it waits for the latest message.
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.str("last_message") == "SAVED HI.VZ"; }, &st)) << st.dump();
+    EXPECT_TRUE(fs::exists(t.dir() / "HI.VZ"));
+    EXPECT_NE(t.err().find("tallix: SAVED HI.VZ in " + fs::canonical(t.dir()).string() + "\n"), std::string::npos)
+        << t.err();
+
+    ASSERT_TRUE(t.command("ctrl+F12", &st));
+    EXPECT_EQ(st.str("message"), "RESET");
+    EXPECT_EQ(st.str("title"), "Tallix");
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+}
+
+// A file dropped as a file manager drops it: one that is no program is
+// refused with a message; a program dropped while another runs resets the
+// machine first (a running program would take CLOAD as its input), then
+// loads; the title follows the load and names the program loaded.
+TEST_F(Window, DropOnARunningProgramResetsAndLoads)
+{
+    Tallix t("drop");
+    write_bytes(t.dir() / "HELLO.VZ", hello_program());
+    {
+        std::ofstream notes(t.dir() / "notes.txt");
+        notes << "shopping: bread, milk\n";
+    }
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    std::string why;
+    ASSERT_TRUE(drop_file(t.window(), (t.dir() / "notes.txt").string(), 100, 100, 60, why)) << why;
+    Status st;
+    EXPECT_TRUE(
+        t.wait_for([](const Status& s) { return s.str("last_message") == "NOT A VZ PROGRAM: notes.txt"; }, &st))
+        << st.dump();
+    EXPECT_EQ(st.str("title"), "Tallix");
+    EXPECT_EQ(st.num("tape"), 0);
+
+    ASSERT_TRUE(t.type(keys_for("10 GOTO 10\nRUN\n")));
+    ASSERT_TRUE(t.wait_for([](const Status& s) { return s.screen[4] == "RUN"; }, &st)) << st.dump();
+    ASSERT_TRUE(drop_file(t.window(), (t.dir() / "HELLO.VZ").string(), 100, 100, 60, why)) << why;
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.str("last_message") == "RESET TO LOAD HELLO.VZ"; }, &st))
+        << st.dump();
+    EXPECT_TRUE(t.wait_for(
+        [](const Status& s) {
+            return s.str("title") == "Tallix \u2014 HELLO (BASIC, 7AE9\u20137B05)" && s.num("tape") == 0 &&
+                   s.num("typing") == 0;
+        },
+        &st))
+        << st.dump() << t.err();
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.screen[5] == "FOUND HELLO" && s.screen[6] == "READY"; },
+                           &st))
+        << st.dump();
+    EXPECT_EQ(st.screen[3], "CLOAD") << "typed into the restarted machine";
+    // Dropped at the prompt, the program loads without a reset.
+    ASSERT_TRUE(drop_file(t.window(), (t.dir() / "HELLO.VZ").string(), 100, 100, 60, why)) << why;
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.num("tape") == 1 || s.screen[9] == "FOUND HELLO"; }, &st))
+        << st.dump();
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.screen[9] == "FOUND HELLO" && s.num("tape") == 0; }, &st))
+        << st.dump();
+    EXPECT_EQ(st.screen[7], "CLOAD");
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+    const std::string err = t.err();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+    EXPECT_NE(err.find("notes.txt: not loaded: not a .VZ program file"), std::string::npos) << err;
+    EXPECT_NE(err.find("HELLO.VZ: the machine was not waiting for a command: reset it to type CLOAD"),
+              std::string::npos)
+        << err;
+}
+
+// The picture in the window's shape: 4:3 in the middle, black bars around
+// it, every machine pixel the same whole number of window pixels when that
+// fills at least 90 % of the space. Checked on screenshots of the window in
+// full screen (this X server has no window manager, so the test moves the
+// window over the screen as one would) and after resizes.
+void check_letterbox(Tallix& t, int width, int height, int scale)
+{
+    Status st;
+    ASSERT_TRUE(t.wait_for(
+        [&](const Status& s) {
+            std::stringstream in(s.str("picture"));
+            int x, y, w, h, whole;
+            return (in >> x >> y >> w >> h >> whole) && w == 256 * scale && h == 192 * scale && whole == 1;
+        },
+        &st))
+        << width << "x" << height << "\n" << st.dump();
+    ASSERT_TRUE(t.wait_frames(10));
+    const int w = 256 * scale, h = 192 * scale;
+    const int x0 = (width - w) / 2, y0 = (height - h) / 2;
+    Screenshot shot;
+    std::string why;
+    ASSERT_TRUE(take_screenshot(t.window(), shot, why)) << why;
+    ASSERT_EQ(shot.width, width);
+    ASSERT_EQ(shot.height, height);
+    // The bars are black.
+    size_t lit = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((x < x0 || x >= x0 + w || y < y0 || y >= y0 + h) && shot.at(x, y) != 0) ++lit;
+    EXPECT_EQ(lit, 0u) << width << "x" << height << ": pixels lit in the bars";
+    // The picture's edge is the machine's green (the READY screen's paper)...
+    EXPECT_EQ(shot.at(x0, y0 + h - 1), 0x07FF00u);
+    EXPECT_EQ(shot.at(x0 + w - 1, y0 + h - 1), 0x07FF00u);
+    // ... and every machine row and column is `scale` window rows and
+    // columns alike: no row taller than another.
+    for (int my = 0; my < 192; ++my)
+        for (int k = 1; k < scale; ++k)
+            for (int x = x0; x < x0 + w; ++x)
+                ASSERT_EQ(shot.at(x, y0 + my * scale), shot.at(x, y0 + my * scale + k)) << "machine row " << my;
+    for (int mx = 0; mx < 256; ++mx)
+        for (int k = 1; k < scale; ++k)
+            for (int y = y0; y < y0 + h; y += 3)
+                ASSERT_EQ(shot.at(x0 + mx * scale, y), shot.at(x0 + mx * scale + k, y)) << "machine column " << mx;
+    // The text of the READY screen is there: black strokes in row 2.
+    size_t ink = 0;
+    for (int y = y0 + 24 * scale; y < y0 + 36 * scale; ++y)
+        for (int x = x0; x < x0 + 48 * scale; ++x) ink += shot.at(x, y) == 0;
+    EXPECT_GT(ink, 0u);
+}
+
+TEST_F(Window, PictureKeepsItsShapeInFullScreenAndAnySize)
+{
+    Tallix t("shape");
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    ASSERT_NO_FATAL_FAILURE(check_letterbox(t, 512, 384, 2));
+    // Full screen on the 1280x1024 screen: five times, bars above and below.
+    Status st;
+    ASSERT_TRUE(t.command("F7", &st));
+    ASSERT_EQ(st.num("fullscreen"), 1);
+    run("xdotool windowmove " + t.window() + " 0 0 windowsize " + t.window() + " 1280 1024");
+    ASSERT_NO_FATAL_FAILURE(check_letterbox(t, 1280, 1024, 5));
+    ASSERT_TRUE(t.command("F7", &st));
+    // Resized by hand: a wide window has bars at the sides, three times fills
+    // 92 % of the 800x600 space.
+    run("xdotool windowmove " + t.window() + " 0 0 windowsize " + t.window() + " 1000 600");
+    ASSERT_NO_FATAL_FAILURE(check_letterbox(t, 1000, 600, 3));
+    run("xdotool windowsize " + t.window() + " 800 700");
+    ASSERT_NO_FATAL_FAILURE(check_letterbox(t, 800, 700, 3));
+    // A window where no whole multiple fills enough is scaled smoothly, 4:3.
+    run("xdotool windowsize " + t.window() + " 900 500");
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.str("picture") == "117 0 666 500 0"; }, &st)) << st.dump();
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+}
+
+// --stretch fills the window whatever its shape.
+TEST_F(Window, StretchFillsTheWindow)
+{
+    Tallix t("stretch", {"--stretch"});
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    run("xdotool windowmove " + t.window() + " 0 0 windowsize " + t.window() + " 1000 500");
+    Status st;
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.str("picture") == "0 0 1000 500 0"; }, &st)) << st.dump();
+    ASSERT_TRUE(t.wait_frames(10));
+    Screenshot shot;
+    std::string why;
+    ASSERT_TRUE(take_screenshot(t.window(), shot, why)) << why;
+    EXPECT_EQ(shot.at(0, 499), 0x07FF00u);
+    EXPECT_EQ(shot.at(999, 499), 0x07FF00u);
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+}
+
 // Machine frames run per host frame between two statuses.
 double slices_per_frame(const Status& from, const Status& to)
 {
@@ -760,45 +974,49 @@ TEST_F(Window, LeftButtonIsTheLightPensButton)
     EXPECT_EQ(t.child().stop(), 0) << t.err();
 }
 
-// F1 leaves full screen, shows the help box and stands still until it is
-// closed; afterwards the window is not full screen and the loop runs on.
-TEST_F(Window, F1ShowsHelpAndLeavesFullScreen)
+// F1 shows the help page over the picture, in full screen too, with the
+// machine paused behind it; any key closes it and does nothing else.
+TEST_F(Window, F1ShowsHelpOverThePausedMachine)
 {
     Tallix t("help");
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
     Status st;
-    ASSERT_TRUE(t.command("F7", &st));
-    ASSERT_EQ(st.num("fullscreen"), 1);
-    // The box holds the loop, so no status tells that F1 was handled.
-    run("xdotool key F1");
-    // The box is a top-level window of its own; its UTF-8 title is invisible
-    // to xdotool's name search, so it is the top-level window that is
-    // neither the root nor the emulator's.
-    const auto find_box = [&] {
-        std::stringstream in(run("xdotool search --maxdepth 1 ''", nullptr, true));
-        std::string id, root;
-        std::getline(in, root); // the root window comes first
-        while (std::getline(in, id))
-            if (!id.empty() && std::isdigit(static_cast<unsigned char>(id[0])) && id != t.window()) return id;
-        return std::string();
+    ASSERT_TRUE(t.command("F1", &st));
+    ASSERT_EQ(st.num("help"), 1) << st.dump();
+    // The page is drawn in white letters: the machine's picture at READY has
+    // none (green, black), so white pixels are the page.
+    Screenshot shot;
+    const auto white_pixels = [&] {
+        std::string why;
+        if (!take_screenshot(t.window(), shot, why)) {
+            ADD_FAILURE() << why;
+            return size_t{0};
+        }
+        return static_cast<size_t>(std::count(shot.pixels.begin(), shot.pixels.end(), 0xFFFFFFu));
     };
-    std::string box;
     const auto end = Clock::now() + patience;
-    while ((box = find_box()).empty() && Clock::now() < end) std::this_thread::sleep_for(100ms);
-    ASSERT_FALSE(box.empty()) << "no help box";
-    // The frame loop waits for the box: no frame is written meanwhile.
-    const long long frames = t.status().num("frames");
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(t.status().num("frames"), frames);
-    while (!find_box().empty() && Clock::now() < end) {
-        run("xdotool windowfocus " + box);
-        run("xdotool key Return");
-        std::this_thread::sleep_for(200ms);
-    }
-    Status after;
-    EXPECT_TRUE(t.wait_for(
-        [&](const Status& s) { return s.num("frames") > frames + 10 && s.num("fullscreen") == 0; }, &after))
-        << after.dump();
+    while (white_pixels() < 1000 && Clock::now() < end) std::this_thread::sleep_for(50ms);
+    EXPECT_GE(white_pixels(), 1000u) << "no help page on the window";
+    // The machine stands still behind the page.
+    ASSERT_TRUE(t.wait_frames(25));
+    Status later = t.status();
+    EXPECT_EQ(later.num("ticks"), st.num("ticks"));
+    EXPECT_EQ(later.num("help"), 1);
+    // A key closes it, and the machine does not see the key.
+    run("xdotool key a");
+    ASSERT_TRUE(t.wait_for([](const Status& s) { return s.num("help") == 0; }, &st)) << st.dump();
+    ASSERT_TRUE(t.wait_for([&](const Status& s) { return s.num("ticks") > later.num("ticks") + 25 * frame_cycles; }, &st));
+    EXPECT_EQ(st.screen[3], "") << "the key that closed the page reached the machine";
+    EXPECT_EQ(white_pixels(), 0u) << "the page is still drawn";
+    // In full screen the page shows over the machine in the same way, and
+    // full screen stays.
+    ASSERT_TRUE(t.command("F7", &st));
+    ASSERT_TRUE(t.command("F1", &st));
+    EXPECT_EQ(st.num("help"), 1);
+    EXPECT_EQ(st.num("fullscreen"), 1);
+    run("xdotool key space");
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.num("help") == 0 && s.num("fullscreen") == 1; }, &st))
+        << st.dump();
     EXPECT_EQ(t.child().stop(), 0) << t.err();
 }
 
@@ -824,7 +1042,9 @@ TEST_F(Window, ProgramOnTheCommandLineLoadsThroughTheTape)
     Tallix t("program", {(dir / "HELLO.VZ").string()});
     Status st;
     EXPECT_TRUE(t.wait_for(
-        [](const Status& s) { return s.str("title") == "TALLIX cass F0 7AE9 7B05" && s.num("tape") == 0; },
+        [](const Status& s) {
+            return s.str("title") == "Tallix \u2014 HELLO (BASIC, 7AE9\u20137B05)" && s.num("tape") == 0;
+        },
         &st))
         << st.dump() << t.err();
     EXPECT_TRUE(t.wait_for([](const Status& s) { return s.screen[5] == "FOUND HELLO" && s.screen[6] == "READY"; },
@@ -888,7 +1108,7 @@ TEST_F(Window, TurboLoadsA16KProgramThroughTheTape)
     ASSERT_GE(program.size(), 24u + 16000u);
     write_bytes(dir / "BIG.VZ", program);
     char title[64];
-    std::snprintf(title, sizeof title, "TALLIX cass F0 7AE9 %04X", end);
+    std::snprintf(title, sizeof title, "Tallix \u2014 BIG (BASIC, 7AE9\u2013%04X)", end);
     Tallix t("turbo", {"--turbo", (dir / "BIG.VZ").string()});
     Status st;
     ASSERT_TRUE(t.wait_for([](const Status& s) { return s.num("tape") == 1; }, &st)) << st.dump() << t.err();
@@ -1136,6 +1356,46 @@ TEST_F(Window, CpuUseAtNormalSpeed)
     fs::remove_all(dir);
 }
 
+// Not a test of speed: prints how long the program takes to end after the
+// window manager's close request (what Alt+F4 sends) and after SIGTERM, at
+// the READY prompt and during a --turbo load, whose frames are the longest.
+TEST_F(Window, CloseTimes)
+{
+    const fs::path dir = fresh_dir("close-files");
+    unsigned end = 0;
+    write_bytes(dir / "BIG.VZ", big_program(end));
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        bool by_signal;
+    };
+    const Case cases[] = {
+        {"close request at READY", {}, false},
+        {"SIGTERM at READY", {}, true},
+        {"close request during a turbo load", {"--turbo", (dir / "BIG.VZ").string()}, false},
+        {"SIGTERM during a turbo load", {"--turbo", (dir / "BIG.VZ").string()}, true},
+    };
+    for (const Case& c : cases) {
+        Tallix t("close", c.args);
+        // The window is looked for once the program runs, as everywhere.
+        if (c.args.empty()) {
+            ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+        } else {
+            ASSERT_TRUE(t.wait_for([](const Status& s) { return s.num("tape") == 1; })) << t.err();
+            ASSERT_TRUE(t.find_window()) << t.err();
+        }
+        const auto from = Clock::now();
+        std::string why;
+        if (c.by_signal) kill(t.child().pid(), SIGTERM);
+        else ASSERT_TRUE(close_window(t.window(), why)) << why;
+        EXPECT_EQ(t.child().wait(60s), 0) << c.what << "\n" << t.err();
+        const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
+        std::printf("%s: the program ended %.3f s after it was asked\n", c.what, seconds);
+        RecordProperty(c.what, std::to_string(seconds));
+    }
+    fs::remove_all(dir);
+}
+
 // --- the command line (no window needed) ---------------------------------
 
 struct CommandCase {
@@ -1155,7 +1415,8 @@ TEST(CommandLine, AnswersAndRefusals)
     const std::string d = dir.string() + "/";
     const CommandCase cases[] = {
         {{"--version"}, 0, "tallix ", ""},
-        {{"--help"}, 0, "usage: tallix [--rom FILE] [FILE.VZ]", ""},
+        {{"--help"}, 0, "usage: tallix [--rom FILE | --basic-speed machine|fast] [--keys positional|natural]", ""},
+        {{"--basic-speed", "slow"}, 2, "", "--basic-speed needs machine or fast"},
         {{"--rom", d + "missing.rom"}, 2, "", "cannot read"},
         {{"--rom", d + "short.rom"}, 2, "", "must be exactly 16384 bytes"},
         {{"--rom", d + "long.rom"}, 2, "", "must be exactly 16384 bytes"},

@@ -98,7 +98,7 @@ TEST_F(MachineTest, KeyboardValues)
 {
     struct Case {
         const char* what;
-        uint8_t row_keys[9];   // key_matrix
+        uint8_t row_keys[vz_key_rows]; // key_matrix
         uint8_t typed_row;     // vkey_matrix row used
         uint8_t typed_bits;
         uint16_t address;
@@ -115,7 +115,7 @@ TEST_F(MachineTest, KeyboardValues)
         {"BACKSPACE in row 1 (CTRL)", {0, 0, 0, 0, 0, 0, 0, 0, hostkey::backspace}, 0, 0, 0x68FD, 0x7B},
         {"both in rows 1 and 4", {0, 0, 0, 0, 0, 0, 0, 0, hostkey::escape | hostkey::backspace}, 0, 0, 0x68ED, 0x5B},
         {"typed A beside host S in row 1", {0, 0x02}, 1, 0x10, 0x68FD, 0x6D},
-        {"joystick keys are not matrix keys", {0, 0, 0, 0, 0, 0, 0, 0, 0xAF}, 0, 0, 0x6800, 0x7F},
+        {"joystick keys are not matrix keys", {0, 0, 0, 0, 0, 0, 0, 0, 0xAF, stick::all}, 0, 0, 0x6800, 0x7F},
     };
     for (const Case& c : cases) {
         std::memcpy(m.key_matrix, c.row_keys, sizeof m.key_matrix);
@@ -198,27 +198,44 @@ TEST_F(MachineTest, BankPortSelectsTheVideoWindow)
     EXPECT_EQ(0x09, m.video_bank);
 }
 
+// Two sticks on one port, chosen by the port's address lines: A0 low the
+// first stick and fire, A1 low its second button, A2 low the second stick and
+// fire, A3 low its second button. Bits 6 and 7 read 0: programs compare
+// INP(43) with 59 (left) and 55 (right) and INP(39) with 47 (the button).
 TEST_F(MachineTest, JoystickPort)
 {
     struct Case {
         uint8_t port;
-        uint8_t keys;
+        uint8_t stick1, stick2;
         uint8_t expected;
     };
     const Case cases[] = {
-        {0x2E, hostkey::up, 0xFE},
-        {0x2E, hostkey::down | hostkey::right, 0xF5},
-        {0x2E, hostkey::left | hostkey::tab, 0xEB},
-        {0x2D, hostkey::nonushash, 0xEF},
-        {0x2D, hostkey::up, 0xFF},
-        {0x2C, hostkey::tab | hostkey::nonushash, 0xEF},
-        {0x2F, 0xFF, 0xFF},
-        {0x2E, hostkey::escape | hostkey::backspace, 0xFF},
-        {0x30, 0xFF, 0xFF}, // not the joystick
+        {0x2E, 0, 0, 63},                                    // idle
+        {0x2E, stick::up, 0, 0x3E},
+        {0x2E, stick::down | stick::right, 0, 0x35},
+        {0x2E, stick::left | stick::fire, 0, 0x2B},
+        {0x2E, 0, stick::all, 63},                           // the other stick
+        {0x2D, stick::second, 0, 0x2F},
+        {0x2D, stick::up | stick::fire, 0, 63},              // A1 reads only the second button
+        {0x2C, stick::fire | stick::second, 0, 0x2F},        // both lines together
+        {0x2B, 0, stick::left, 59},                          // INP(43)
+        {0x2B, 0, stick::right, 55},
+        {0x2B, stick::all, 0, 63},
+        {0x2B, 0, stick::fire, 0x2F},
+        {0x27, 0, stick::second, 47},                        // INP(39)
+        {0x27, 0, stick::fire | stick::up, 63},
+        {0x27, stick::second, 0, 63},
+        {0x2A, stick::up, stick::down, 0x3C},                // both sticks at once
+        {0x20, stick::all, stick::all, 0x20},
+        {0x2F, stick::all, stick::all, 63},                  // nothing selected
+        {0x2E, hostkey::escape | hostkey::backspace, 0, 63}, // not joystick keys
+        {0x30, stick::all, stick::all, 0xFF},                // not the joystick
     };
     for (const Case& c : cases) {
-        m.key_matrix[8] = c.keys;
-        EXPECT_EQ(c.expected, emu_sysio_input(&vzcontext, c.port)) << std::hex << int(c.port) << " " << int(c.keys);
+        m.key_matrix[stick1_row] = c.stick1;
+        m.key_matrix[stick2_row] = c.stick2;
+        EXPECT_EQ(c.expected, emu_sysio_input(&vzcontext, c.port))
+            << std::hex << int(c.port) << " " << int(c.stick1) << " " << int(c.stick2);
     }
 }
 

@@ -249,6 +249,8 @@ TEST_F(RunnerTest, SaveTrapWritesFilesInTheCurrentDirectory)
 
     ASSERT_EQ(0, run({"--rom", "named.rom", "--frames", "1"})) << err;
     EXPECT_EQ(expected, get("HI.VZ"));
+    // Told on standard error with the folder it went to.
+    EXPECT_EQ("tallix: SAVED HI.VZ in " + fs::canonical(dir).string() + "\n", err);
     put("HI.VZ", {1, 2, 3});
     ASSERT_EQ(0, run({"--rom", "named.rom", "--frames", "1"})) << err;
     EXPECT_EQ(expected, get("HI.VZ")); // replaced
@@ -268,6 +270,61 @@ TEST_F(RunnerTest, SaveTrapWritesFilesInTheCurrentDirectory)
     EXPECT_EQ(std::vector<uint8_t>{9}, get("999.VZ"));
     EXPECT_EQ(std::vector<uint8_t>{1}, get("001.VZ"));
     for (const auto& e : fs::directory_iterator(dir)) EXPECT_NE(".tmp", e.path().extension()) << e.path();
+}
+
+// Names whose characters are made safe for a file name can come out alike:
+// "de" (the machine's inverse letters) and "*?" both give __.VZ. Neither
+// replaces the other's file; each takes the next free name, and saving
+// either again replaces its own file.
+TEST_F(RunnerTest, SavesOfNamesMadeAlikeKeepEachOther)
+{
+    put("de.rom", save_rom("de"));
+    put("star.rom", save_rom("*?"));
+    const auto name_in = [this](const std::string& file) {
+        const std::vector<uint8_t> f = get(file);
+        return f.size() < 24 ? std::string() : std::string(f.begin() + 4, f.begin() + 6);
+    };
+    ASSERT_EQ(0, run({"--rom", "de.rom", "--frames", "1"})) << err;
+    EXPECT_EQ("de", name_in("__.VZ"));
+    ASSERT_EQ(0, run({"--rom", "star.rom", "--frames", "1"})) << err;
+    EXPECT_EQ("de", name_in("__.VZ"));
+    EXPECT_EQ("*?", name_in("__-2.VZ"));
+    EXPECT_NE(std::string::npos, err.find("SAVED __-2.VZ")) << err;
+    ASSERT_EQ(0, run({"--rom", "star.rom", "--frames", "1"})) << err;
+    ASSERT_EQ(0, run({"--rom", "de.rom", "--frames", "1"})) << err;
+    EXPECT_NE(std::string::npos, err.find("SAVED __.VZ")) << err;
+    EXPECT_FALSE(fs::exists(dir / "__-3.VZ"));
+    EXPECT_EQ("*?", name_in("__-2.VZ"));
+}
+
+// The joystick port as programs read it, through our BASIC's INP: each of
+// the two sticks' lines on its address line, 63 when idle (bits 6 and 7 read
+// 0), the values programs compare with (59 and 55 at INP(43), 47 at INP(39)).
+TEST_F(RunnerTest, JoystickPortsAnswerByAddressLine)
+{
+    const std::string program = "10 A=INP(46):B=INP(45):C=INP(43):D=INP(39)\\n20 IF A+B+C+D=252 THEN 10\\n"
+                                "30 PRINT A;B;C;D\\nRUN\\n";
+    struct Case {
+        const char* key;
+        const char* shown; // INP(46) INP(45) INP(43) INP(39)
+    };
+    const Case cases[] = {
+        {"UP", " 62  63  63  63"},     {"DOWN", " 61  63  63  63"},   {"LEFT", " 59  63  63  63"},
+        {"RIGHT", " 55  63  63  63"},  {"FIRE", " 47  63  63  63"},   {"BUTTON", " 63  47  63  63"},
+        {"UP2", " 63  63  62  63"},    {"DOWN2", " 63  63  61  63"},  {"LEFT2", " 63  63  59  63"},
+        {"RIGHT2", " 63  63  55  63"}, {"FIRE2", " 63  63  47  63"},  {"BUTTON2", " 63  63  63  47"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(0, run({"--frames", "100", "--type", program, "--press", c.key, "--frames", "20", "--screen-text", "-"}))
+            << err;
+        ASSERT_EQ(16u * 33u, out.size());
+        EXPECT_EQ(c.shown, out.substr(8 * 33, 15)) << c.key << "\n" << out;
+    }
+    ASSERT_EQ(0, run({"--frames", "100", "--type", "PRINT INP(32);INP(43);INP(39);INP(47)\\n", "--screen-text", "-"}))
+        << err;
+    EXPECT_EQ(" 63  63  63  63", out.substr(5 * 33, 15)) << out; // the command takes two rows
+    EXPECT_EQ(2, run({"--press", "FIRE3"}));
+    EXPECT_NE(std::string::npos, err.find("BUTTON2")) << err;
 }
 
 std::vector<uint8_t> vz_file(size_t data_len)
@@ -317,6 +374,31 @@ TEST_F(RunnerTest, LoadEndsForAProgramThatNeverReadsTheKeyboard)
     ASSERT_EQ(0, run({"--frames", "50", "--load", "demo.vz", "--screen-text", "-"})) << err;
     ASSERT_EQ(16u * 33u, out.size());
     EXPECT_EQ("OK", out.substr(8 * 33, 2)) << out;
+}
+
+// A BASIC program whose chain of lines runs past the end of the file (cut
+// short) loads all the same, with one line saying so.
+TEST_F(RunnerTest, LoadOfACutShortBasicProgramWarns)
+{
+    std::vector<uint8_t> f = {'V', 'Z', 'F', '0', 'C', 'U', 'T'};
+    f.resize(21, 0);
+    f.insert(f.end(), {0xF0, 0xE9, 0x7A});
+    // 10 PRINT "HI" and the start of a line 20 whose text is gone.
+    f.insert(f.end(), {0xF4, 0x7A, 0x0A, 0x00, 0xB2, 0x20, 0x22, 0x48, 0x49, 0x22, 0x00, 0xFD, 0x7A, 0x14, 0x00});
+    put("cut.vz", f);
+    ASSERT_EQ(0, run({"--frames", "100", "--load", "cut.vz", "--type", "RUN\\n", "--screen-text", "-"})) << err;
+    EXPECT_EQ("tallix: cut.vz: the BASIC program's lines run past the end of the file (cut short?); "
+              "loading it all the same\n",
+              err);
+    EXPECT_NE(std::string::npos, out.find("FOUND CUT")) << out;
+    EXPECT_NE(std::string::npos, out.find("\nHI ")) << out;
+    // A whole program says nothing.
+    f.resize(24 + 11);
+    f.insert(f.end(), {0x00, 0x00});
+    f[24] = 0xF4;
+    put("whole.vz", f);
+    ASSERT_EQ(0, run({"--frames", "100", "--load", "whole.vz"})) << err;
+    EXPECT_EQ("", err);
 }
 
 TEST_F(RunnerTest, BadInputGetsAClearMessageAndStatus2)

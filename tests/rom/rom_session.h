@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "rom_build.h"
+
 #ifdef TALLIX_PROGRAM
 
 
@@ -43,6 +45,7 @@ protected:
     void run(const std::vector<std::string>& args)
     {
         std::string cmd = "cd " + quoted(dir.string()) + " && " + quoted(TALLIX_PROGRAM) + " --headless";
+        if (testing_fast_basic()) cmd += " --basic-speed fast";
         for (const std::string& a : args) cmd += " " + quoted(a);
         cmd += " > out.txt 2> err.txt";
         const int status = std::system(cmd.c_str());

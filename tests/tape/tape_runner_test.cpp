@@ -239,11 +239,16 @@ TEST_F(TapeRunnerTest, ConvertRefusesBadCommandLines)
 {
     put("in.vz", vz_bytes(counting_program()));
     put("in.wav", record({counting_program()}, Recording{}));
+    // A picture is neither a program nor a recording, whatever the output's name.
+    put("pic.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 1, 0, 0, 0, 1, 0,
+                    8, 6, 0, 0, 0});
     struct Case {
         std::vector<std::string> args;
         const char* message;
     };
     const Case cases[] = {
+        {{"--convert", "pic.png", "out.vz"}, "pic.png: not converted: neither a .VZ program file nor a WAV recording"},
+        {{"--convert", "pic.png", "out.wav"}, "pic.png: not converted: neither a .VZ program file nor a WAV recording"},
         {{"--convert", "in.vz"}, "needs an input and an output file"},
         {{"--convert", "in.vz", "out.vz"}, "name the output FILE.wav"},
         {{"--convert", "in.wav", "out.wav"}, "name the output FILE.vz"},

@@ -497,21 +497,21 @@ TEST_F(RecordedTape, TitleShowsTheHeaderWhenItIsKnown)
     wav_feed(r, wav.data(), wav.size(), d);
     const TapeScan scan = tape_scan(d.levels);
     cas_set_recording(std::move(d.levels), scan);
-    char title[64];
+    char title[128];
     cas_step = 42;
-    cas_title(title, sizeof title);
-    EXPECT_STREQ("TALLIX cass F0 7AE9 7B09 load: 42 %", title);
+    cas_title(title, sizeof title, "count.wav");
+    EXPECT_STREQ("Tallix \u2014 HELLO (BASIC) loading 42 %", title);
     cas_step = 100;
-    cas_title(title, sizeof title);
-    EXPECT_STREQ("TALLIX cass F0 7AE9 7B09", title);
+    cas_title(title, sizeof title, "count.wav");
+    EXPECT_STREQ("Tallix \u2014 HELLO (BASIC, 7AE9\u20137B09)", title);
 
     cas_set_recording(pattern_levels(8000, 100), TapeScan{});
     cas_step = 42;
-    cas_title(title, sizeof title);
-    EXPECT_STREQ("TALLIX cass load: 42 %", title);
+    cas_title(title, sizeof title, "noise.wav");
+    EXPECT_STREQ("Tallix \u2014 noise.wav loading 42 %", title);
     cas_step = 100;
-    cas_title(title, sizeof title);
-    EXPECT_STREQ("TALLIX cass", title);
+    cas_title(title, sizeof title, "noise.wav");
+    EXPECT_STREQ("Tallix \u2014 noise.wav", title);
 }
 
 // A 16 KB program recorded at 22,050 Hz, dropped as a drop does (CLOAD
