@@ -125,8 +125,8 @@ uint8_t emu_keyboard_value(const VzContext& m, uint16_t address)
     for (int row = 0; row < 8; ++row)
         if (!(address & (1u << row))) acc |= m.key_matrix[row] | m.vkey_matrix[row];
 
-    // ESCAPE is CTRL (row 1, D2) with minus (row 5, D2); BACKSPACE is CTRL
-    // with M (row 4, D5).
+    // ESCAPE is CTRL (row 1, D2) with minus (row 5, D2); BACKSPACE (and the
+    // host's Delete) is CTRL with M (row 4, D5), rubout.
     const uint8_t host = m.key_matrix[8];
     if (host & hostkey::escape) {
         if (!(address & 0x02) || !(address & 0x20)) acc |= 0x04;
@@ -134,6 +134,11 @@ uint8_t emu_keyboard_value(const VzContext& m, uint16_t address)
     if (host & hostkey::backspace) {
         if (!(address & 0x02)) acc |= 0x04;
         if (!(address & 0x10)) acc |= 0x20;
+    }
+    // INSERT is CTRL with L (row 7, D1).
+    if (m.key_matrix[stick2_row] & hostkey::insert) {
+        if (!(address & 0x02)) acc |= 0x04;
+        if (!(address & 0x80)) acc |= 0x02;
     }
 
     // Cassette input on D6. cas_read may end the tape (cas_ticks = 0).

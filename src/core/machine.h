@@ -33,6 +33,9 @@ constexpr uint8_t backspace = 0x10;
 constexpr uint8_t tab = 0x20;
 constexpr uint8_t escape = 0x40;
 constexpr uint8_t nonushash = 0x80;
+// In row 9, beside the second stick's lines: the host's Insert, which the
+// keyboard read turns into CTRL with L (insert a blank at the cursor).
+constexpr uint8_t insert = 0x40;
 } // namespace hostkey
 
 // A joystick's lines as bits of its key matrix row: row 8 for the first

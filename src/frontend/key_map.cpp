@@ -53,15 +53,14 @@ constexpr std::array<Position, SDL_NUM_SCANCODES> build_map()
 
     put(SDL_SCANCODE_UP, 8, 0), put(SDL_SCANCODE_DOWN, 8, 1), put(SDL_SCANCODE_LEFT, 8, 2);
     put(SDL_SCANCODE_RIGHT, 8, 3), put(SDL_SCANCODE_BACKSPACE, 8, 4), put(SDL_SCANCODE_TAB, 8, 5);
+    put(SDL_SCANCODE_DELETE, 8, 4); // rubout too
     put(SDL_SCANCODE_ESCAPE, 8, 6), put(SDL_SCANCODE_NONUSHASH, 8, 7);
     // The first stick's second button is the key beside RETURN: on ISO
     // keyboards the one left of it, on US ones the backslash above it.
     put(SDL_SCANCODE_BACKSLASH, 8, 7);
 
     // Row 9, the second stick: the numeric keypad (8 2 4 6, 0 to fire, its
-    // full stop the second button), and for keyboards without one the six
-    // keys above the arrow keys (Home and End up and down, Delete and Page
-    // Down left and right, Insert to fire, Page Up the second button).
+    // full stop the second button); and the host's Insert, CTRL+L.
     const auto stick2 = [&put](SDL_Scancode s, uint8_t line) {
         int bit = 0;
         while (!(line & (1u << bit))) ++bit;
@@ -70,9 +69,7 @@ constexpr std::array<Position, SDL_NUM_SCANCODES> build_map()
     stick2(SDL_SCANCODE_KP_8, stick::up), stick2(SDL_SCANCODE_KP_2, stick::down);
     stick2(SDL_SCANCODE_KP_4, stick::left), stick2(SDL_SCANCODE_KP_6, stick::right);
     stick2(SDL_SCANCODE_KP_0, stick::fire), stick2(SDL_SCANCODE_KP_PERIOD, stick::second);
-    stick2(SDL_SCANCODE_HOME, stick::up), stick2(SDL_SCANCODE_END, stick::down);
-    stick2(SDL_SCANCODE_DELETE, stick::left), stick2(SDL_SCANCODE_PAGEDOWN, stick::right);
-    stick2(SDL_SCANCODE_INSERT, stick::fire), stick2(SDL_SCANCODE_PAGEUP, stick::second);
+    put(SDL_SCANCODE_INSERT, stick2_row, 6);
     return m;
 }
 
@@ -82,6 +79,7 @@ static_assert(KEY_MAP[SDL_SCANCODE_A].row == 1 && KEY_MAP[SDL_SCANCODE_A].col ==
 static_assert(KEY_MAP[SDL_SCANCODE_RETURN].row == 6 && KEY_MAP[SDL_SCANCODE_RETURN].col == 2);
 static_assert(KEY_MAP[SDL_SCANCODE_F1].row == -1);
 static_assert(KEY_MAP[SDL_SCANCODE_KP_0].row == stick2_row && KEY_MAP[SDL_SCANCODE_KP_0].col == 5);
+static_assert(KEY_MAP[SDL_SCANCODE_INSERT].row == stick2_row && (1 << KEY_MAP[SDL_SCANCODE_INSERT].col) == hostkey::insert);
 
 } // namespace
 

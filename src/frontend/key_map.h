@@ -13,7 +13,7 @@
 // Row 8 holds host keys the machine lacks (cursor keys, BACKSPACE, TAB,
 // ESCAPE and the key beside RETURN), which the keyboard and joystick reads
 // turn into machine keys and the first joystick's lines; row 9 holds the
-// second joystick's keys (the keypad, and Insert to Page Down).
+// second joystick's keys (the keypad) and the host's Insert (CTRL+L).
 int key_map(SDL_Scancode scancode, int& row, int& col);
 inline int key_map(const SDL_Keysym& keysym, int& row, int& col) { return key_map(keysym.scancode, row, col); }
 

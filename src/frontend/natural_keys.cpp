@@ -35,8 +35,8 @@ bool is_modifier(SDL_Scancode s)
 bool left_to_key_map(SDL_Scancode s)
 {
     int row, col;
-    return key_map(s, row, col) && row >= 8 && s != SDL_SCANCODE_BACKSPACE && s != SDL_SCANCODE_NONUSHASH &&
-           s != SDL_SCANCODE_BACKSLASH;
+    return key_map(s, row, col) && row >= 8 && s != SDL_SCANCODE_BACKSPACE && s != SDL_SCANCODE_DELETE &&
+           s != SDL_SCANCODE_INSERT && s != SDL_SCANCODE_NONUSHASH && s != SDL_SCANCODE_BACKSLASH;
 }
 
 // Puts the machine key of an unshifted character of the table into `rows`.
@@ -105,10 +105,14 @@ void NaturalKeys::key_down(const SDL_Keysym& k, bool repeat)
     if (s == SDL_SCANCODE_RETURN || s == SDL_SCANCODE_KP_ENTER) {
         put_key(a.rows, '\n');
         a.line_end = true;
-    } else if (s == SDL_SCANCODE_BACKSPACE) {
+    } else if (s == SDL_SCANCODE_BACKSPACE || s == SDL_SCANCODE_DELETE) {
         // Rub out is CTRL+M on the machine.
         a.rows[ctrl_row] |= ctrl_bit;
         put_key(a.rows, 'M');
+    } else if (s == SDL_SCANCODE_INSERT) {
+        // Insert is CTRL+L.
+        a.rows[ctrl_row] |= ctrl_bit;
+        put_key(a.rows, 'L');
     } else if (ctrl) {
         // Ctrl with a key gives the machine's keywords and cursor keys:
         // letters as the host layout labels them, other keys by place.

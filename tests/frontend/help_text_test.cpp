@@ -25,8 +25,8 @@ TEST(HelpText, FitsThePageInTheMachinesCharactersAndNamesEveryKey)
     const char* const keys[] = {
         "F1 ",           "F4 ",           "SHIFT+F4",        "CTRL+F4",          "F7 ",
         "SHIFT+F7",      "CTRL+F7",       "F11 ",            "CTRL+F12 ",        "ESCAPE     BREAK",
-        "BACKSPACE ",    "ARROW KEYS",    "TAB FIRE",        "JOYSTICK 2: KEYPAD 8 2 4 6", "KEYPAD 0 FIRE",
-        "HOME END DELETE PAGEDOWN",       "LEFT MOUSE BUTTON", "RIGHT MOUSE BUTTON:  PASTE",
+        "BACKSPACE,",    "ARROW KEYS",    "TAB FIRE",        "JOYSTICK 2: KEYPAD 8 2 4 6", "KEYPAD 0 FIRE",
+        "DELETE  RUB OUT",                "INSERT  INSERT (CTRL+L)", "LEFT MOUSE BUTTON", "RIGHT MOUSE BUTTON:  PASTE",
         "CTRL WITH , . ; SPACE",          "CURSOR LEFT, RIGHT, UP, DOWN",
         "CONTROLLERS: THE FIRST IS JOYSTICK 1", "SECOND JOYSTICK 2", "PRINTER.TXT",
         "THE KEYBOARD,", // the README's table of the machine's symbols

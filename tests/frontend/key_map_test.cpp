@@ -28,19 +28,17 @@ const Place MACHINE_LAYOUT[] = {
     {SDL_SCANCODE_APOSTROPHE, 7, 2}, {SDL_SCANCODE_SEMICOLON, 7, 4}, {SDL_SCANCODE_UP, 8, 0},
     {SDL_SCANCODE_DOWN, 8, 1},       {SDL_SCANCODE_LEFT, 8, 2},      {SDL_SCANCODE_RIGHT, 8, 3},
     {SDL_SCANCODE_BACKSPACE, 8, 4},  {SDL_SCANCODE_TAB, 8, 5},       {SDL_SCANCODE_ESCAPE, 8, 6},
-    {SDL_SCANCODE_NONUSHASH, 8, 7},  {SDL_SCANCODE_BACKSLASH, 8, 7},
+    {SDL_SCANCODE_NONUSHASH, 8, 7},  {SDL_SCANCODE_BACKSLASH, 8, 7},  {SDL_SCANCODE_DELETE, 8, 4},
+    {SDL_SCANCODE_INSERT, stick2_row, 6},
 };
 
-// The second joystick's keys in row 9, as its lines: the keypad, and the six
-// keys above the arrow keys for keyboards without a keypad.
+// The second joystick's keys in row 9, as its lines: the keypad.
 const struct {
     SDL_Scancode scancode;
     uint8_t line;
 } STICK2_KEYS[] = {
     {SDL_SCANCODE_KP_8, stick::up},       {SDL_SCANCODE_KP_2, stick::down},     {SDL_SCANCODE_KP_4, stick::left},
     {SDL_SCANCODE_KP_6, stick::right},    {SDL_SCANCODE_KP_0, stick::fire},     {SDL_SCANCODE_KP_PERIOD, stick::second},
-    {SDL_SCANCODE_HOME, stick::up},       {SDL_SCANCODE_END, stick::down},      {SDL_SCANCODE_DELETE, stick::left},
-    {SDL_SCANCODE_PAGEDOWN, stick::right}, {SDL_SCANCODE_INSERT, stick::fire},  {SDL_SCANCODE_PAGEUP, stick::second},
 };
 
 TEST(KeyMap, TheSecondJoysticksKeysAreItsLines)
@@ -107,16 +105,18 @@ TEST(KeyMap, EveryPlaceHasOneKeyExceptThePairs)
             EXPECT_LE(col, 5) << SDL_GetScancodeName(static_cast<SDL_Scancode>(s));
         }
         if (row == stick2_row) {
-            EXPECT_TRUE((1u << col) & stick::all) << SDL_GetScancodeName(static_cast<SDL_Scancode>(s));
+            EXPECT_TRUE((1u << col) & (stick::all | hostkey::insert)) << SDL_GetScancodeName(static_cast<SDL_Scancode>(s));
         }
         ++keys_at[{row, col}];
     }
     for (const auto& [place, n] : keys_at) {
+        // Both Shift and both Ctrl keys; the two keys beside RETURN;
+        // Backspace and Delete (rubout).
         const bool pair = place == std::make_pair(1, 2) || place == std::make_pair(2, 2) ||
-                          place == std::make_pair(stick1_row, 7) || place.first == stick2_row;
+                          place == std::make_pair(stick1_row, 7) || place == std::make_pair(stick1_row, 4);
         EXPECT_EQ(n, pair ? 2 : 1) << place.first << "," << place.second;
     }
-    EXPECT_EQ(keys_at.size(), 8u * 6u - 3u + 8u + 6u);
+    EXPECT_EQ(keys_at.size(), 8u * 6u - 3u + 8u + 6u + 1u) << "the second stick's six lines and Insert";
     for (auto unused : {std::make_pair(0, 2), std::make_pair(3, 2), std::make_pair(4, 2)})
         EXPECT_EQ(keys_at.count(unused), 0u);
 }

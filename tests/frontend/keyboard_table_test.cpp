@@ -59,11 +59,11 @@ TEST(KeyboardTable, ReadmeHoldsThePrintedTable)
 TEST(KeyboardTable, GivesTheKeysOfBothJoysticks)
 {
     const std::string table = joystick_table_markdown();
-    EXPECT_NE(table.find("| up | `Up` | `Home`, `Keypad 8` |"), std::string::npos) << table;
-    EXPECT_NE(table.find("| fire | `Tab` | `Insert`, `Keypad 0` |"), std::string::npos) << table;
-    EXPECT_NE(table.find("| second button | `\\`, `the ISO key left of Return` | `Page Up`, `Keypad .` |"),
-              std::string::npos)
+    EXPECT_NE(table.find("| up | `Up` | `Keypad 8` |"), std::string::npos) << table;
+    EXPECT_NE(table.find("| fire | `Tab` | `Keypad 0` |"), std::string::npos) << table;
+    EXPECT_NE(table.find("| second button | `\\`, `the ISO key left of Return` | `Keypad .` |"), std::string::npos)
         << table;
+    EXPECT_EQ(table.find("Insert"), std::string::npos) << "Insert is the machine's insert key" << table;
     EXPECT_EQ(table.find('?'), std::string::npos) << table;
 }
 

@@ -235,6 +235,22 @@ TEST_F(NaturalTyping, BackspaceCtrlAndShiftKeepTheirMeaning)
     type("Cd");
     settle();
     EXPECT_EQ(line(3), "ABCD");
+
+    // Delete rubs out too; Insert opens a blank at the cursor (CTRL+L).
+    press_key(SDL_SCANCODE_DELETE, SDLK_DELETE);
+    keys.key_up(SDL_SCANCODE_DELETE);
+    settle();
+    EXPECT_EQ(line(3), "ABC");
+    for (int i = 0; i < 2; ++i) {
+        press_key(SDL_SCANCODE_COMMA, SDLK_COMMA, KMOD_LCTRL); // cursor left
+        keys.key_up(SDL_SCANCODE_COMMA);
+        settle();
+    }
+    press_key(SDL_SCANCODE_INSERT, SDLK_INSERT);
+    keys.key_up(SDL_SCANCODE_INSERT);
+    type("X");
+    settle();
+    EXPECT_EQ(line(3), "AXBC");
 }
 
 TEST_F(NaturalTyping, CharactersWithoutAKeyAreDroppedWithOneLineEach)

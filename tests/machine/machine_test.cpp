@@ -114,6 +114,9 @@ TEST_F(MachineTest, KeyboardValues)
         {"BACKSPACE in row 4 (M)", {0, 0, 0, 0, 0, 0, 0, 0, hostkey::backspace}, 0, 0, 0x68EF, 0x5F},
         {"BACKSPACE in row 1 (CTRL)", {0, 0, 0, 0, 0, 0, 0, 0, hostkey::backspace}, 0, 0, 0x68FD, 0x7B},
         {"both in rows 1 and 4", {0, 0, 0, 0, 0, 0, 0, 0, hostkey::escape | hostkey::backspace}, 0, 0, 0x68ED, 0x5B},
+        {"INSERT in row 7 (L)", {0, 0, 0, 0, 0, 0, 0, 0, 0, hostkey::insert}, 0, 0, 0x687F, 0x7D},
+        {"INSERT in row 1 (CTRL)", {0, 0, 0, 0, 0, 0, 0, 0, 0, hostkey::insert}, 0, 0, 0x68FD, 0x7B},
+        {"INSERT not in row 4", {0, 0, 0, 0, 0, 0, 0, 0, 0, hostkey::insert}, 0, 0, 0x68EF, 0x7F},
         {"typed A beside host S in row 1", {0, 0x02}, 1, 0x10, 0x68FD, 0x6D},
         {"joystick keys are not matrix keys", {0, 0, 0, 0, 0, 0, 0, 0, 0xAF, stick::all}, 0, 0, 0x6800, 0x7F},
     };
