@@ -54,11 +54,10 @@ bool read_rom_file(const char* path, uint8_t* rom, size_t rom_size, std::string&
 // temporary file is removed and `error` describes what went wrong.
 bool write_file_replacing(const char* name, const uint8_t* data, size_t size, std::string& error);
 
-// Files in the current directory, messages on standard error; no sound and no
-// pointer. Hosts with a window or a sound device override those.
+// Files in the current directory, messages on standard error; no pointer.
+// Hosts with a window override that.
 class FileHost : public VzHost {
 public:
-    void speaker_transition() override {}
     HostPointer pointer() override { return HostPointer{false, 0, 0, 0, 0}; }
     bool file_exists(const char* name) override;
     bool write_file(const char* name, const uint8_t* data, size_t size) override;

@@ -327,6 +327,7 @@ void App::iteration()
         const uint64_t budget = SDL_GetPerformanceFrequency() * turbo_budget_us / 1000000;
         for (int slices = 1;; ++slices) {
             CpuExec(vz_frame_cycles);
+            playSound();
             emu_vkey_step();
             if (natural_mode_) natural_.step(vzcontext.key_matrix, emu_vkey_busy());
             if (!fast_forward()) break;
@@ -728,7 +729,7 @@ void App::write_status()
                   fullscreen_ ? 1 : 0, unsigned{volume}, muted ? 1 : 0, emu_vkey_busy() ? 1 : 0,
                   cas_ticks != 0 ? 1 : 0, static_cast<int>(light_pen_btn), commands_, natural_.accepted(),
                   natural_.waiting(), natural_.host_keys_down(), title_,
-                  renderer_name_.c_str(), audioDevice ? unsigned{SDL_GetQueuedAudioSize(audioDevice)} : 0u);
+                  renderer_name_.c_str(), unsigned{audio_queued_samples()});
     s += line;
     for (uint8_t r : vzcontext.key_matrix) {
         std::snprintf(line, sizeof line, " %02X", r);

@@ -135,9 +135,12 @@ TEST_F(RomMachine, KeyClickSoundsAndKeepsTheLatch)
     // Colour set 1 into the latch and its copy at 0x783B (30779).
     type("POKE 30779,16:POKE 26624,16\n");
     ASSERT_EQ(vzcontext.output_latch, 0x10);
-    const int before = host.transitions;
+    speaker_start(ticks);
     type("A");
-    EXPECT_GT(host.transitions, before) << "the key clicked";
+    // The click swings the speaker from side to side at volume 4 (a level
+    // of 1024 each way) and leaves it at rest.
+    EXPECT_GT(loudest, 1000) << "the key clicked";
+    EXPECT_EQ(speaker_level, 0);
     EXPECT_EQ(vzcontext.output_latch, 0x10) << "the latch got its copy back";
 }
 
