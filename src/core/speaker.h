@@ -36,9 +36,9 @@ static_assert(speaker_level_of(0x01) == 1 && speaker_level_of(0x20) == -1 && spe
 // had in 8-bit samples.
 constexpr int speaker_volume_unit = 256;
 
-// The band-limited step: the output follows the speaker this many samples
-// late (the step's centre lies that far behind its first sample).
-constexpr int speaker_delay_samples = 7;
+// The sound follows the speaker half a sample late: an edge in the middle of
+// sample n is half-way through its step at the middle of sample n + 1/2.
+constexpr double speaker_delay_samples = 0.5;
 
 // The speaker's level now: -1, 0 or +1. Kept whether or not sound is made.
 extern int speaker_level;
@@ -63,7 +63,7 @@ inline void speaker_latch(uint8_t latch, uint64_t tick)
 
 // Writes up to `capacity` finished samples, those ending by cycle `now`, at
 // the given volume (0-120); returns how many. The caller takes them after
-// every slice; samples left untaken are dropped once the next edges need
-// their room (a host that stops listening for a while loses them, nothing
-// else).
+// every slice; samples left untaken are dropped once the next edges
+// need their room (a host that stops listening for a while loses them,
+// nothing else).
 size_t speaker_render(uint64_t now, int16_t* out, size_t capacity, int volume);
