@@ -6,10 +6,13 @@
 // down that what folds back below 20 kHz is some 60 dB under the tone, and a
 // pulse shorter than a sample still gives its exact area.
 //
-// Placing an edge fills the wave up to it with the level before it and
-// writes the step's four samples, one vector store. The levels are whole numbers (2^15 for one level, each step's
-// samples reaching exactly that), so after any number of edges the wave is
-// exactly the speaker's level.
+// Placing an edge (on the bus's latch write) writes the step's four samples
+// and four of the new level after them, two vector stores; the wave between
+// edges is the level the last one left. The levels are whole numbers (2^15
+// for one level, each step's last sample exactly the whole step), so after
+// any number of edges the wave is exactly the speaker's level. When the host
+// takes the samples, the wave is made into 16-bit sound a block of 32 at a
+// time, with vectors.
 //
 // What is heard is the wave less a slow copy of it, the speaker's rest
 // position: a first-order high-pass at 1.9 Hz (time constant 85 ms). A real
@@ -190,7 +193,8 @@ static_assert(step_shapes.shape[2][0][3] == step_unit && step_shapes.shape[0][25
 // --- the running state ----------------------------------------------------
 
 // Where a cycle `part` cycles into a block of 1,183 (32 samples) falls, in
-// 1/256 of a sample, rounded: sample q / 256 of the block and q % 256 into it.
+// 1/256 of a sample, rounded: sample q / 256 of the block and q % 256 into it
+// (for edges the quick way in speaker_edge does not place).
 struct PlaceTable {
     uint16_t q[speaker_ratio_cycles];
 };
@@ -229,7 +233,7 @@ constexpr size_t wave_room = 8192;
 struct Synth {
     bool running;
     uint64_t first;    // sample number of wave[0]
-    size_t filled;     // wave[0..filled) is written; past it the wave is `settled`
+    size_t filled;     // wave[0..filled) is written; past it the wave is `settled`, the next four written so
     size_t busy;       // past wave[busy] no step is still on its way (as far as make_samples knows)
     int32_t settled;   // the level once every placed step is over, level units
     int32_t rest;      // the rest position at the start of this block, level units * 256
@@ -385,7 +389,7 @@ void make_samples(size_t count, int16_t* out, int volume)
     // Up to `filled` the steps are written; past it only the level so far.
     synth.busy = std::max(synth.busy, synth.filled);
     if (synth.filled < count) {
-        fill_wave(synth.filled, count, synth.settled);
+        fill_wave(synth.filled + step_taps, count + step_taps, synth.settled);
         synth.filled = count;
     }
     const float gain = static_cast<float>(volume) / (128.0f * heard_scale);
@@ -408,8 +412,10 @@ void make_samples(size_t count, int16_t* out, int volume)
         make_run(synth.wave + i, out ? out + i : scratch, n, gain);
         i += n;
     }
+    // What is written past `count`, and the four samples of the level so far
+    // that always follow it, move down.
     const size_t left = synth.filled - count;
-    std::memmove(synth.wave, synth.wave + count, left * sizeof synth.wave[0]);
+    std::memmove(synth.wave, synth.wave + count, (left + step_taps) * sizeof synth.wave[0]);
     synth.filled = left;
     synth.busy = synth.busy > count ? synth.busy - count : 0;
     synth.first += count;
@@ -460,6 +466,7 @@ void drop_until(uint64_t sample)
     for (size_t j = at + step_taps; j < filled; ++j) synth.wave[j] += change * step_unit;
     synth.filled = std::max(filled, at + step_taps);
     synth.settled += change * step_unit;
+    fill_wave(synth.filled, synth.filled + step_taps, synth.settled);
 }
 
 } // namespace
@@ -471,6 +478,7 @@ void speaker_start(uint64_t tick)
     synth.settled = speaker_level * step_unit;
     synth.rest = synth.settled * rest_scale;
     synth.last_sum = synth.settled * static_cast<int32_t>(block);
+    fill_wave(0, step_taps, synth.settled);
     synth.running = true;
 }
 
@@ -500,19 +508,22 @@ void speaker_edge(int level, uint64_t tick)
         return place_slowly(s, p, change);
 
     // Clear of the steps before: the wave up to the edge is the level so far
-    // (two vectors' worth written, more in a loop when the edge is further
-    // on), and the step's four samples are written whole, as one vector.
+    // (the last edge wrote four samples of it beyond its step; more are
+    // written when this one is further on), and the step's four samples are
+    // written whole, as one vector, with four of the new level after them.
     // (The wave is written up to `filled`: make_samples learns from it how
     // far steps reach.)
     const int32_t settled = synth.settled;
     int32_t* const wave = synth.wave;
-    if (at - filled > 8) fill_wave(filled, at, settled);
-    else
-        for (int k = 0; k < 8; ++k) wave[filled + k] = settled;
+    if (at > filled + step_taps) fill_wave(filled + step_taps, at, settled);
     const int32_t* shape = step_shapes.shape[size_row(change)][p];
-    for (int k = 0; k < step_taps; ++k) wave[at + k] = settled + shape[k];
+    const int32_t after = settled + change * step_unit;
+    for (int k = 0; k < step_taps; ++k) {
+        wave[at + k] = settled + shape[k];
+        wave[at + step_taps + k] = after;
+    }
     synth.filled = at + step_taps;
-    synth.settled = settled + change * step_unit;
+    synth.settled = after;
 }
 
 size_t speaker_render(uint64_t now, int16_t* out, size_t capacity, int volume)

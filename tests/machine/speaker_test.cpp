@@ -159,6 +159,40 @@ TEST_F(SpeakerTest, EverySampleOfTheElapsedTimeIsMadeOnce)
     EXPECT_TRUE(std::equal(heard.begin(), heard.end(), each_frame.end() - static_cast<long>(heard.size())));
 }
 
+// The clock far on (past 2^51 cycles, where edges are placed another way)
+// gives the same sound as near its start, for edges at the same places in
+// their 1,183-cycle blocks; a clock set back places its edges at the first
+// sample still open and the sound goes on, settling to silence.
+TEST_F(SpeakerTest, FarClockAndClockSetBack)
+{
+    const auto play = [&](uint64_t from) {
+        ticks = from;
+        write(0x6800, 0xFF); // at rest
+        speaker_start(ticks);
+        heard.clear();
+        for (int i = 0; i < 40; ++i) {
+            ticks = from + 100 + 1774 * uint64_t(i) + (i % 3 == 0 ? 7 : 0); // edges 2 to 50 samples apart
+            write(0x6800, i % 4 == 1 ? 0x00 : (i & 1) ? 0x01 : 0x20);
+        }
+        ticks = from + 100 + 1774 * 41;
+        listen();
+        return heard;
+    };
+    const std::vector<int16_t> near = play(0);
+    EXPECT_EQ(near, play(1183 * (uint64_t{1} << 50)));
+
+    restart(TestRom{});
+    ticks = 50000;
+    write(0x6800, 0x01);
+    ticks = 20000; // set back
+    write(0x6800, 0x20);
+    write(0x6800, 0x00);
+    ticks = 50000 + 3549000;
+    listen();
+    EXPECT_EQ(speaker_samples_before(ticks), heard.size());
+    EXPECT_EQ(0, heard.back());
+}
+
 // A square wave of 1 kHz at each volume: the level is volume * 256, the same
 // share of full scale as the 8-bit samples had at the same step.
 TEST_F(SpeakerTest, VolumeStepsKeepTheirLoudness)
