@@ -367,7 +367,9 @@ void make_blocks_sse2(const int32_t* w, int16_t* out, size_t blocks, float gain)
     }
 }
 
-const bool has_avx2 = __builtin_cpu_supports("avx2");
+// Asked in a static initialiser, so the processor's features are looked up
+// first: other initialisers may run before the runtime's own.
+const bool has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #endif
 
 void make_blocks(const int32_t* w, int16_t* out, size_t blocks, float gain)
