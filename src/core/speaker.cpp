@@ -371,11 +371,12 @@ void make_blocks_sse2(const int32_t* w, int16_t* out, size_t blocks, float gain)
 // first: other initialisers may run before the runtime's own.
 const bool has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #endif
+bool wide_vectors_allowed = true;
 
 void make_blocks(const int32_t* w, int16_t* out, size_t blocks, float gain)
 {
 #if TALLIX_SPEAKER_AVX2
-    if (has_avx2) return make_blocks_avx2(w, out, blocks, gain);
+    if (has_avx2 && wide_vectors_allowed) return make_blocks_avx2(w, out, blocks, gain);
 #endif
 #if defined(__SSE2__)
     make_blocks_sse2(w, out, blocks, gain);
@@ -485,6 +486,8 @@ void speaker_start(uint64_t tick)
 }
 
 void speaker_stop() { synth.running = false; }
+
+void speaker_allow_wide_vectors(bool allow) { wide_vectors_allowed = allow; }
 
 bool speaker_running() { return synth.running; }
 

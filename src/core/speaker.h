@@ -36,8 +36,8 @@ static_assert(speaker_level_of(0x01) == 1 && speaker_level_of(0x20) == -1 && spe
 // had in 8-bit samples.
 constexpr int speaker_volume_unit = 256;
 
-// The sound follows the speaker half a sample late: an edge in the middle of
-// sample n is half-way through its step at the middle of sample n + 1/2.
+// The sound follows the speaker half a sample late: an edge at time t,
+// counted in samples, is half-way through its step at t + 1/2.
 constexpr double speaker_delay_samples = 0.5;
 
 // The speaker's level now: -1, 0 or +1. Kept whether or not sound is made.
@@ -60,6 +60,11 @@ inline void speaker_latch(uint8_t latch, uint64_t tick)
     const int level = speaker_level_of(latch);
     if (level != speaker_level) speaker_edge(level, tick);
 }
+
+// Whether samples may be made with 256-bit vectors where the processor has
+// them (they are unless this says otherwise); the narrower ones give the same
+// samples, which the tests check.
+void speaker_allow_wide_vectors(bool allow);
 
 // Writes up to `capacity` finished samples, those ending by cycle `now`, at
 // the given volume (0-120); returns how many. The caller takes them after

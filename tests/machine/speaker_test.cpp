@@ -138,8 +138,8 @@ TEST_F(SpeakerTest, EdgesLandAtTheirCycle)
 
 // After thousands of edges the samples made are exactly the emulated time,
 // and they are the same samples whether the host takes them after every
-// frame or every third. A host that takes none for a while loses the oldest;
-// the newest are still right.
+// frame or every third, and whatever vectors make them. A host that takes
+// none for a while loses the oldest; the newest are still right.
 TEST_F(SpeakerTest, EverySampleOfTheElapsedTimeIsMadeOnce)
 {
     restart(tone_rom(162));
@@ -150,6 +150,12 @@ TEST_F(SpeakerTest, EverySampleOfTheElapsedTimeIsMadeOnce)
 
     restart(tone_rom(162));
     frames(12, 3);
+    EXPECT_EQ(each_frame, heard);
+
+    speaker_allow_wide_vectors(false);
+    restart(tone_rom(162));
+    frames(12);
+    speaker_allow_wide_vectors(true);
     EXPECT_EQ(each_frame, heard);
 
     restart(tone_rom(162));
