@@ -10,6 +10,7 @@
 #include "host.h"
 #include "machine.h"
 #include "printer.h"
+#include "speaker.h"
 
 int32_t light_pen_btn;
 
@@ -37,16 +38,14 @@ inline uint8_t& video_byte(VzContext& m, uint16_t address)
     return m.video_ram[vz_video_bank_size * (m.video_bank & 3) + (address & 0x7FF)];
 }
 
-// The latch has no read-back; only the two speaker bits matter for sound. The
-// speaker is driven by the difference of bits 0 and 5, so only a change into
-// one of the two "one bit set" states is an audible edge.
+// The latch has no read-back. The speaker hangs between bits 0 and 5: every
+// write that changes their difference moves it, timed at the cycle the
+// writing instruction starts (the write itself comes in the instruction's
+// last three cycles, the same for every write of the same instruction).
 inline void write_latch(VzContext& m, uint8_t v)
 {
-    const uint8_t old_bits = m.output_latch & (latch::speaker_a | latch::speaker_b);
-    const uint8_t new_bits = v & (latch::speaker_a | latch::speaker_b);
-    if (old_bits != new_bits && (new_bits == latch::speaker_a || new_bits == latch::speaker_b))
-        emu_host().speaker_transition();
     m.output_latch = v;
+    speaker_latch(v, ticks);
 }
 
 inline uint8_t read_byte(VzContext& m, uint16_t address)

@@ -1,5 +1,6 @@
-// The only ways out of the machine core to the host: the speaker, the mouse
-// for the light pen, the printer, and the files the save trap writes. The SDL
+// The only ways out of the machine core to the host: the mouse for the light
+// pen, the printer, and the files the save trap writes. (The speaker's sound
+// is made in the core; the host takes its samples between slices.) The SDL
 // program, the headless runner and the tests each supply an implementation;
 // the core makes no OS call of its own.
 #pragma once
@@ -16,19 +17,13 @@ struct HostPointer {
 
 class VzHost {
 public:
-    // The speaker changed level (called from inside a processor slice). The
-    // length of the run that ended is the time since the previous call,
-    // measured in `ticks`. Must not block or allocate much: it runs on the
-    // emulation path.
-    virtual void speaker_transition() = 0;
-
     // The mouse pointer and the picture, read on every light-pen port read while
     // the pen's button is held.
     virtual HostPointer pointer() = 0;
 
     // The machine printed one byte (its own character code, called from
     // inside a processor slice). The host keeps it in a buffer of its own and
-    // writes it out between frames: like the speaker call, this must not
+    // writes it out between frames: it runs on the emulation path and must not
     // block, allocate or touch files. Hosts without a printer ignore it.
     virtual void printer_byte(uint8_t) {}
 

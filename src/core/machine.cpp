@@ -4,7 +4,9 @@
 
 #include <cstring>
 
+#include "frame.h"
 #include "host.h"
+#include "speaker.h"
 
 VzContext vzcontext;
 
@@ -15,6 +17,8 @@ void reset_common(VzContext& m)
 {
     std::memset(m.video_ram, vz_fill, sizeof m.video_ram);
     m.output_latch = vz_latch_at_reset;
+    // The latch's reset value sets both speaker bits: the speaker rests.
+    speaker_latch(m.output_latch, ticks);
     m.video_bank = vz_bank_at_reset;
     std::memset(m.key_matrix, 0, sizeof m.key_matrix);
     std::memset(m.vkey_matrix, 0, sizeof m.vkey_matrix);
@@ -24,7 +28,6 @@ void reset_common(VzContext& m)
 
 class SilentHost final : public VzHost {
 public:
-    void speaker_transition() override {}
     HostPointer pointer() override { return HostPointer{false, 0, 0, 0, 0}; }
     bool file_exists(const char*) override { return false; }
     bool write_file(const char*, const uint8_t*, size_t) override { return false; }

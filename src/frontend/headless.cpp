@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,9 +35,9 @@ constexpr int exit_ok = 0;
 constexpr int exit_failed = 1; // a step could not finish or an output could not be written
 constexpr int exit_usage = 2;  // bad command line or bad input file
 
-// The speaker level the SDL program starts with; the recording holds exactly
-// the samples it would queue.
-constexpr int8_t speaker_volume = 4;
+// The volume the SDL program starts with; the recording holds exactly the
+// samples it would queue.
+constexpr int speaker_volume = 4;
 
 const char usage_text[] =
     "usage: tallix --headless [step...]\n"
@@ -55,15 +56,16 @@ const char usage_text[] =
     "                        does, and run until it has loaded\n"
     "  --screenshot FILE.png write the 256x192 picture\n"
     "  --screen-text FILE    write the text screen as 16 lines ('-' = standard output)\n"
-    "  --sound FILE.wav      record the speaker from here on\n"
+    "  --sound FILE.wav      record the speaker from here on (96,000 samples a\n"
+    "                        second, 16-bit mono)\n"
     "  --printer FILE        append what the machine prints to FILE from here on\n"
     "  --trace FILE          write every executed instruction from here on\n";
 
 void report(const std::string& text) { std::fprintf(stderr, "tallix: %s\n", text.c_str()); }
 
-// The runner's host: files from FileHost, the speaker turned into the same
-// sample runs the SDL program queues, kept while a recording is on, and the
-// printer's output appended to the file --printer names.
+// The runner's host: files from FileHost, the speaker's samples (the same
+// the SDL program queues) kept while a recording is on, and the printer's
+// output appended to the file --printer names.
 class HeadlessHost final : public FileHost {
 public:
     void printer_byte(uint8_t code) override { printer.put(code); }
@@ -86,31 +88,39 @@ public:
 
     PrinterFile printer;
 
-    void speaker_transition() override
+    // Keeps the samples the speaker made in the frame that just ran.
+    void take_sound()
     {
-        level_ = !level_;
-        const uint64_t elapsed = ticks - last_tick_;
-        last_tick_ = ticks;
         if (!recording_) return;
-        const uint32_t n = speaker_run_samples(elapsed);
-        samples_.insert(samples_.end(), n, level_ ? speaker_volume : -speaker_volume);
+        int16_t block[4096];
+        while (const size_t n = speaker_render(ticks, block, std::size(block), speaker_volume)) {
+            // A WAV file counts its bytes in 32 bits: six hours of sound.
+            const size_t room = wav_max_samples - samples_.size();
+            samples_.insert(samples_.end(), block, block + (n < room ? n : room));
+            cut_ = cut_ || n > room;
+        }
     }
 
-    // Starts a new recording, finishing any earlier one first.
+    // Starts a new recording, finishing any earlier one first. The speaker
+    // starts at rest where it is: a level held from before is no click.
     bool start_recording(const char* path)
     {
         const bool ok = finish_recording();
         wav_path_ = path;
         samples_.clear();
         recording_ = true;
+        speaker_start(ticks);
         return ok;
     }
 
-    // Writes the recording, if one is on, as a 96 kHz mono 8-bit WAV file.
+    // Writes the recording, if one is on, as a 96 kHz mono 16-bit WAV file.
     bool finish_recording()
     {
         if (!recording_) return true;
         recording_ = false;
+        speaker_stop();
+        if (cut_) report(wav_path_ + ": the recording stops after six hours, as much as a WAV file holds");
+        cut_ = false;
         std::vector<uint8_t> wav = make_wav(samples_);
         std::string error;
         if (!write_file_replacing(wav_path_.c_str(), wav.data(), wav.size(), error)) {
@@ -131,34 +141,33 @@ private:
         out.push_back(static_cast<uint8_t>(v >> 8));
     }
 
-    static std::vector<uint8_t> make_wav(const std::vector<int8_t>& samples)
+    static std::vector<uint8_t> make_wav(const std::vector<int16_t>& samples)
     {
         std::vector<uint8_t> out;
-        out.reserve(44 + samples.size());
-        const uint32_t data_size = static_cast<uint32_t>(samples.size());
+        out.reserve(44 + 2 * samples.size());
+        const uint32_t data_size = static_cast<uint32_t>(2 * samples.size());
         out.insert(out.end(), {'R', 'I', 'F', 'F'});
         put32(out, 36 + data_size);
         out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
         put32(out, 16);
         put16(out, 1); // PCM
         put16(out, 1); // mono
-        put32(out, speaker_sample_rate);
-        put32(out, speaker_sample_rate); // bytes a second
-        put16(out, 1);                   // bytes a frame
-        put16(out, 8);                   // bits a sample
+        put32(out, speaker_sample_rate);     // the rate the speaker is made at
+        put32(out, 2 * speaker_sample_rate); // bytes a second
+        put16(out, 2);                       // bytes a frame
+        put16(out, 16);                      // bits a sample
         out.insert(out.end(), {'d', 'a', 't', 'a'});
         put32(out, data_size);
-        // 8-bit WAV samples are unsigned with silence at 128; the speaker's
-        // signed levels are shifted into that range.
-        for (int8_t s : samples) out.push_back(static_cast<uint8_t>(s + 128));
+        // 16-bit WAV samples are signed, little-endian.
+        for (int16_t s : samples) put16(out, static_cast<uint16_t>(s));
         return out;
     }
 
-    bool level_ = false;
-    uint64_t last_tick_ = 0;
+    static constexpr size_t wav_max_samples = (0xFFFFFFFFu - 36) / 2;
     bool recording_ = false;
+    bool cut_ = false;
     std::string wav_path_;
-    std::vector<int8_t> samples_;
+    std::vector<int16_t> samples_;
 };
 
 HeadlessHost host;
@@ -213,11 +222,12 @@ void power_on(const uint8_t* rom)
     cas_ticks = 0;
 }
 
-// One frame as the frame loop runs it: a slice, then a typing step; what the
-// frame printed is written out after it.
+// One frame as the frame loop runs it: a slice, the speaker's samples taken,
+// then a typing step; what the frame printed is written out after it.
 void run_frame()
 {
     CpuExec(vz_frame_cycles);
+    host.take_sound();
     emu_vkey_step();
     host.printer.flush();
 }

@@ -64,11 +64,9 @@ bool write_file_replacing(const char* name, const uint8_t* data, size_t size, st
 
 // Files in the current directory, messages for the user (user_message.h):
 // a saved file is told with the folder it went to, a failed save with the
-// reason; no sound and no pointer. Hosts with a window or a sound device
-// override those.
+// reason; no pointer. Hosts with a window override those.
 class FileHost : public VzHost {
 public:
-    void speaker_transition() override {}
     HostPointer pointer() override { return HostPointer{false, 0, 0, 0, 0}; }
     bool file_exists(const char* name) override;
     size_t read_file(const char* name, uint8_t* dest, size_t capacity) override;

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <string>
 
-#include "audio.h"
 #include "wchar2char.h"
 
 void host_plain_keys()
@@ -58,8 +57,6 @@ SdlHost::SdlHost(SDL_Window* window) : window_(window)
     if (getcwd(folder, sizeof folder)) path = std::string(folder) + (folder[1] ? "/" : "") + printer_file_name;
     printer_.set_path(path, true);
 }
-
-void SdlHost::speaker_transition() { playSound(); }
 
 HostPointer SdlHost::pointer()
 {

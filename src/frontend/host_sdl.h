@@ -1,6 +1,6 @@
 // The host layer of the SDL program on Linux, in one place: keys as plain key
 // events (no composed text), the clipboard's text as typing text, dropped
-// files opened by the path given, and the machine's host (speaker, pointer
+// files opened by the path given, and the machine's host (pointer
 // for the light pen, the printer's file, saved files).
 #pragma once
 #include <SDL_video.h>
@@ -34,13 +34,12 @@ bool host_read_file(const char* path, uint8_t* dest, size_t capacity, size_t& si
 // The name of the window program's printer file, in the current folder.
 constexpr const char* printer_file_name = "PRINTER.TXT";
 
-// The machine's host in the window program: sound through audio.cpp, the
-// mouse over the window for the light pen, what the machine prints appended
+// The machine's host in the window program: the mouse over the window for
+// the light pen, what the machine prints appended
 // to PRINTER.TXT in the current folder, files from FileHost.
 class SdlHost final : public FileHost {
 public:
     explicit SdlHost(SDL_Window* window);
-    void speaker_transition() override;
     HostPointer pointer() override;
     void printer_byte(uint8_t code) override { printer_.put(code); }
 

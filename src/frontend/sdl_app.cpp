@@ -409,6 +409,7 @@ void App::iteration()
         const uint64_t budget = SDL_GetPerformanceFrequency() * turbo_budget_us / 1000000;
         for (int slices = 1;; ++slices) {
             CpuExec(vz_frame_cycles);
+            playSound();
             emu_vkey_step();
             if (natural_mode_) natural_.step(vzcontext.key_matrix, emu_vkey_busy());
             if (!fast_forward()) break;
@@ -1030,8 +1031,7 @@ void App::write_status()
                   cas_ticks != 0 ? 1 : 0, static_cast<int>(light_pen_btn), commands_, natural_.accepted(),
                   natural_.waiting(), natural_.host_keys_down(), title_, band_.text(SDL_GetTicks64()).c_str(),
                   band_.latest().c_str(),
-                  r.x, r.y, r.w, r.h, r.whole ? 1 : 0, renderer_name_.c_str(),
-                  audioDevice ? unsigned{SDL_GetQueuedAudioSize(audioDevice)} : 0u);
+                  r.x, r.y, r.w, r.h, r.whole ? 1 : 0, renderer_name_.c_str(), unsigned{audio_queued_samples()});
     s += line;
     for (uint8_t k : vzcontext.key_matrix) {
         std::snprintf(line, sizeof line, " %02X", k);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "../common/sound_measure.h"
 #include "speaker.h"
 #include "x11_helpers.h"
 
@@ -1182,75 +1184,49 @@ TEST_F(Window, PositionalKeysStayTheMachinesKeysByPlace)
     EXPECT_EQ(t.child().stop(), 0) << t.err();
 }
 
-struct SampleRun {
-    int8_t level;
-    size_t length;
-};
-
-std::vector<SampleRun> runs_of(const std::string& samples)
-{
-    std::vector<SampleRun> runs;
-    for (char c : samples) {
-        const auto s = static_cast<int8_t>(c);
-        if (!runs.empty() && runs.back().level == s) ++runs.back().length;
-        else runs.push_back({s, 1});
-    }
-    return runs;
-}
-
-// The speaker toggled every 1774 cycles gives a square wave of 1000 Hz of
-// emulated time; each half period is queued as 1774 / 36.96875 = 47 samples
-// (made odd), so at 96 kHz the host plays 96000 / 94 = 1021 Hz.
+// The speaker toggled every 1774 cycles gives a square wave of 1000.28 Hz
+// (3,549,000 / 3,548), and the device plays it at that pitch: the rising zero
+// crossings of the 16-bit samples give it to 0.1%, at the level of volume 4
+// (4 * 256).
 TEST_F(Window, SpeakerLoopGivesASquareWaveOfItsRate)
 {
     const fs::path dir = fresh_dir("speaker-rom");
     write_bytes(dir / "speaker.rom", speaker_rom());
     const fs::path raw = dir / "sound.raw";
-    // The disk driver writes what the device plays. It takes a buffer every
-    // 10 ms, faster than the machine makes sound, so the queue seldom fills
-    // and every run reaches the file whole, silence between runs at most.
+    // The disk driver writes what the device plays, 16-bit samples as they
+    // are queued. It takes 4,096 samples every 10 ms, faster than the machine
+    // makes them, so the queue runs dry between frames: the sound comes in
+    // stretches of a frame or so with silence between, and a tone is found
+    // in each stretch.
     Tallix t("speaker", {"--rom", (dir / "speaker.rom").string()},
              {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", raw.string()}, {"SDL_DISKAUDIODELAY", "10"}});
     ASSERT_TRUE(t.wait_for([](const Status& s) { return s.num("frames") >= 150; })) << t.err();
     ASSERT_EQ(t.child().stop(), 0) << t.err();
 
-    const uint32_t expected = speaker_run_samples(speaker_rom_half_period);
-    ASSERT_EQ(expected, 47u);
-    std::vector<SampleRun> runs = runs_of(read_text(raw));
-    ASSERT_GT(runs.size(), 10u);
-    // The first tone measures from start-up, the last may be cut by the exit.
-    while (!runs.empty() && runs.front().level == 0) runs.erase(runs.begin());
-    ASSERT_FALSE(runs.empty());
-    runs.erase(runs.begin());
-    runs.pop_back();
-    // When a busy host holds the device's thread back for more than the
-    // queue's 100 ms, the runs that would overfill it are dropped whole (the
-    // sound stays with the picture), and the two runs either side of a drop,
-    // at the same level, join into one. So every run is a whole number of
-    // half periods, and nearly all of them exactly one.
-    size_t tones = 0, joined = 0;
-    int8_t previous = 0;
-    for (const SampleRun& r : runs) {
-        if (r.level == 0) {
-            previous = 0;
-            continue;
+    const std::string bytes = read_text(raw);
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    const std::vector<sound::Tone> tones =
+        sound::tones(sound::rising_crossings(samples, 0, samples.size(), 256), 10);
+    double length = 0, cycles = 0, loud = 0;
+    size_t loud_samples = 0;
+    for (const sound::Tone& tone : tones) {
+        length += tone.length;
+        cycles += double(tone.cycles);
+        for (auto i = static_cast<size_t>(tone.start); i < static_cast<size_t>(tone.start + tone.length); ++i) {
+            loud += std::abs(int{samples[i]});
+            ++loud_samples;
         }
-        ++tones;
-        EXPECT_TRUE(r.level == 4 || r.level == -4) << int{r.level};
-        EXPECT_EQ(r.length % expected, 0u) << r.length;
-        if (r.length != expected) ++joined;
-        if (previous != 0) {
-            EXPECT_EQ(r.level, -previous) << "levels alternate";
-        }
-        previous = r.level;
     }
-    // 150 frames are three seconds: about 6000 half periods, fewer when the
-    // host was busy and dropped some.
-    EXPECT_GT(tones, 1000u);
-    EXPECT_LE(joined * 10, tones) << joined << " runs of more than one half period";
-    const double hz = 96000.0 / (2.0 * expected);
-    std::printf("square wave: %u samples a half period, %.1f Hz at 96 kHz (%zu runs checked, %zu joined by a drop)\n",
-                expected, hz, tones, joined);
+    // 150 frames are three seconds: about 3,000 cycles, fewer when the host
+    // was busy and the queue's bound dropped some.
+    ASSERT_GT(cycles, 1000) << tones.size() << " tones";
+    const double hz = 96000.0 * cycles / length, expected = 3549000.0 / (2 * speaker_rom_half_period);
+    EXPECT_NEAR(hz, expected, expected * 0.001);
+    EXPECT_NEAR(loud / double(loud_samples), 4 * 256, 4 * 256 * 0.03);
+    std::printf("square wave: %.2f Hz through the device (the machine's %.2f Hz), %.0f cycles in %zu stretches, "
+                "mean level %.0f\n",
+                hz, expected, cycles, tones.size(), loud / double(loud_samples));
     fs::remove_all(dir);
 }
 

@@ -35,11 +35,10 @@ struct TestRom {
     }
 };
 
-// Records speaker transitions (with the clock at each), answers the pointer
-// query from a settable value, and keeps "files" in memory.
+// Answers the pointer query from a settable value, and keeps "files" and
+// messages in memory.
 class RecordingHost final : public VzHost {
 public:
-    void speaker_transition() override { transitions.push_back(ticks); }
     HostPointer pointer() override { return pointer_state; }
     bool file_exists(const char* name) override { return existing.count(name) || files.count(name); }
     bool write_file(const char* name, const uint8_t* data, size_t size) override
@@ -49,7 +48,6 @@ public:
     }
     void message(const char* text) override { messages.emplace_back(text); }
 
-    std::vector<uint64_t> transitions;
     HostPointer pointer_state{false, 0, 0, 0, 0};
     std::set<std::string> existing;
     std::map<std::string, std::vector<uint8_t>> files;

@@ -1,7 +1,7 @@
 // The machine record, its bus and frame execution: power-on and reset, the
-// memory map, the keyboard window, latch and speaker, banks, joystick and
-// light pen, and small Z80 programs run through CpuExec (keyboard scan, sync
-// bit, speaker timing, banks, cycle counting, the skip window, the save trap).
+// memory map, the keyboard window, banks, joystick and light pen, and small
+// Z80 programs run through CpuExec (keyboard scan, sync bit, banks, cycle
+// counting, the skip window, the save trap). The speaker: speaker_test.cpp.
 #include <cstring>
 #include <string>
 
@@ -157,34 +157,6 @@ TEST_F(MachineTest, CassetteBitFollowsThePlayingTape)
     EXPECT_EQ(0x40, read(0x6800) & 0x40);
 }
 
-TEST_F(MachineTest, SpeakerTransitionsOnlyIntoOneBitSet)
-{
-    struct Case {
-        const char* what;
-        std::vector<uint8_t> writes;
-        size_t calls;
-    };
-    const Case cases[] = {
-        {"01 20 01", {0x00, 0x01, 0x20, 0x01}, 3},
-        {"00 21 00", {0x00, 0x21, 0x00}, 0},
-        {"00 then 01", {0x00, 0x01}, 1},
-        {"other bits do not matter", {0x00, 0xDE, 0x08, 0x09, 0x19}, 1},
-    };
-    for (const Case& c : cases) {
-        host.transitions.clear();
-        m.output_latch = 0xFF;
-        for (uint8_t v : c.writes) write(0x6C00, v);
-        EXPECT_EQ(c.calls, host.transitions.size()) << c.what;
-        EXPECT_EQ(c.writes.back(), m.output_latch) << c.what;
-    }
-    // A word write makes two latch writes, the second checked against the first.
-    m.output_latch = 0x00;
-    host.transitions.clear();
-    emu_write_word(&vzcontext, 0x6800, 0x2001);
-    EXPECT_EQ(2u, host.transitions.size());
-    EXPECT_EQ(0x20, m.output_latch);
-}
-
 // ---- ports ---------------------------------------------------------------
 
 TEST_F(MachineTest, BankPortSelectsTheVideoWindow)
@@ -311,26 +283,6 @@ TEST_F(MachineTest, ProgramScansTheKeyboardAndSeesTheSyncBit)
     EXPECT_EQ(0x6D, m.memory[0x8001]);
     EXPECT_EQ(0x6C, m.memory[0x8002]);
     EXPECT_EQ(0xEC, m.memory[0x8003]);
-}
-
-TEST_F(MachineTest, ProgramDrivesTheSpeakerTimedInTicks)
-{
-    TestRom rom;
-    rom.at(0x0000, {
-                       0x3E, 0x01, 0x32, 0x00, 0x68, // ld a,1 ; ld (6800h),a   edge after 7 cycles
-                       0x3E, 0x20, 0x32, 0x00, 0x68, // ld a,20h ; ld (6800h),a edge after 27
-                       0x3E, 0x00, 0x32, 0x00, 0x68, // ld a,0 ; ...             no edge
-                       0x3E, 0x21, 0x32, 0x00, 0x68, // ld a,21h ; ...           no edge
-                       0x3E, 0x01, 0x32, 0x00, 0x68, // ld a,1 ; ...             edge after 107
-                       0x76,
-                   });
-    power_on(rom);
-    ticks = 1000;
-    CpuExec(vz_frame_cycles);
-    ASSERT_EQ(3u, host.transitions.size());
-    EXPECT_EQ(1007u, host.transitions[0]);
-    EXPECT_EQ(1027u, host.transitions[1]);
-    EXPECT_EQ(1087u, host.transitions[2]);
 }
 
 TEST_F(MachineTest, ProgramSwitchesBanksThroughThePorts)

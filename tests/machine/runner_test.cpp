@@ -5,6 +5,9 @@
 #include <png.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "../common/sound_measure.h"
 
 namespace fs = std::filesystem;
 
@@ -191,7 +196,7 @@ TEST_F(RunnerTest, ScreenshotIsThePictureInTheDisplayPalette)
     EXPECT_EQ(0x000000u, pixel(100, 100));
 }
 
-TEST_F(RunnerTest, SoundRecordsTheSpeakerAsA96kHzWav)
+TEST_F(RunnerTest, SoundRecordsTheSpeakerAsA96kHz16BitWav)
 {
     put("t.rom", screen_rom());
     ASSERT_EQ(0, run({"--rom", "t.rom", "--frames", "3", "--sound", "s.wav", "--frames", "20"})) << err;
@@ -203,24 +208,129 @@ TEST_F(RunnerTest, SoundRecordsTheSpeakerAsA96kHzWav)
     EXPECT_EQ("WAVEfmt ", std::string(w.begin() + 8, w.begin() + 16));
     EXPECT_EQ(1u, u16(20));      // PCM
     EXPECT_EQ(1u, u16(22));      // mono
-    EXPECT_EQ(96000u, u32(24));
-    EXPECT_EQ(8u, u16(34));
+    EXPECT_EQ(96000u, u32(24));  // the rate the speaker is made at
+    EXPECT_EQ(192000u, u32(28)); // bytes a second
+    EXPECT_EQ(2u, u16(32));      // bytes a sample
+    EXPECT_EQ(16u, u16(34));
     EXPECT_EQ(w.size() - 44, u32(40));
     EXPECT_EQ(w.size() - 8, u32(4));
 
-    // An edge every second frame: runs of 141,960 cycles / 36.96875 = 3840
-    // samples, made odd; levels alternate around the silence at 128.
-    std::vector<std::pair<uint8_t, size_t>> runs;
-    for (size_t i = 44; i < w.size(); ++i) {
-        ASSERT_TRUE(w[i] == 124 || w[i] == 132) << i;
-        if (runs.empty() || runs.back().first != w[i]) runs.push_back({w[i], 0});
-        ++runs.back().second;
+    // 20 frames of 70,980 cycles are 38,400 samples; each slice ends after
+    // its last instruction, a few cycles past its budget.
+    const sound::Wav wav = sound::read_wav(w);
+    ASSERT_TRUE(wav.ok);
+    EXPECT_GE(wav.samples.size(), 38400u);
+    EXPECT_LE(wav.samples.size(), 38410u);
+    // The ROM writes 01 and 00 in turn, a frame apart: the speaker goes out
+    // to one side and back to rest, at volume 4. The recording starts at rest;
+    // the first step up is a whole level, 1024.
+    const auto [low, high] = std::minmax_element(wav.samples.begin(), wav.samples.end());
+    EXPECT_GE(*high, 1024 - 20);
+    EXPECT_LE(*high, 1024 * 1.1);
+    EXPECT_GE(*low, -1024 * 1.1);
+}
+
+// A ROM that plays a square wave forever, `half` cycles a half period:
+//   di ; ld a,01h
+//   loop: ld (6800h),a   13    the latch: speaker bits 0 and 5
+//         xor 21h        7     01h <-> 20h: one side, then the other
+//         ld b,n         7
+//   wait: djnz wait      13 n - 5
+//         jp loop        10    32 + 13 n cycles
+std::vector<uint8_t> tone_rom(int half)
+{
+    const int n = (half - 32) / 13;
+    EXPECT_EQ(32 + 13 * n, half);
+    return rom_image({{0x0000, {0xF3, 0x3E, 0x01, 0x32, 0x00, 0x68, 0xEE, 0x21, 0x06, static_cast<uint8_t>(n), 0x10,
+                                0xFE, 0xC3, 0x03, 0x00}}});
+}
+
+// Tones of three periods, recorded for a second: the pitch from the rising
+// zero crossings is the machine's to 0.1%, and every crossing lies where the
+// cycle count puts it, to 1/20 of a sample, from the first to the last:
+// no error builds up over thousands of edges. (The first quarter second is
+// left out: while the speaker's high-pass settles after the first edge the
+// crossings may shift a little.)
+TEST_F(RunnerTest, TonesPlayAtTheMachinesPitch)
+{
+    for (const int half : {162, 435, 1332}) {
+        SCOPED_TRACE(half);
+        put("t.rom", tone_rom(half));
+        ASSERT_EQ(0, run({"--rom", "t.rom", "--sound", "s.wav", "--frames", "65"})) << err;
+        const sound::Wav wav = sound::read_wav(get("s.wav"));
+        ASSERT_TRUE(wav.ok);
+        const std::vector<double> at = sound::rising_crossings(wav.samples, 24000, wav.samples.size(), 256);
+        const double expected_hz = 3549000.0 / (2 * half);
+        const double period = 2.0 * half * 32 / 1183; // samples
+        ASSERT_GT(at.size(), 1000u);
+        const std::vector<sound::Tone> tones = sound::tones(at, 1000);
+        ASSERT_EQ(1u, tones.size());
+        EXPECT_EQ(at.size() - 1, tones[0].cycles) << "one steady tone from start to end";
+        const double hz = tones[0].hz(wav.rate);
+        EXPECT_NEAR(hz, expected_hz, expected_hz * 0.001);
+        // The line the cycle count draws, placed through the crossings' middle.
+        double start = 0;
+        for (size_t i = 0; i < at.size(); ++i) start += (at[i] - double(i) * period) / double(at.size());
+        double worst = 0;
+        for (size_t i = 0; i < at.size(); ++i) worst = std::max(worst, std::abs(at[i] - (start + double(i) * period)));
+        EXPECT_LT(worst, 0.05) << "samples off the cycle count";
+        std::printf("half period %d cycles: %.2f Hz (the machine's %.2f Hz, %+.4f%%), %zu crossings, "
+                    "furthest %.3f samples from their place\n",
+                    half, hz, expected_hz, 100 * (hz / expected_hz - 1), at.size(), worst);
     }
-    ASSERT_GE(runs.size(), 9u);
-    for (size_t i = 1; i < runs.size(); ++i) {
-        EXPECT_EQ(1u, runs[i].second % 2) << i;
-        EXPECT_NEAR(3840.0, double(runs[i].second), 2.0) << i;
+}
+
+// Pulse-width modulation, as one-bit music players mix voices: blocks of 64
+// pulses of 7 cycles in 221 alternate with blocks of 64 near-square cycles
+// (110 cycles on, 111 off). Each block's mean level, heard through a low-pass,
+// is its share of time on; the difference between the blocks is the depth of
+// the modulation, (110 - 7) * 2 / 221 of the swing between the two sides.
+//   di ; ld hl,6800h ; ld d,01h ; ld e,20h
+//   outer: ld c,64
+//   a:     ld (hl),d ; ld (hl),e ; ld b,13 ; djnz $ ; jp $+3 ; jr $+2 ; dec c ; jp nz,a
+//          ld c,64
+//   b:     ld (hl),d ; ld b,7 ; djnz $ ; jp $+3 ; ld (hl),e ; ld b,6 ; djnz $ ; jp $+3
+//          dec c ; jp nz,b ; jp outer
+TEST_F(RunnerTest, ShortPulsesKeepTheirArea)
+{
+    put("t.rom", rom_image({{0x0000, {0xF3, 0x21, 0x00, 0x68, 0x16, 0x01, 0x1E, 0x20,
+                                      0x0E, 0x40,                                     // 0008 outer
+                                      0x72, 0x73, 0x06, 0x0D, 0x10, 0xFE, 0xC3, 0x13, // 000A a
+                                      0x00, 0x18, 0x00, 0x0D, 0xC2, 0x0A, 0x00,       //
+                                      0x0E, 0x40,                                     // 0019
+                                      0x72, 0x06, 0x07, 0x10, 0xFE, 0xC3, 0x23, 0x00, // 001B b
+                                      0x73, 0x06, 0x06, 0x10, 0xFE, 0xC3, 0x2B, 0x00, // 0023
+                                      0x0D, 0xC2, 0x1B, 0x00, 0xC3, 0x08, 0x00}}}));  // 002B
+    ASSERT_EQ(0, run({"--rom", "t.rom", "--frames", "2", "--sound", "s.wav", "--frames", "25"})) << err;
+    const sound::Wav wav = sound::read_wav(get("s.wav"));
+    ASSERT_TRUE(wav.ok);
+    const std::vector<int16_t>& s = wav.samples;
+
+    // The low-pass: a moving average over 6 samples (a pulse period and a
+    // bit). Its zero crossings, either way, are the block boundaries.
+    std::vector<int16_t> smooth(s.size(), 0);
+    for (size_t i = 6; i < s.size(); ++i) smooth[i] = static_cast<int16_t>(sound::mean(s, i - 6, i));
+    std::vector<size_t> edges;
+    for (size_t i = 200; i < s.size(); ++i)
+        if ((smooth[i - 1] < 0) != (smooth[i] < 0) && (edges.empty() || i - edges.back() > 100)) edges.push_back(i);
+    ASSERT_GT(edges.size(), 40u);
+
+    // A block lasts 64 * 221 cycles, 383 samples; its inside, clear of the
+    // steps' spread either side of a boundary, is averaged.
+    double depth = 0;
+    int pairs = 0;
+    for (size_t k = 0; k + 2 < edges.size(); ++k) {
+        const size_t a0 = edges[k], a1 = edges[k + 1], b1 = edges[k + 2];
+        ASSERT_NEAR(double(a1 - a0), 383, 30);
+        const double first = sound::mean(s, a0 + 20, a1 - 20), second = sound::mean(s, a1 + 20, b1 - 20);
+        depth += std::abs(second - first);
+        ++pairs;
     }
+    depth /= pairs;
+    const double expected = 2.0 * (110 - 7) / 221 * 4 * 256; // volume 4: one side is 1024
+    EXPECT_NEAR(depth, expected, expected * 0.03);
+    std::printf("modulation depth %.1f, from the cycle counts %.1f (%+.2f%%)\n", depth, expected,
+                100 * (depth / expected - 1));
 }
 
 TEST_F(RunnerTest, TraceWritesEveryInstruction)

@@ -108,7 +108,6 @@ TEST(PrinterText, EveryCodeGivesOneWellFormedCharacterAtMost)
 
 class PrintingHost final : public VzHost {
 public:
-    void speaker_transition() override {}
     HostPointer pointer() override { return HostPointer{false, 0, 0, 0, 0}; }
     bool file_exists(const char*) override { return false; }
     bool write_file(const char*, const uint8_t*, size_t) override { return false; }

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "../common/sound_measure.h"
 #include "cas.h"
 #include "display.h"
 #include "emu_core.h"
@@ -167,50 +169,14 @@ TEST_F(RomDevices, VerifyComparesTheTapeWithMemory)
 
 namespace {
 
-// A WAV file of the runner's speaker recording as half-periods: the number
-// of samples between level changes.
-std::vector<int> half_periods(const std::vector<uint8_t>& wav)
+// The notes of the runner's speaker recording: stretches of rising zero
+// crossings with near-equal spacing, at least `min_cycles` long.
+std::vector<sound::Tone> notes(const std::vector<uint8_t>& file, size_t min_cycles)
 {
-    std::vector<int> runs;
-    if (wav.size() <= 44) return runs;
-    int n = 0;
-    uint8_t level = wav[44];
-    for (size_t i = 44; i < wav.size(); ++i) {
-        if (wav[i] != level) {
-            runs.push_back(n);
-            n = 0;
-            level = wav[i];
-        }
-        ++n;
-    }
-    runs.push_back(n);
-    return runs;
-}
-
-struct Tone {
-    double hz;         // from the mean half-period
-    double seconds;    // length of the run of similar half-periods
-    size_t first, end; // the run's half-periods
-};
-
-// Runs of at least `min_halves` half-periods that stay within 3% of their
-// first one (a semitone is 6%): the notes. A gap of silence ends a note (the
-// recording keeps at most 4,096 samples of one level).
-std::vector<Tone> tones(const std::vector<int>& halves, int rate, int min_halves)
-{
-    std::vector<Tone> out;
-    size_t i = 0;
-    while (i < halves.size()) {
-        size_t j = i + 1;
-        while (j < halves.size() && std::abs(halves[j] - halves[i]) * 33 <= halves[i]) ++j;
-        if (static_cast<int>(j - i) >= min_halves) {
-            double sum = 0;
-            for (size_t k = i; k < j; ++k) sum += halves[k];
-            out.push_back({rate / (2 * sum / static_cast<double>(j - i)), sum / rate, i, j});
-        }
-        i = j;
-    }
-    return out;
+    const sound::Wav wav = sound::read_wav(file);
+    EXPECT_TRUE(wav.ok);
+    EXPECT_EQ(wav.rate, 96000u);
+    return sound::tones(sound::rising_crossings(wav.samples, 0, wav.samples.size(), 256), min_cycles);
 }
 
 // Bytes of Z80 code for a program built in a test, with the calls written
@@ -259,29 +225,48 @@ struct Code {
 
 // SOUND: pitch 4, 16 and 28 are low, middle and high C (the tone routine's
 // half-periods 526, 259 and 127), 17 a semitone above middle C, 0 a rest;
-// a duration counts eighths of a second. Recorded at 96 kHz.
+// a duration counts eighths of a second. Recorded at 96 kHz, the pitch from
+// the rising zero crossings: a semitone is the equal-tempered scale's to
+// 0.5%, the notes are within 2% of concert pitch. The octaves are within 1%:
+// the three Cs have fixed half-period counts (programs call the tone routine
+// with them) and a note lasts 52 cycles a count plus 217, so low C's octave
+// comes out 0.7% wide.
 TEST_F(RomSession, SoundPlaysTheScaleAndRests)
 {
     run({"--frames", "50", "--type", "10 SOUND 4,2;16,4;0,2;28,2:SOUND 17,1\n", "--sound", "s.wav", "--type", "RUN\n",
          "--frames", "100", "--screen-text", "-"});
-    const std::vector<int> halves = half_periods(read_bytes("s.wav"));
-    const std::vector<Tone> found = tones(halves, 96000, 20); // longer than a key click
+    const std::vector<sound::Tone> found = notes(read_bytes("s.wav"), 10); // longer than a key click
     ASSERT_EQ(found.size(), 4u);
     const struct {
+        const char* name;
         double hz, seconds;
-    } expected[] = {{130.81, 0.25}, {261.63, 0.5}, {523.25, 0.25}, {277.18, 0.125}};
+    } expected[] = {{"low C", 130.81, 0.25}, {"middle C", 261.63, 0.5}, {"high C", 523.25, 0.25}, {"C#", 277.18, 0.125}};
     for (size_t i = 0; i < found.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_NEAR(found[i].hz, expected[i].hz, expected[i].hz * 0.02);
-        EXPECT_NEAR(found[i].seconds, expected[i].seconds, 0.015);
+        const double hz = found[i].hz(96000);
+        EXPECT_NEAR(hz, expected[i].hz, expected[i].hz * 0.02);
+        // First to last crossing: the note less one of its cycles.
+        EXPECT_NEAR(found[i].length / 96000 + 1 / hz, expected[i].seconds, 0.01);
+        std::printf("%-8s %8.2f Hz (concert pitch %.2f Hz, %+.2f%%)\n", expected[i].name, hz, expected[i].hz,
+                    100 * (hz / expected[i].hz - 1));
     }
-    EXPECT_NEAR(found[3].hz / found[1].hz, std::pow(2.0, 1.0 / 12), 0.005) << "a semitone";
-    // Low C runs straight into middle C; the rest is silence between middle
-    // and high C, longer than the recording keeps of one level.
-    EXPECT_LE(found[1].first - found[0].end, 1u);
-    bool rest = false;
-    for (size_t k = found[1].end; k < found[2].first; ++k) rest = rest || halves[k] >= 4096;
-    EXPECT_TRUE(rest);
+    const struct {
+        const char* name;
+        size_t low, high;
+        double ratio;
+        double within;
+    } intervals[] = {{"octave low C to middle C", 0, 1, 2.0, 0.01},
+                     {"octave middle C to high C", 1, 2, 2.0, 0.01},
+                     {"semitone middle C to C#", 1, 3, std::pow(2.0, 1.0 / 12), 0.005}};
+    for (const auto& v : intervals) {
+        const double ratio = found[v.high].hz(96000) / found[v.low].hz(96000);
+        EXPECT_NEAR(ratio / v.ratio, 1.0, v.within) << v.name;
+        std::printf("%s: %.5f (equal temperament %.5f, %+.2f%%)\n", v.name, ratio, v.ratio, 100 * (ratio / v.ratio - 1));
+    }
+    // Low C runs straight into middle C; the rest is a quarter second of
+    // silence between middle and high C.
+    EXPECT_LT(found[1].start - (found[0].start + found[0].length), 2 * found[0].period);
+    EXPECT_NEAR((found[2].start - (found[1].start + found[1].length)) / 96000, 0.25, 0.01);
     EXPECT_EQ(joined(after("RUN")), "");
 }
 
@@ -454,13 +439,12 @@ TEST_F(RomSession, MachineCodeCallsTheEntryPoints)
     const auto& rows = screens.back();
     EXPECT_EQ(rows.at(5), "READY");
     EXPECT_EQ(read_text("printed.txt"), "P\n");
-    const std::vector<int> halves = half_periods(read_bytes("s.wav"));
-    const std::vector<Tone> found = tones(halves, 96000, 30);
+    const std::vector<sound::Tone> found = notes(read_bytes("s.wav"), 15);
     ASSERT_EQ(found.size(), 2u);
-    EXPECT_NEAR(found[0].hz, 261.63, 261.63 * 0.02);
-    EXPECT_NEAR(found[0].seconds, 52 / 261.63, 0.01);
-    EXPECT_NEAR(found[1].hz, 523.25, 523.25 * 0.03) << "0x3469 is the same loop";
-    EXPECT_NEAR(static_cast<double>(found[1].end - found[1].first), 80, 2);
+    EXPECT_NEAR(found[0].hz(96000), 261.63, 261.63 * 0.02);
+    EXPECT_NEAR(found[0].length / 96000, 51 / 261.63, 0.01);
+    EXPECT_NEAR(found[1].hz(96000), 523.25, 523.25 * 0.03) << "0x3469 is the same loop";
+    EXPECT_NEAR(static_cast<double>(found[1].cycles), 39, 1);
 }
 
 // The idioms machine code uses to start BASIC: 0x1B5D then 0x19AE runs the

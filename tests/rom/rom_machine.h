@@ -1,10 +1,13 @@
 // Our BASIC ROM running in-process on the machine core: a fixture that boots
 // it, runs frames, types through the typing engine and plays tapes by hand.
-// The host counts speaker transitions and writes nothing.
+// The host writes nothing; while the speaker makes sound, the fixture takes
+// its samples after every frame and keeps the loudest.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,17 +18,16 @@
 #include "host.h"
 #include "machine.h"
 #include "rom_build.h"
+#include "speaker.h"
 #include "tallix_rom.h"
 #include "typing.h"
 
-class CountingHost final : public VzHost {
+class QuietHost final : public VzHost {
 public:
-    void speaker_transition() override { ++transitions; }
     HostPointer pointer() override { return {false, 0, 0, 0, 0}; }
     bool file_exists(const char*) override { return false; }
     bool write_file(const char*, const uint8_t*, size_t) override { return true; }
     void message(const char*) override {}
-    int transitions = 0;
 };
 
 class RomOnMachine : public ::testing::Test {
@@ -40,12 +42,22 @@ protected:
         emu_vkey_cancel();
         frames(100);
     }
-    void TearDown() override { emu_set_host(nullptr); }
+    void TearDown() override
+    {
+        speaker_stop();
+        emu_set_host(nullptr);
+    }
 
     void frames(int n)
     {
         for (int i = 0; i < n; ++i) {
             CpuExec(vz_frame_cycles);
+            int16_t samples[4096];
+            while (const size_t got = speaker_render(ticks, samples, 4096, 4))
+                for (size_t k = 0; k < got; ++k) {
+                    loudest = std::max(loudest, std::abs(int{samples[k]}));
+                    loud_samples += std::abs(int{samples[k]}) > 256;
+                }
             emu_vkey_step();
         }
     }
@@ -68,5 +80,7 @@ protected:
         frames(10);
     }
 
-    CountingHost host;
+    QuietHost host;
+    int loudest = 0;      // the loudest sample heard, at volume 4
+    long loud_samples = 0; // samples heard above a quarter of a click's level
 };

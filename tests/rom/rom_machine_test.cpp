@@ -136,9 +136,12 @@ TEST_F(RomMachine, KeyClickSoundsAndKeepsTheLatch)
     // Colour set 1 into the latch and its copy at 0x783B (30779).
     type("POKE 30779,16:POKE 26624,16\n");
     ASSERT_EQ(vzcontext.output_latch, 0x10);
-    const int before = host.transitions;
+    speaker_start(ticks);
     type("A");
-    EXPECT_GT(host.transitions, before) << "the key clicked";
+    // The click swings the speaker from side to side at volume 4 (a level
+    // of 1024 each way) and leaves it at rest.
+    EXPECT_GT(loudest, 1000) << "the key clicked";
+    EXPECT_EQ(speaker_level, 0);
     EXPECT_EQ(vzcontext.output_latch, 0x10) << "the latch got its copy back";
 }
 
@@ -260,11 +263,11 @@ TEST_F(RomRealPrograms, KeysNeverTouchTheLatchWhileAProgramRuns)
     poke(0x9000, {0x3E, 0x08, 0x32, 0x00, 0x68, 0xC9}); // ld a,8: ld (6800h),a: ret
     type("NEW\n10 POKE 30862,0:POKE 30863,144:X=USR(0)\n20 GOTO 20\nRUN\n");
     ASSERT_EQ(vzcontext.output_latch, 0x08);
-    const int clicks = host.transitions;
+    speaker_start(ticks);
     type_running("AB");
     hold(key_z, 40);
     EXPECT_EQ(vzcontext.output_latch, 0x08) << "still the graphics screen";
-    EXPECT_EQ(host.transitions, clicks);
+    EXPECT_EQ(loud_samples, 0) << "no click";
 }
 
 // A game copies itself over the RAM vectors at 0x7800-0x7814 and then waits
@@ -556,9 +559,16 @@ TEST_F(RomEditor, TypedLineStopsAtSixtyFourCharacters)
 {
     type("NEW\nCLS\n");
     const std::string typed = "30 REM " + std::string(63, 'A'); // 70 characters
-    const int before = host.transitions;
-    keys(typed);
-    EXPECT_GT(host.transitions - before, 70 * 6 + 6 * 40) << "each key clicked (6 edges) and the six refused beeped";
+    speaker_start(ticks);
+    keys(typed.substr(0, 63));
+    loud_samples = 0;
+    keys("A");
+    const long click = loud_samples; // the 64th: a click of about a millisecond
+    loud_samples = 0;
+    keys("AA");
+    EXPECT_GT(click, 20);
+    EXPECT_GT(loud_samples, 40 * click) << "the refused keys beeped, far longer than a click";
+    keys("AAAA");
     EXPECT_EQ(listed(1), typed.substr(0, 64)) << screen();
     EXPECT_EQ(row(3), "") << "nothing typed on a third row\n" << screen();
     keys("\n");
