@@ -107,7 +107,8 @@ int emu_vkey_keyup()
 bool emu_vkey_type(const char* text, size_t size)
 {
     VzContext& m = vzcontext;
-    if (size == 0 || size >= sizeof m.vkey_text || m.vkey_text_len != 0) return false;
+    // A load waiting to type its CLOAD would replace the text.
+    if (size == 0 || size >= sizeof m.vkey_text || m.vkey_text_len != 0 || load_waiting) return false;
     std::memcpy(m.vkey_text, text, size);
     m.vkey_text[size] = 0;
     m.vkey_text_pos = 0;

@@ -27,8 +27,8 @@ int emu_vkey_keydown();
 int emu_vkey_keyup();
 
 // Starts typing `text` (`size` bytes, no terminator needed). Refused (false,
-// nothing changed) when it is empty, does not fit vkey_text, or a text is
-// still being typed.
+// nothing changed) when it is empty, does not fit vkey_text, a text is still
+// being typed or a load waits to type its CLOAD.
 bool emu_vkey_type(const char* text, size_t size);
 
 // True while text is being typed or a key of it is still held, or a load

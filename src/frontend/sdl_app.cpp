@@ -91,8 +91,9 @@ const char usage_text[] =
     "               the picture keeps its 4:3 shape, with black bars)\n"
     "  --help       show this text\n"
     "  --version    show the version\n"
-    "Keys: F1 help, F4 sound on/off (Shift+F4 louder, Ctrl+F4 softer), F7 full\n"
-    "screen (Shift+F7 larger, Ctrl+F7 smaller), F11 pause, Ctrl+F12 reset.\n"
+    "Keys: F1 help (any key closes it), F4 sound on/off (Shift+F4 louder, Ctrl+F4\n"
+    "softer), F7 full screen (Shift+F7 larger, Ctrl+F7 smaller), F11 pause,\n"
+    "Ctrl+F12 reset.\n"
     "Escape is BREAK; it also stops a paste being typed.\n"
     "Mouse: left button is the light pen, right button pastes the clipboard.\n"
     "Joystick 1: arrow keys, Tab to fire, \\ (or the key left of Return) the second\n"
@@ -760,8 +761,9 @@ void App::reset()
 
 void App::paste()
 {
-    // A click while a text is being typed is ignored.
-    if (vzcontext.vkey_text_len != 0) return;
+    // A click while a text is being typed, or a load waits to type its
+    // CLOAD, is ignored.
+    if (vzcontext.vkey_text_len != 0 || emu_load_waiting()) return;
     size_t length = 0;
     std::vector<DroppedChar> dropped;
     switch (host_clipboard_text(paste_buffer, sizeof paste_buffer, length, &dropped)) {

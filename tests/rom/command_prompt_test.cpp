@@ -133,6 +133,7 @@ TEST_F(CommandPromptTest, ADropResetsABusyMachineAndLoadsAllTheSame)
     EXPECT_TRUE(emu_load_reset_machine());
     EXPECT_TRUE(emu_load_waiting());
     EXPECT_EQ(cas_ticks, 0u) << "no tape before CLOAD is typed";
+    EXPECT_FALSE(emu_vkey_type("RUN\n", 4)) << "a paste now would be lost to the CLOAD";
     finish_load();
     EXPECT_FALSE(screen_shows("HI THERE")) << "the machine was reset";
     EXPECT_EQ(screen_row(3), "CLOAD");
