@@ -115,13 +115,7 @@ assign_num:
 	ld hl,FACLO
 	cp 8
 	jr nz,assign_copy
-	xor a				; a double: four low zero bytes, then the
-	ld b,4				; single
-assign_low:
-	ld (de),a
-	inc de
-	djnz assign_low
-	ld a,4
+	ld hl,FAC			; a double: all eight bytes
 assign_copy:
 	ld c,a
 	ld b,0
@@ -549,7 +543,7 @@ st_read:
 	push af
 	cp 3
 	jr z,read_str
-	call num_parse
+	call num_parse_v
 	jr nc,read_num
 	ld a,(hl)
 	call data_end			; no number at all: an empty item is 0

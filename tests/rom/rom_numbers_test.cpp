@@ -86,7 +86,7 @@ TEST_F(RomNumbers, ExpressionsShowWhatTheMachinesBasicShows)
         {"PRINT 10/4", {" 2.5"}},
         {"PRINT -7/2", {"-3.5"}},
         {"PRINT 1E6", {" 1E+06"}},
-        {"PRINT 123456789", {" 1.23457E+08"}},
+        {"PRINT 123456789E0;123456789", {" 1.23457E+08  123456789"}},
         {"PRINT .001", {" 1E-03"}},
         {"PRINT 100*1.5", {" 150"}},
         // Literals and the formatting boundaries.
@@ -111,7 +111,7 @@ TEST_F(RomNumbers, ExpressionsShowWhatTheMachinesBasicShows)
         // its own; assignment converts.
         {"A=1/3:A%=5:A!=A*3:PRINT A;A%;A!", {" 1  5  1"}},
         {"B%=2.7:C%=-2.7:D%=32767.9:PRINT B%;C%;D%", {" 2 -2  32767"}},
-        {"E#=1/3:F=E#*3:PRINT E#;F", {" .333333  1"}},
+        {"E#=1/3:F=E#*3:PRINT E#;F", {" .3333333432674408  1"}},
         {"LONGNAME=3:LO=LO+1:PRINT LONGNAME", {" 4"}},
         // Functions.
         {"PRINT INT(-1.5);INT(2.5);INT(-3);INT(1E10)", {"-2  2 -3  1E+10"}},
