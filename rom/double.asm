@@ -571,10 +571,11 @@ fac_dbl:
 	pop hl
 	ret
 
-; fac_sng_dbl: fac_sng of a single or a double (A = VALTYPE).
+; fac_sng_dbl: fac_sng of a double, or of a string (A = VALTYPE): ?TYPE
+; MISMATCH ERROR.
 fac_sng_dbl:
 	cp 8
-	ret nz
+	jp nz,tmerr
 	push hl
 	call fp_dbl_to_sgl
 	pop hl

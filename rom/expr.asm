@@ -106,11 +106,9 @@ ev_apply:
 	ld a,l
 	ld (EVOP),a
 	ld a,(VALTYPE)
-	cp 3
-	jp z,ev_string
-	or h				; both types: 3, 7 or 11 with a string on
-	rra				; the left
-	jp c,tmerr
+	or h				; both types: 3, 7 or 11 with a string
+	rra				; on either side
+	jp c,ev_string
 	cp 4
 	jp nc,ev_dbl			; a double on either side (8 or more)
 	bit 7,l
@@ -197,7 +195,8 @@ ev_singles_left:
 ; descriptor in DE (type H), the right one in the FAC; a string with a
 ; number, or another operator, is ?TYPE MISMATCH ERROR.
 ev_string:
-	ld a,h
+	ld a,(VALTYPE)
+	and h				; 3 only when both are strings
 	cp 3
 	jp nz,tmerr
 	bit 7,l
@@ -525,9 +524,11 @@ fac_byte:
 ; fac_sng: the FAC's value as a single (a double rounded to nearest). Keeps
 ; HL; uses A, BC, DE.
 fac_sng:
-	call fac_num
+	ld a,(VALTYPE)
+	cp 4
+	ret z				; a single already
 	cp 2
-	jp nz,fac_sng_dbl
+	jp nz,fac_sng_dbl		; a double, or a string
 	push hl
 	ld hl,(FACLO)
 	call fp_from_int
