@@ -782,8 +782,9 @@ dm10_l:	ld a,(de)
 
 DBL_SCALE	MACRO
 ; dscale10: FAC <- FAC x 10^A (A signed, 0x80 meaning -128), in steps of at
-; most 10^24; each step's power is made by multiplying by 10 and is exact,
-; so up to 10^24 there is one rounding. Changes AF, BC, DE, HL.
+; most 10^24; each step's power is made from 10 by taking it times 4 plus
+; itself, times 2, which is exact, so up to 10^24 there is one rounding.
+; Changes AF, BC, DE, HL.
 dscale10:
 	or a
 	ret z
@@ -809,7 +810,6 @@ dsc_n:	ld b,a				; B: this step's
 	call dst_fac_hl
 	ld hl,10
 	call dint_fac
-	call dfac_arg
 	pop hl
 	pop bc
 	push bc
@@ -818,7 +818,13 @@ dsc_pow:
 	dec b
 	jr z,dsc_go
 	push bc
-	call dmul
+	call dfac_arg			; x 10: (x 4 + x) x 2
+	ld hl,FAC+7
+	inc (hl)
+	inc (hl)
+	call dadd
+	ld hl,FAC+7
+	inc (hl)
 	pop bc
 	jr dsc_pow
 dsc_go:	call dfac_arg
