@@ -15,8 +15,8 @@
 ; the alternate registers.
 ;
 ; Work space (sysvars.asm): FACG, FARGG, DSIGN, DARGHI, DWORK for the
-; arithmetic; DBUF (the text), DSAVE, DX, DFORCE and DEXPL for reading and
-; writing numbers.
+; arithmetic; DBUF (the text), DSAVE, DX, DFORCE, DEXPL and DSTART for reading
+; and writing numbers.
 
 ; ---------------------------------------------------------------- basics
 
@@ -843,7 +843,7 @@ dsc_go:	call dfac_arg
 DBL_WRITE	MACRO
 ; dfmt: num_format for a double: up to 16 significant digits, rounded half
 ; up, laid out by the single's rules (nf_layout) but written out from .01
-; up to 9999999999999999, otherwise d.ddddddddddddddddD+nn. x is scaled by
+; up to 9999999999999999, otherwise d.dddddddddddddddD+nn. x is scaled by
 ; 10^(15-k), k the power of ten of its first digit (first estimated from
 ; the exponent, never too high, and raised when 17 digits come out), and
 ; the whole number nearest to it gives the digits. Out: HL = DBUF, the text.
