@@ -438,10 +438,12 @@ next_any:
 	jr z,next_int
 	cp 8
 	jr nz,next_sng
-	ex de,hl			; a double's single is its last four bytes
-	ld bc,4
-	add hl,bc
-	ex de,hl
+	xor a				; a double counts in single precision:
+	ld b,4				; its four low bytes 0, its single part
+next_low:				; stepped
+	ld (de),a
+	inc de
+	djnz next_low
 next_sng:
 	push de
 	push hl

@@ -1295,7 +1295,7 @@ TEST_F(DoubleRom, WritesSixteenDigitsInTheMachinesStyle)
                 want += "." + std::string(static_cast<size_t>(-k - 1), '0') + sig;
             }
         } else {
-            char e[8];
+            char e[16];
             std::snprintf(e, sizeof e, "D%c%02d", k < 0 ? '-' : '+', std::abs(k));
             want += sig.substr(0, 1) + (sig.size() > 1 ? "." + sig.substr(1) : "") + e;
         }

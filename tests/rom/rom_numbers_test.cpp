@@ -109,7 +109,7 @@ std::string double_text(Wide num, Wide den)
     }
     digits = digits.substr(0, digits.find_last_not_of('0') + 1);
     if (k > 15 || k < -2) {
-        char e[8];
+        char e[16];
         std::snprintf(e, sizeof e, "D%c%02d", k < 0 ? '-' : '+', std::abs(k));
         return text + digits.substr(0, 1) + (digits.size() > 1 ? "." + digits.substr(1) : "") + e;
     }
