@@ -1253,6 +1253,8 @@ TEST_F(DoubleRom, WritesSixteenDigitsInTheMachinesStyle)
         {0.1L, " .1"},                      {100, " 100"},                  {1.5e-5L, " 1.5D-05"},
         {std::ldexp(1.0L, 126), " 8.507059173023462D+37"}, {std::ldexp(1.0L, -128), " 2.938735877055719D-39"},
         {99999999999999995, " 1D+17"},      {9999999999999999.5L, " 1D+16"},
+        // A tie at the 17th digit goes up (away from 0).
+        {1234567890123456.5L, " 1234567890123457"}, {-1234567890123455.5L, "-1234567890123456"},
     };
     for (const auto& c : cases) {
         set_dfac(make_double(c.x));

@@ -217,6 +217,8 @@ TEST_F(RomNumbers, DoublesShowSixteenDigits)
             {"PRINT 1.2345678;1234567.1", {" 1.2345678  1234567.1"}},
             {"PRINT 9999999999999999#:PRINT 1D20/3", {" 9999999999999999", " 3.333333333333333D+19"}},
             {"PRINT .1#+.2#;1#-1D-16;1#+1D-17", {" .3  .9999999999999999  1"}},
+            // The 16th digit rounds half up: x.5 exactly goes up.
+            {"PRINT 2469135780246913#/2", {" 1234567890123457"}},
             // An operation with a double is done in double: an integer or a
             // single on the other side is widened first (a single's value
             // as it is), whichever side it is on.
