@@ -2,13 +2,16 @@
 ;
 ; An expression's value ends in the accumulator (FAC), its type in VALTYPE:
 ; 2 a 16-bit integer at FACLO, 4 a single (mantissa low, middle, high with
-; the sign, exponent) at FACLO-FACEXP. Literals come in as integers when they
-; are whole numbers from -32768 to 32767, otherwise as singles; variables come
-; in their own type. The operators, from the tightest binding:
+; the sign, exponent) at FACLO-FACEXP, 8 a double (four more mantissa bytes
+; below, from FAC). Literals come in as integers when they are whole numbers
+; from -32768 to 32767, as doubles when they are marked so or long (see
+; num_parse), otherwise as singles; variables come in their own type. An
+; operation with a double on either side is worked out in double precision
+; (double.asm), ^ AND OR excepted. The operators, from the tightest binding:
 ;   ^  unary -  * /  + -  relations (< = > and their pairs)  NOT  AND  OR
 ; + - * on two integers stay integers until the result leaves -32768..32767,
 ; which then is worked out in single precision, as the machine's BASIC does;
-; / and ^ always work in single precision; a relation gives the integer -1
+; / and ^ on integers and singles work in single precision; a relation gives the integer -1
 ; for true and 0 for false, and AND OR NOT work on 16-bit integers.
 ;
 ; The evaluator climbs precedences: an operand, then every operator that
@@ -70,6 +73,8 @@ ev_rel_end:
 	pop hl
 ev_push:				; B = precedence, C = the operator
 	ld a,(VALTYPE)
+	cp 8
+	call z,ev_push_lo		; a double: its low bytes go first
 	ld d,a
 	ld e,c
 	push de				; the left value's type and the operator
@@ -104,11 +109,11 @@ ev_apply:
 	ld a,l
 	ld (EVOP),a
 	ld a,(VALTYPE)
-	cp 3
-	jp z,ev_string
-	ld a,h
-	cp 3
-	jp z,tmerr
+	or h				; both types: 3, 7 or 11 with a string
+	rra				; on either side
+	jp c,ev_string
+	cp 4
+	jp nc,ev_dbl			; a double on either side (8 or more)
 	bit 7,l
 	jp nz,ev_compare
 	ld a,l
@@ -167,12 +172,10 @@ ev_singles:
 	cp 2
 	jr nz,ev_singles_left
 	push bc
-	push de
 	push hl
 	ld hl,(FACLO)
-	call fp_from_int
+	call fp_from_int		; (keeps DE)
 	pop hl
-	pop de
 	pop bc
 ev_singles_left:
 	ld a,h
@@ -195,7 +198,8 @@ ev_singles_left:
 ; descriptor in DE (type H), the right one in the FAC; a string with a
 ; number, or another operator, is ?TYPE MISMATCH ERROR.
 ev_string:
-	ld a,h
+	ld a,(VALTYPE)
+	and h				; 3 only when both are strings
 	cp 3
 	jp nz,tmerr
 	bit 7,l
@@ -252,11 +256,7 @@ int_hl:	ld (FACLO),hl
 ; registers.
 ev_logic:
 	push hl
-	push bc
-	push de
-	call fac_int			; the right side
-	pop de
-	pop bc
+	call fac_int			; the right side (keeps BC, DE)
 	ex (sp),hl			; it waits; HL = type, operator
 	ld a,h
 	cp 2
@@ -311,14 +311,12 @@ operand:
 	jr z,op_var_str
 	push hl
 	ex de,hl
+	ld de,FACLO
 	cp 8
 	jr nz,op_var_copy
-	ld de,4				; a double: its single part
-	add hl,de
-	ld a,4
+	ld de,FAC			; a double: all eight bytes
 op_var_copy:
 	ld (VALTYPE),a
-	ld de,FACLO
 	ld c,a
 	ld b,0
 	ldir
@@ -469,7 +467,7 @@ int_hl_j:
 f_int:	ld a,(VALTYPE)
 	cp 2
 	ret z
-	jp fn_int
+	jp f_int_real
 f_abs:	ld a,(VALTYPE)
 	cp 2
 	jp nz,fn_abs
@@ -490,7 +488,8 @@ f_byte:	ld l,a
 
 CONVERT	MACRO
 ; fac_int: HL = the FAC as a 16-bit integer; ?OVERFLOW ERROR outside
-; -32768..32767, ?TYPE MISMATCH ERROR for a string. Uses A, BC, DE.
+; -32768..32767, ?TYPE MISMATCH ERROR for a string. Uses A only (ev_logic
+; counts on BC and DE kept).
 fac_int:
 	call fac_num
 	ld hl,(FACLO)
@@ -509,9 +508,7 @@ fac_num:
 ; as their two's complement, so that -1 and 65535 reach the same byte.
 ; ?FUNCTION CODE ERROR outside. Uses A, BC, DE.
 fac_addr:
-	ld a,(VALTYPE)
-	cp 3
-	jp z,tmerr
+	call fac_num
 	ld hl,(FACLO)
 	cp 2
 	ret z
@@ -527,26 +524,27 @@ fac_byte:
 	ld a,l
 	ret
 
-; fac_sng: the FAC's value as a single. Keeps HL; uses A, BC, DE.
+; fac_sng: the FAC's value as a single (a double rounded to nearest). Keeps
+; HL; uses A, BC, DE.
 fac_sng:
 	ld a,(VALTYPE)
-	cp 3
-	jp z,tmerr
+	cp 4
+	ret z				; a single already
 	cp 2
-	ret nz
+	jp nz,fac_sng_dbl		; a double, or a string
 	push hl
 	ld hl,(FACLO)
 	call fp_from_int
 	pop hl
 	ret
 
-; fac_conv: the FAC converted to type A (2 integer, 4 or 8 single; a double
-; variable holds a single's precision). Keeps HL; uses A, BC, DE.
+; fac_conv: the FAC converted to type A (2 integer, 4 single, 8 double).
+; Keeps HL; uses A, BC, DE.
 fac_conv:
 	cp 3
 	jp z,tmerr
 	cp 2
-	jr nz,fac_sng
+	jp nz,fac_conv_real
 	ld a,(VALTYPE)
 	cp 2
 	ret z

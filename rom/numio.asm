@@ -135,9 +135,11 @@ fpow10_32:
 ; VAL and DATA), digits with at most one point, then optionally E or D (a
 ; double's exponent, as the machine writes 3D3), a sign (+ or -, or their
 ; tokens 0xCD and 0xCE as a program line holds them) and digits, then
-; optionally a type sign: % makes it an integer, ! and # a single. A whole
-; number in -32768..32767 without point or exponent comes back as an
-; integer (VALTYPE 2, value at 0x7921/22), anything else as a single
+; optionally a type sign: % makes it an integer, ! a single, # a double. A
+; whole number in -32768..32767 without point or exponent comes back as an
+; integer (VALTYPE 2, value at 0x7921/22). A double (VALTYPE 8, see np_dbl)
+; is one marked #, one with a D exponent, or one with more than seven
+; significant digits and no E exponent or !. Anything else is a single
 ; (VALTYPE 4), rounded to nearest from its first nine digits. An exponent
 ; letter with no digits after it is not part of the number. Too large a
 ; number gives ?OVERFLOW ERROR (so does 32768%); too small a one is 0.
@@ -153,11 +155,14 @@ num_parse:
 	cp '!'
 	jr z,np_issng
 	cp '#'
-	jr z,np_issng
+	jr z,np_isdbl
 	or a
 	ret
 np_isint:
 	ld a,2
+	jr np_typed
+np_isdbl:
+	ld a,8
 	jr np_typed
 np_issng:
 	ld a,4
@@ -263,11 +268,13 @@ np_dot1:				; a point must have a digit after it
 ; FDEXP the power of ten it has to be scaled by.
 np_long:
 	pop hl				; back to the first digit
+	ld (DSTART),hl			; (np_dbl reads it again from there)
 	ld bc,0
 	ld d,b
 	ld e,c
 	xor a
 	ld (FDEXP),a
+	ld (DEXPL),a			; no exponent letter yet
 np_digit:
 	ld a,(hl)
 	cp '.'
@@ -381,7 +388,11 @@ np_edigit:
 	sub '0'
 	cp 10
 	jr nc,np_noexp
-	pop de
+	pop de				; where the letter is
+	ld b,a
+	ld a,(de)
+	ld (DEXPL),a			; E or D: it is part of the number
+	ld a,b
 	ld b,0
 np_eloop:
 	ld e,a
@@ -413,6 +424,7 @@ np_esat:
 np_noexp:
 	pop hl
 np_scale:				; DE = exponent written, HL after it
+	call np_dbl			; (a double goes its own way)
 	push hl
 	ld a,(FDEXP)
 	ld l,a
@@ -478,19 +490,19 @@ fmul10add:
 
 ; ---------------------------------------------------------------- writing
 
-; num_format: the FAC (integer, single or double, by VALTYPE; a double is
-; first rounded to a single) as PRINT shows it, zero-terminated at NUMBUF
-; (0x7930): a space before a positive number or 0, a minus sign before a
-; negative one; up to six significant digits, rounded; no 0 before the point
-; and no trailing zeros after it; written out for 0.01 <= |x| < 999999.5,
-; otherwise as d.ddddd E+nn (" 1E+06", " 1.23457E+08", " 1E-03").
-; Out: HL = NUMBUF. Changes AF, BC, DE and the FAC (a single is left
-; scaled).
+; num_format: the FAC (integer, single or double, by VALTYPE) as PRINT shows
+; it, zero-terminated at NUMBUF (0x7930): a space before a positive number
+; or 0, a minus sign before a negative one; up to six significant digits,
+; rounded; no 0 before the point and no trailing zeros after it; written out
+; for 0.01 <= |x| < 999999.5, otherwise as d.ddddd E+nn (" 1E+06",
+; " 1.23457E+08", " 1E-03"). A double has up to sixteen digits (dfmt; its
+; text is at DBUF). Out: HL = the text. Changes AF, BC, DE and the FAC (a
+; single is left scaled).
 num_format:
 	PACE PC_NUMTEXT
 	ld a,(VALTYPE)
 	cp 8
-	call z,fp_dbl_to_sgl		; a double shows its single's digits
+	jp z,dfmt
 	ld hl,NUMBUF
 	ld a,(VALTYPE)
 	cp 4
@@ -509,24 +521,8 @@ num_format:
 	ld (FACHI),a
 nf_pos:	inc hl
 	push hl
-	ld a,(FACEXP)			; the decimal exponent, at most one
-	sub 129				; too small: floor((e-129) x 77/256)
-	ld l,a
-	rla
-	sbc a,a
-	ld h,a
-	ld d,h
-	ld e,l
-	add hl,hl
-	add hl,hl
-	add hl,hl
-	add hl,de
-	add hl,hl
-	add hl,de
-	add hl,hl
-	add hl,hl
-	add hl,de
-	ld a,h
+	call nf_kest			; the decimal exponent, at most one
+	ld a,h				; too small: floor((e-129) x 77/256)
 	ld (FDEXP),a
 	neg
 	add a,5				; scaled to six digits before the point
@@ -572,9 +568,15 @@ nf_tz:	ld a,(hl)
 nf_tz_end:
 	pop hl
 	ld de,NUMBUF+12
+	ld c,8
+; nf_layout: B digits at DE (the first not 0, the last not 0) laid out at
+; HL, FDEXP the power of ten of the first; written out for a power from -2
+; up to C - 3, otherwise with an exponent, E when C is 8, D when it is 18
+; (a double).
+nf_layout:
 	ld a,(FDEXP)			; the power of ten of the first digit
 	add a,2
-	cp 8
+	cp c
 	jr nc,nf_eform			; -2..5 are written out
 	sub 2
 	jp m,nf_frac
@@ -626,6 +628,10 @@ nf_ecopy:
 	inc de
 	djnz nf_ecopy
 nf_exp:	ld (hl),'E'
+	bit 4,c
+	jr z,nf_exp_e
+	dec (hl)			; D for a double
+nf_exp_e:
 	inc hl
 	ld a,(FDEXP)
 	ld (hl),'+'
@@ -672,6 +678,28 @@ nf_lz_end:
 	pop de
 	ex de,hl
 	jr nf_copy
+
+; nf_kest: HL = (the FAC's exponent - 129) x 77, DE = the exponent - 129,
+; both signed: H estimates the power of ten of the first digit. Changes AF.
+nf_kest:
+	ld a,(FACEXP)
+	sub 129
+	ld l,a
+	rla
+	sbc a,a
+	ld h,a
+	ld d,h
+	ld e,l
+	add hl,hl
+	add hl,hl
+	add hl,hl
+	add hl,de
+	add hl,hl
+	add hl,de
+	add hl,hl
+	add hl,hl
+	add hl,de
+	ret
 
 ; fdigits: the six decimal digits of C D E (below 1000000) as characters
 ; at HL..HL+5, by counting subtractions of each power of ten.

@@ -168,7 +168,7 @@ input_var:
 	push af
 	cp 3
 	jr z,input_str
-	call num_parse
+	call num_parse_v
 	jr c,input_redo
 input_item:
 	call skipsp

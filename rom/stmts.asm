@@ -115,13 +115,7 @@ assign_num:
 	ld hl,FACLO
 	cp 8
 	jr nz,assign_copy
-	xor a				; a double: four low zero bytes, then the
-	ld b,4				; single
-assign_low:
-	ld (de),a
-	inc de
-	djnz assign_low
-	ld a,4
+	ld hl,FAC			; a double: all eight bytes
 assign_copy:
 	ld c,a
 	ld b,0
@@ -448,10 +442,12 @@ next_any:
 	jr z,next_int
 	cp 8
 	jr nz,next_sng
-	ex de,hl			; a double's single is its last four bytes
-	ld bc,4
-	add hl,bc
-	ex de,hl
+	xor a				; a double counts in single precision:
+	ld b,4				; its four low bytes 0, its single part
+next_low:				; stepped
+	ld (de),a
+	inc de
+	djnz next_low
 next_sng:
 	push de
 	push hl
@@ -553,7 +549,7 @@ st_read:
 	push af
 	cp 3
 	jr z,read_str
-	call num_parse
+	call num_parse_v
 	jr nc,read_num
 	ld a,(hl)
 	call data_end			; no number at all: an empty item is 0

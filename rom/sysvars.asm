@@ -177,6 +177,19 @@ FRND		equ 0x7948	; random number seed, 4 bytes
 FTMP		equ 0x794C	; one saved number, 4 bytes (to 0x794F)
 FEXT		equ 0x7920	; the FAC mantissa's next byte (a double's), while reading
 
+; double precision's work space (double.asm)
+DBUF		equ 0x7901	; a double's text, 24 bytes; its digits at DBUF+4..+20 first
+DWORK		equ 0x7911	; the multiplicand, or the remainder, 8 bytes (to 0x7918)
+DFORCE		equ 0x7919	; 8 while a number is read for a double variable
+DARGHI		equ 0x791A	; FARG's top byte, kept while its leading 1 is made explicit
+FACG		equ 0x791C	; guard byte below the FAC's mantissa while a double is worked on
+DSIGN		equ 0x7925	; sign of the double being built, in bit 7
+FARGG		equ 0x7926	; guard byte below FARG's mantissa
+DEXPL		equ 0x792F	; the exponent letter of the number being read (E, D or 0)
+DSAVE		equ 0x7930	; a double set aside while it is scaled (in NUMBUF, free then)
+DX		equ 0x7938	; the double being written, for a second try (to 0x793F)
+DSTART		equ 0x7940	; where the digits of the number being read start
+
 ; the string engine's bookkeeping (strings.asm)
 STRFRE		equ 0x7950	; lowest byte of string space in use (texts fill it from MEMTOP down)
 TMPPTR		equ 0x7976	; next free temporary descriptor

@@ -27,6 +27,7 @@
 	include "stmts.asm"
 	include "print.asm"
 	include "tape.asm"
+	include "double.asm"
 
 ; ---------------------------------------------------------------- 0x0000
 	org 0x0000
@@ -122,11 +123,12 @@ putc_entry:
 lprc_entry:
 	jp lprc
 
-; 0x039F-0x06CB: the editor, the keyboard, whole numbers
+; 0x039F-0x06CB: the editor, the keyboard, whole numbers, doubles compared
 	EDITOR
 	KBD_IRQ
 	KBD_SCAN
 	BASIC_NUMBERS
+	DBL_CMP
 	IF $ > 0x06CC
 	.ERROR stretch 0x039F (editor, keyboard) overruns 0x06CC
 	ENDIF
@@ -135,10 +137,12 @@ lprc_entry:
 cmd_entry:
 	jp cmdlevel
 
-; 0x06CF-0x09B3: the interpreter's loop and its errors
+; 0x06CF-0x09B3: the interpreter's loop and its errors, new variables, doubles in
+; the evaluator
 	BASIC_LOOP
 	BASIC_ERRORS
 	VARIABLES_MAKE
+	DBL_EV
 	IF $ > 0x09B4
 	.ERROR stretch 0x06CF (interpreter loop) overruns 0x09B4
 	ENDIF
@@ -309,8 +313,11 @@ chrget_entry:
 linget_entry:
 	jp linget
 
-; 0x1E5D-0x27C5: the number routines: arithmetic, conversions, number text
+; 0x1E5D-0x27C5: the number routines: arithmetic, conversions, number text;
+; at the end double precision (double.asm: INT, digits)
 	include "float.asm"
+	DBL_INT
+	DBL_DIV10
 	IF $ > 0x27C6
 	.ERROR stretch 0x1E5D (float) overruns 0x27C6
 	ENDIF
@@ -319,15 +326,23 @@ linget_entry:
 harmless_entry:				; result away
 	ret
 
-; 0x27C7-0x28A6: free
+; 0x27C7-0x28A6: double precision (double.asm: writing, shifts, moves)
+	DBL_WRITE
+	DBL_SHR
+	DBL_MOVES
+	IF $ > 0x28A7
+	.ERROR stretch 0x27C7 (doubles) overruns 0x28A7
+	ENDIF
 
 	org 0x28A7			; print the zero-terminated string at HL
 puts_entry:
 	jp puts
 
-; 0x28AA-0x2B00: the graphics statements, the printer
+; 0x28AA-0x2B00: the graphics statements, the printer, the evaluator's push
+; of a double
 	include "graphics.asm"
 	include "printer.asm"
+	DBL_PUSHLO
 	IF $ > 0x2B01
 	.ERROR stretch 0x28AA (graphics, printer) overruns 0x2B01
 	ENDIF
@@ -338,8 +353,9 @@ eval_next_entry:			; (0x2B02) into DE, as an integer
 eval_int_entry:
 	jp eval_int
 
-; 0x2B05-0x2B74: the tape's name
+; 0x2B05-0x2B74: the tape's name, the evaluator's double operators
 	TAPE_NAME
+	DBL_EV_OP
 	IF $ > 0x2B75
 	.ERROR stretch 0x2B05 (tape name) overruns 0x2B75
 	ENDIF
@@ -352,10 +368,12 @@ puts2_entry:
 expand_entry:				; the line buffer
 	jp expand_line
 
-; 0x2B81-0x2ED4: the speaker, VERIFY, DATA and READ
+; 0x2B81-0x2ED4: the speaker, VERIFY, DATA and READ, double + - and x
 	include "sound.asm"
 	include "verify.asm"
 	DATA_READ
+	DBL_ADD
+	DBL_MUL
 	IF $ > 0x2ED5
 	.ERROR stretch 0x2B81 (sound, verify) overruns 0x2ED5
 	ENDIF
@@ -373,9 +391,11 @@ irq_exit:				; that dropped its own return address
 scan_entry:
 	jp pollkey
 
-; 0x2EF7-0x344F: the string engine, the error messages
+; 0x2EF7-0x344F: the string engine, the error messages, double / and rounding
 	include "strings.asm"
 	ERROR_TEXT
+	DBL_DIV
+	DBL_NORM
 	IF $ > 0x3450
 	.ERROR stretch 0x2EF7 (strings) overruns 0x3450
 	ENDIF
@@ -390,16 +410,43 @@ tone_entry:
 tone_cycle_entry:
 	jp tone_cycle
 
+; 0x346C-0x34C1: doubles scaled by powers of ten
+	DBL_SCALE
+	IF $ > 0x34C2
+	.ERROR stretch 0x346C (doubles) overruns 0x34C2
+	ENDIF
+
 ; The cassette save passes these three places; the emulator watches them.
 	org 0x34C2			; start address, end address, data, sum:
 SAVE_BODY_AT:				; the emulator counts no time from here ...
 	jp save_body
+
+; 0x34C5-0x3507: doubles (nothing of the save runs here)
+	DBL_PREP
+	DBL_MUL10
+	IF $ > 0x3508
+	.ERROR stretch 0x34C5 (doubles) overruns 0x3508
+	ENDIF
 	org 0x3508			; ... to here, where the trailer starts
 SAVE_TRAILER_AT:
 	jp save_trailer
+
+; 0x350B-0x3574: doubles
+	DBL_ZERO
+	DBL_SHIFT
+	DBL_CONV
+	IF $ > 0x3575
+	.ERROR stretch 0x350B (doubles) overruns 0x3575
+	ENDIF
 	org 0x3575			; leader and sync sent, the type in C: the
 SAVE_TYPE_AT:				; emulator writes the .VZ file here
 	jp save_type
+
+; 0x3578-0x358B: doubles
+	DBL_NPV
+	IF $ > 0x358C
+	.ERROR stretch 0x3578 (doubles) overruns 0x358C
+	ENDIF
 
 	org 0x358C			; the quoted name at HL into the tape name
 tapename_entry:				; buffer
@@ -421,9 +468,10 @@ break_test_entry:
 break_entry:
 	jp breaknc
 
-; 0x3B00-0x3FFE: arrays, PRINT USING
+; 0x3B00-0x3FFE: arrays, PRINT USING, reading doubles
 	ARRAYS
 	USING_STMT
+	DBL_READ
 
 	IF $ > 0x3FFF
 	.ERROR stretch 0x3578 (functions) overruns 0x3FFF

@@ -113,6 +113,27 @@ TEST_F(RomPrograms, DataAndInputTakeStrings)
     });
 }
 
+TEST_F(RomPrograms, DoublesReadComputeAndLoop)
+{
+    check(
+        {
+            // READ into a double keeps every digit of the item, into a
+            // single it rounds; a short item is exact either way.
+            {"10 READ A#,B,C#:PRINT A#:PRINT B;C#\n20 DATA 3.141592653589793,3.141592653589793,1.5D3\n",
+             {" 3.141592653589793", " 3.14159  1500"}},
+            {"10 READ A#,B:PRINT A#;B\n20 DATA .1,.1\n", {" .1  .1"}},
+            // A constant without # is a single, widened when assigned.
+            {"10 A#=.1:B#=.1#:PRINT A#:PRINT B#\n", {" .1000000014901161", " .1"}},
+            // Eighths add up exactly; a loop over a double counts in single
+            // steps; IF takes a double.
+            {"10 FOR I=1 TO 24:S#=S#+1#/8:NEXT:PRINT S#\n", {" 3"}},
+            {"10 FOR I#=1 TO 2 STEP .5:PRINT I#;:NEXT:PRINT I#\n", {" 1  1.5  2  2.5"}},
+            {"10 IF 1#/3>.3333333 THEN PRINT \"Y\" ELSE PRINT \"N\"\n", {"Y"}},
+            {"10 READ A#:DATA 1D40\n", {"?OVERFLOW ERROR IN 10"}},
+        },
+        "200");
+}
+
 TEST_F(RomPrograms, ArraysHoldTheirElementsInTheMachinesLayout)
 {
     check({
