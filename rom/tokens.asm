@@ -76,7 +76,7 @@ crunch_rest:				; REM: as typed to the end
 	jr z,crunch_done
 	inc hl
 	inc de
-	jp crunch_rest
+	jr crunch_rest
 crunch_quote:
 	ld (de),a
 	inc hl

@@ -93,45 +93,38 @@ bool same_name(const std::string& wanted, const char* on_tape)
     return a == b;
 }
 
-// Whether `in` is a .VZ program file; when not, says why in one line.
-bool check_program_file(const std::string& in)
-{
-    static uint8_t file[65536];
-    static uint8_t data[65536];
-    size_t size = 0;
-    const ReadResult r = read_file_into(in.c_str(), file, sizeof file, size);
-    if (r != ReadResult::ok) {
-        report(r == ReadResult::too_large ? in + ": not converted: neither a .VZ program file nor a WAV recording"
-                                          : read_failure_message(in.c_str(), r));
-        return false;
-    }
+// A .VZ program file, read and parsed once.
+struct ProgramFile {
     char name[32];
     uint8_t type = 0;
     uint16_t start = 0, len = 0;
-    if (size == 0 || !vz_parse(file, size, name, type, start, len, data)) {
+    uint8_t data[65536];
+};
+
+// Reads `in` as a .VZ program file into `p`; when it is not one, says why in
+// one line.
+bool read_program_file(const std::string& in, ProgramFile& p)
+{
+    static uint8_t file[65536];
+    size_t size = 0;
+    const ReadResult r = read_file_into(in.c_str(), file, sizeof file, size);
+    if (r != ReadResult::ok && r != ReadResult::too_large) {
+        report(read_failure_message(in.c_str(), r));
+        return false;
+    }
+    if (r == ReadResult::too_large || size == 0 || !vz_parse(file, size, p.name, p.type, p.start, p.len, p.data)) {
         report(in + ": not converted: neither a .VZ program file nor a WAV recording");
         return false;
     }
     return true;
 }
 
-int program_to_recording(const std::string& in, const std::string& out, uint32_t rate)
+int program_to_recording(const ProgramFile& p, const std::string& out, uint32_t rate)
 {
-    static uint8_t file[65536];
-    static uint8_t data[65536];
-    size_t size = 0;
-    const ReadResult r = read_file_into(in.c_str(), file, sizeof file, size);
-    if (r != ReadResult::ok) {
-        report(read_failure_message(in.c_str(), r));
-        return exit_usage;
-    }
-    char name[32];
-    uint8_t type = 0;
-    uint16_t start = 0, len = 0;
-    if (size == 0 || !vz_parse(file, size, name, type, start, len, data)) {
-        report(in + ": not converted: neither a .VZ program file nor a WAV recording");
-        return exit_usage;
-    }
+    const char* name = p.name;
+    const uint8_t type = p.type;
+    const uint16_t start = p.start, len = p.len;
+    const uint8_t* data = p.data;
     const TapeProgram program{type, name, start, data, len};
     const std::vector<int16_t> samples = tape_render(&program, 1, rate);
     if (!write_out(out, wav_make(samples.data(), samples.size(), rate, 8))) return exit_failed;
@@ -262,7 +255,8 @@ int convert_main(int argc, char** argv)
     }
     // Anything else must be a program, whatever the names given: a picture
     // is not called a program in a message about the output's name.
-    if (!check_program_file(in)) return exit_usage;
+    static ProgramFile program;
+    if (!read_program_file(in, program)) return exit_usage;
     if (name_given) {
         report("--name picks a program from a recording; " + in + " is not one");
         return exit_usage;
@@ -271,5 +265,5 @@ int convert_main(int argc, char** argv)
         report("a .VZ program becomes a recording: name the output FILE.wav, not " + out);
         return exit_usage;
     }
-    return program_to_recording(in, out, rate);
+    return program_to_recording(program, out, rate);
 }

@@ -85,6 +85,14 @@ protected:
         for (size_t i = start; i < rows.size() && rows[i] != "READY"; ++i) out.push_back(rows[i]);
         return out;
     }
+    // The one program line LIST showed on a screen cleared before it, its
+    // rows (32 characters each but the last) joined up to READY.
+    std::string listed_line(size_t screen) const
+    {
+        std::string listed;
+        for (const auto& r : after("", screen)) listed += r + std::string(32 - r.size(), ' ');
+        return listed.substr(0, listed.find_last_not_of(' ') + 1);
+    }
     static std::string joined(const std::vector<std::string>& rows)
     {
         std::string s;

@@ -102,12 +102,7 @@ TEST_F(RomSession, ListShowsEveryToken)
     }
     run(args);
     ASSERT_EQ(screens.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-        std::string listed;
-        for (const auto& r : after("", i)) listed += r + std::string(32 - r.size(), ' ');
-        listed = listed.substr(0, listed.find_last_not_of(' ') + 1);
-        EXPECT_EQ(listed, expected[i]);
-    }
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(listed_line(i), expected[i]);
 }
 
 // Every keyword that can be typed, typed where real programs put them: right
@@ -136,12 +131,7 @@ TEST_F(RomSession, ListShowsKeywordsAfterStringsAsTyped)
         args.insert(args.end(), {"--type", "CLS:LIST " + std::to_string(i) + "\n", "--screen-text", "-"});
     run(args);
     ASSERT_EQ(screens.size(), lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) {
-        std::string listed;
-        for (const auto& r : after("", i)) listed += r + std::string(32 - r.size(), ' ');
-        listed = listed.substr(0, listed.find_last_not_of(' ') + 1);
-        EXPECT_EQ(listed, lines[i]);
-    }
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(listed_line(i), lines[i]);
 }
 
 TEST_F(RomSession, RunShowsWhatProgramsPrint)
