@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "frame.h"
 #include "vz.h"
@@ -129,6 +130,16 @@ void cas_set_recording(TapeLevels&& levels, const TapeScan& scan)
     if (!cas_header_known) std::memset(cas_buf, 0, sizeof cas_buf);
     cas_heard_end = false;
     cas_recorded = true;
+}
+
+const TapeLevels& cas_recording() { return recording; }
+
+uint64_t cas_recording_heard_from() { return recording_heard_from; }
+
+void cas_restore_recording(TapeLevels&& levels, uint64_t heard_from)
+{
+    recording = std::move(levels);
+    recording_heard_from = heard_from;
 }
 
 void cas_title(char* out, size_t size, const char* file_name)

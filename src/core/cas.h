@@ -67,6 +67,13 @@ extern bool cas_header_known;
 // tape: the caller sets cas_ticks.
 void cas_set_recording(TapeLevels&& levels, const TapeScan& scan);
 
+// The recording in play (empty when there is none) and the sample from
+// which a read counts as the loader having heard it to its end; and the
+// same put back by a snapshot. cas_recorded and the rest are set apart.
+const TapeLevels& cas_recording();
+uint64_t cas_recording_heard_from();
+void cas_restore_recording(TapeLevels&& levels, uint64_t heard_from);
+
 // The window title while a tape plays or just after, in UTF-8: the program's
 // name (or `file_name` when the tape gives none) and type, and the progress
 // in percent while it plays ("Tallix — HELLO (BASIC) loading 42 %"); once

@@ -130,6 +130,21 @@ void emu_vkey_cancel()
     m.vkey_text_pos = 0;
 }
 
+TypingState emu_typing_state()
+{
+    return TypingState{vkey_keydown, vkey_delay, vkey_enter_delay, load_waiting, load_waited, load_reset};
+}
+
+void emu_set_typing_state(const TypingState& s)
+{
+    vkey_keydown = s.keydown;
+    vkey_delay = s.delay;
+    vkey_enter_delay = s.enter_delay;
+    load_waiting = s.load_waiting;
+    load_waited = s.load_waited;
+    load_reset = s.load_reset;
+}
+
 void emu_set_command_prompt(const CommandPrompt& p) { prompt = p; }
 
 bool emu_at_command_prompt() { return emu_at_command_prompt(vzcontext, prompt); }

@@ -39,6 +39,19 @@ bool emu_vkey_busy();
 // a load still waiting to type CLOAD).
 void emu_vkey_cancel();
 
+// The engine's timers and a load's wait for the prompt, as a snapshot keeps
+// them (the text itself lives in the machine record).
+struct TypingState {
+    int32_t keydown = 0;     // vkey_keydown
+    int32_t delay = 0;       // vkey_delay
+    int32_t enter_delay = 0; // vkey_enter_delay
+    bool load_waiting = false;
+    uint32_t load_waited = 0;
+    bool load_reset = false;
+};
+TypingState emu_typing_state();
+void emu_set_typing_state(const TypingState& s);
+
 // The ROM in use, as far as the host knows where it waits for a command
 // (unknown by default).
 void emu_set_command_prompt(const CommandPrompt& p);

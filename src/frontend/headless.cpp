@@ -23,9 +23,11 @@
 #include "machine.h"
 #include "printer_file.h"
 #include "rom_prompt.h"
+#include "snapshot_file.h"
 #include "speaker.h"
 #include "tallix_rom.h"
 #include "typing.h"
+#include "user_message.h"
 #include "vz.h"
 #include "z80_disasm.h"
 
@@ -59,7 +61,10 @@ const char usage_text[] =
     "  --sound FILE.wav      record the speaker from here on (96,000 samples a\n"
     "                        second, 16-bit mono)\n"
     "  --printer FILE        append what the machine prints to FILE from here on\n"
-    "  --trace FILE          write every executed instruction from here on\n";
+    "  --trace FILE          write every executed instruction from here on\n"
+    "  --save-state FILE     save the whole machine as a snapshot (.vzs)\n"
+    "  --load-state FILE     restore a snapshot: the machine goes on from there (its\n"
+    "                        ROM must be the built-in one or one given with --rom)\n";
 
 void report(const std::string& text) { std::fprintf(stderr, "tallix: %s\n", text.c_str()); }
 
@@ -212,9 +217,19 @@ bool stop_trace()
 // --- machine -------------------------------------------------------------
 
 uint8_t rom_image[vz_rom_size];
+// The ROMs a snapshot can be restored under, and the one in use.
+RomShelf& rom_shelf()
+{
+    static RomShelf shelf;
+    return shelf;
+}
+// The file the last load came from: a snapshot taken while its tape plays
+// keeps the name for the window's title.
+std::string tape_file;
 
 void power_on(const uint8_t* rom)
 {
+    rom_shelf().use(rom);
     emu_init(fontrom.data(), rom);
     emu_set_command_prompt(rom_command_prompt(rom));
     skip_cycles = 0;
@@ -323,7 +338,8 @@ struct Step {
 bool needs_value(const std::string& o)
 {
     return o == "--rom" || o == "--basic-speed" || o == "--frames" || o == "--type" || o == "--press" || o == "--load" || o == "--screenshot" ||
-           o == "--screen-text" || o == "--sound" || o == "--printer" || o == "--trace";
+           o == "--screen-text" || o == "--sound" || o == "--printer" || o == "--trace" || o == "--save-state" ||
+           o == "--load-state";
 }
 
 bool parse_count(const std::string& s, uint64_t& n)
@@ -360,6 +376,7 @@ bool step_rom(const std::string& path)
         report(error);
         return false;
     }
+    rom_shelf().add_user_rom(rom_image, path);
     power_on(rom_image);
     return true;
 }
@@ -460,6 +477,7 @@ int load_recording(const std::string& path)
 
 int step_load(const std::string& path)
 {
+    tape_file = base_name(path);
     if (file_is_recording(path.c_str())) return load_recording(path);
     size_t size = 0;
     const ReadResult r = read_file_into(path.c_str(), vzbuf, sizeof vzbuf, size);
@@ -502,6 +520,19 @@ int run_steps(const std::vector<Step>& steps)
             if (!host.start_recording(v)) return exit_failed;
         } else if (s.option == "--printer") {
             if (!host.start_printer(v)) return exit_failed;
+        } else if (s.option == "--save-state") {
+            std::string error;
+            if (!save_snapshot(v, rom_shelf(), tape_file, error)) {
+                report(error);
+                return exit_failed;
+            }
+        } else if (s.option == "--load-state") {
+            std::string error, file;
+            if (!restore_snapshot(v, rom_shelf(), file, error)) {
+                report(error);
+                return exit_usage;
+            }
+            tape_file = file;
         } else if (s.option == "--trace") {
             if (!stop_trace()) {
                 report("cannot finish the earlier trace file");

@@ -1,0 +1,564 @@
+// Snapshot files: the machine written out chunk by chunk, and read back with
+// every field checked before anything in the machine changes (see
+// snapshot.h for the format).
+#include "snapshot.h"
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "cas.h"
+#include "frame.h"
+#include "speaker.h"
+#include "vz.h"
+#include "wav.h"
+
+namespace {
+
+constexpr size_t header_size = 16;
+constexpr size_t crc_size = 4;
+constexpr size_t chunk_header_size = 8;
+constexpr size_t cpu_chunk_size = 30;
+constexpr size_t io_chunk_size = 2 + 2 * vz_key_rows;
+constexpr size_t clock_chunk_size = 21;
+constexpr size_t typing_fixed_size = 23;
+constexpr uint64_t longest_recording = uint64_t{wav_max_rate} * wav_max_seconds;
+// The synthesised stream: leader, sync, type, the name field, the addresses,
+// the data with its checksum, the closing zero.
+constexpr size_t stream_fixed_size = cas_leader_bytes + cas_sync_bytes + 1 + 4 + 1;
+
+constexpr uint8_t tape_heard_end = 0x01;
+constexpr uint8_t tape_recorded = 0x02;
+constexpr uint8_t tape_header_known = 0x04;
+constexpr uint8_t tape_present = 0x08;
+
+using Tag = char[5];
+constexpr Tag tag_rom = "ROM ", tag_cpu = "CPU ", tag_ram = "RAM ", tag_vram = "VRAM", tag_io = "IO  ",
+              tag_clock = "CLK ", tag_typing = "TYPE", tag_tape = "TAPE";
+
+// --- writing -------------------------------------------------------------
+
+class Writer {
+public:
+    std::vector<uint8_t> out;
+
+    void u8(uint8_t v) { out.push_back(v); }
+    void u16(uint16_t v) { put(v, 2); }
+    void u32(uint32_t v) { put(v, 4); }
+    void u64(uint64_t v) { put(v, 8); }
+    void bytes(const void* p, size_t n)
+    {
+        const auto* b = static_cast<const uint8_t*>(p);
+        out.insert(out.end(), b, b + n);
+    }
+    void text(const std::string& s) // a length byte and up to 255 bytes
+    {
+        const size_t n = s.size() < 255 ? s.size() : 255;
+        u8(static_cast<uint8_t>(n));
+        bytes(s.data(), n);
+    }
+    // A chunk: its tag now, its length once end_chunk knows it.
+    void begin_chunk(const Tag& tag)
+    {
+        bytes(tag, 4);
+        length_at_ = out.size();
+        u32(0);
+    }
+    void end_chunk()
+    {
+        const uint64_t n = out.size() - length_at_ - 4;
+        for (int i = 0; i < 4; ++i) out[length_at_ + i] = static_cast<uint8_t>(n >> (8 * i));
+    }
+
+private:
+    void put(uint64_t v, int n)
+    {
+        for (int i = 0; i < n; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    size_t length_at_ = 0;
+};
+
+bool tape_in_play() { return cas_ticks != 0 || emu_load_waiting(); }
+
+// --- reading -------------------------------------------------------------
+
+// Reads the fields of one chunk in order; reading past its end marks the
+// chunk too short.
+class Reader {
+public:
+    Reader(const uint8_t* p, size_t n) : p_(p), n_(n) {}
+
+    bool short_read() const { return short_; }
+    size_t left() const { return n_ - at_; }
+    uint8_t u8() { return static_cast<uint8_t>(get(1)); }
+    uint16_t u16() { return static_cast<uint16_t>(get(2)); }
+    uint32_t u32() { return static_cast<uint32_t>(get(4)); }
+    uint64_t u64() { return get(8); }
+    bool bytes(void* dest, size_t n)
+    {
+        if (!take(n)) return false;
+        std::memcpy(dest, p_ + at_ - n, n);
+        return true;
+    }
+    std::string text()
+    {
+        const size_t n = u8();
+        if (!take(n)) return {};
+        return std::string(reinterpret_cast<const char*>(p_ + at_ - n), n);
+    }
+
+private:
+    bool take(size_t n)
+    {
+        if (short_ || n > n_ - at_) {
+            short_ = true;
+            return false;
+        }
+        at_ += n;
+        return true;
+    }
+    uint64_t get(int n)
+    {
+        if (!take(static_cast<size_t>(n))) return 0;
+        uint64_t v = 0;
+        for (int i = 0; i < n; ++i) v |= uint64_t{p_[at_ - n + i]} << (8 * i);
+        return v;
+    }
+    const uint8_t* p_;
+    size_t n_;
+    size_t at_ = 0;
+    bool short_ = false;
+};
+
+uint32_t le32(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
+
+// A tag as it can be shown: printable characters as they are, others as '?'.
+std::string tag_name(const uint8_t* t)
+{
+    std::string s;
+    for (int i = 0; i < 4; ++i) s += t[i] >= 0x20 && t[i] < 0x7F ? static_cast<char>(t[i]) : '?';
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::string with_commas(uint64_t n)
+{
+    std::string s = std::to_string(n);
+    for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(static_cast<size_t>(i), ",");
+    return s;
+}
+
+std::string wrong_size(const char* chunk, size_t got, size_t want)
+{
+    return std::string("the ") + chunk + " chunk is " + with_commas(got) + " bytes, " +
+           (got < want ? "too short" : "too long") + " (it should be " + with_commas(want) + ")";
+}
+
+bool flag(uint8_t v, bool& out)
+{
+    out = v != 0;
+    return v <= 1;
+}
+
+bool read_rom(Reader& r, Snapshot& s, std::string& error)
+{
+    const uint8_t kind = r.u8();
+    r.bytes(s.rom.sha256.data(), s.rom.sha256.size());
+    s.rom.name = r.text();
+    if (r.short_read()) return error = "the ROM chunk is too short", false;
+    if (r.left() != 0) return error = "the ROM chunk is too long", false;
+    if (kind > 1) return error = "the ROM chunk names an unknown kind of ROM (" + std::to_string(kind) + ")", false;
+    s.rom.built_in = kind == 0;
+    return true;
+}
+
+bool read_cpu(Reader& r, Snapshot& s, std::string& error)
+{
+    if (r.left() != cpu_chunk_size) return error = wrong_size("CPU", r.left(), cpu_chunk_size), false;
+    Z80State& c = s.cpu;
+    for (uint16_t& w : c.regs.word) w = r.u16();
+    for (uint16_t& w : c.alt_regs) w = r.u16();
+    c.pc = r.u16();
+    c.reg_i = r.u8();
+    c.reg_r = r.u8();
+    c.iff1 = r.u8();
+    c.iff2 = r.u8();
+    c.im = r.u8();
+    const uint8_t halted = r.u8();
+    if (c.iff1 > 1 || c.iff2 > 1 || c.im > 2 || halted > 1)
+        return error = "the CPU chunk holds impossible values (interrupt flags, mode or HALT)", false;
+    c.status = halted ? Z80_STATUS_HALTED : 0;
+    return true;
+}
+
+bool read_io(Reader& r, Snapshot& s, std::string& error)
+{
+    if (r.left() != io_chunk_size) return error = wrong_size("IO", r.left(), io_chunk_size), false;
+    s.output_latch = r.u8();
+    s.video_bank = r.u8();
+    r.bytes(s.key_matrix, sizeof s.key_matrix);
+    r.bytes(s.vkey_matrix, sizeof s.vkey_matrix);
+    return true;
+}
+
+bool read_clock(Reader& r, Snapshot& s, std::string& error)
+{
+    if (r.left() != clock_chunk_size) return error = wrong_size("CLK", r.left(), clock_chunk_size), false;
+    s.ticks = r.u64();
+    s.cycles_count = r.u32();
+    const bool open_ok = flag(r.u8(), s.skip_open);
+    s.skip_uncounted = r.u64();
+    if (!open_ok || s.skip_uncounted >= vz_skip_limit_cycles || s.cycles_count > 2 * vz_frame_cycles)
+        return error = "the CLK chunk holds impossible values", false;
+    return true;
+}
+
+bool read_typing(Reader& r, Snapshot& s, std::string& error)
+{
+    TypingState& t = s.typing;
+    t.keydown = r.u8();
+    t.delay = static_cast<int32_t>(r.u32());
+    t.enter_delay = static_cast<int32_t>(r.u32());
+    const bool waiting_ok = flag(r.u8(), t.load_waiting);
+    t.load_waited = r.u32();
+    const bool reset_ok = flag(r.u8(), t.load_reset);
+    const uint32_t pos = r.u32();
+    const uint32_t len = r.u32();
+    if (r.short_read()) return error = wrong_size("TYPE", typing_fixed_size - 1, typing_fixed_size), false;
+    if (r.left() != len) return error = wrong_size("TYPE", typing_fixed_size + r.left(), typing_fixed_size + len), false;
+    if (len >= vz_vkey_text_size) return error = "the TYPE chunk's text is longer than the typing engine holds", false;
+    s.vkey_text.resize(len);
+    r.bytes(s.vkey_text.data(), len);
+    s.vkey_text_pos = static_cast<int32_t>(pos);
+    const bool fits = len == 0 ? pos == 0 : pos < len;
+    if (t.keydown > 1 || t.delay < 0 || t.delay > vkey_hold_slices || t.enter_delay < 0 ||
+        t.enter_delay > vkey_line_wait_slices || !waiting_ok || !reset_ok || t.load_waited > load_prompt_limit_slices ||
+        !fits)
+        return error = "the TYPE chunk holds impossible values", false;
+    return true;
+}
+
+bool read_tape(Reader& r, Snapshot& s, std::string& error)
+{
+    s.cas_ticks = r.u64();
+    s.cas_step = r.u8();
+    const uint8_t flags = r.u8();
+    s.tape_file = r.text();
+    s.cas_heard_end = flags & tape_heard_end;
+    s.cas_recorded = flags & tape_recorded;
+    s.cas_header_known = flags & tape_header_known;
+    s.tape_present = flags & tape_present;
+    const auto too_short = [&] { return error = "the TAPE chunk is too short", false; };
+    const auto impossible = [&] { return error = "the TAPE chunk holds impossible values", false; };
+    if (r.short_read()) return too_short();
+    if (s.cas_step > 100 || (flags & ~0x0F) != 0) return impossible();
+    if (s.tape_present) {
+        s.cas_fn_len = r.u8();
+        s.cas_dat_len = static_cast<int32_t>(r.u32());
+        if (r.short_read()) return too_short();
+        if (s.cas_header_known) {
+            if (s.cas_fn_len < 1 || s.cas_fn_len > static_cast<int32_t>(vz_name_max) || s.cas_dat_len < 2 ||
+                s.cas_dat_len > 0x10001)
+                return impossible();
+            const size_t stream = stream_fixed_size + static_cast<size_t>(s.cas_fn_len) + static_cast<size_t>(s.cas_dat_len);
+            if (stream > sizeof cas_buf) return impossible();
+            s.cas_stream.resize(stream);
+            if (!r.bytes(s.cas_stream.data(), stream)) return too_short();
+        } else if (!s.cas_recorded) {
+            return impossible(); // a synthesised tape always has its header
+        }
+        if (s.cas_recorded) {
+            TapeLevels& rec = s.recording;
+            rec.rate = r.u32();
+            rec.samples = r.u64();
+            s.recording_heard_from = r.u64();
+            if (r.short_read()) return too_short();
+            if (rec.rate == 0 || rec.rate > wav_max_rate || rec.samples == 0 || rec.samples > longest_recording ||
+                s.recording_heard_from > rec.samples)
+                return impossible();
+            const size_t bytes = static_cast<size_t>((rec.samples + 7) / 8);
+            if (r.left() < bytes) return too_short();
+            rec.bits.resize(bytes);
+            r.bytes(rec.bits.data(), bytes);
+        }
+    }
+    if (r.left() != 0) return error = "the TAPE chunk is too long", false;
+    return true;
+}
+
+// What the chunks say together: a tape in play needs its tape, and cannot
+// have started after the clock.
+bool check_whole(const Snapshot& s, std::string& error)
+{
+    if ((s.cas_ticks != 0 || s.typing.load_waiting) && !s.tape_present)
+        return error = "a tape is in play but the snapshot does not hold it", false;
+    if (s.cas_ticks > s.ticks) return error = "the tape started after the machine's clock", false;
+    return true;
+}
+
+} // namespace
+
+SnapshotRom snapshot_rom(const uint8_t* image, bool built_in, const std::string& name)
+{
+    return SnapshotRom{built_in, name, sha256(image, vz_rom_size)};
+}
+
+std::string snapshot_rom_label(const SnapshotRom& rom, bool with_digest)
+{
+    std::string s = rom.built_in ? rom.name : "the ROM file " + (rom.name.empty() ? std::string("(no name)") : rom.name);
+    if (with_digest) {
+        char hex[20];
+        std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x%02x%02x", rom.sha256[0], rom.sha256[1], rom.sha256[2],
+                      rom.sha256[3], rom.sha256[4], rom.sha256[5]);
+        s += std::string(" (SHA-256 ") + hex + "...)";
+    }
+    return s;
+}
+
+std::vector<uint8_t> snapshot_write(const SnapshotRom& rom, const std::string& tape_file)
+{
+    const VzContext& m = vzcontext;
+    Writer w;
+    w.bytes(snapshot_mark, sizeof snapshot_mark);
+    w.u16(snapshot_format_version);
+    w.u16(0);
+    w.u32(0); // the length, once known
+
+    w.begin_chunk(tag_rom);
+    w.u8(rom.built_in ? 0 : 1);
+    w.bytes(rom.sha256.data(), rom.sha256.size());
+    w.text(rom.name);
+    w.end_chunk();
+
+    w.begin_chunk(tag_cpu);
+    for (uint16_t v : m.cpu.regs.word) w.u16(v);
+    for (uint16_t v : m.cpu.alt_regs) w.u16(v);
+    w.u16(m.cpu.pc);
+    w.u8(m.cpu.reg_i);
+    w.u8(m.cpu.reg_r);
+    w.u8(m.cpu.iff1);
+    w.u8(m.cpu.iff2);
+    w.u8(m.cpu.im);
+    w.u8((m.cpu.status & Z80_STATUS_HALTED) ? 1 : 0);
+    w.end_chunk();
+
+    w.begin_chunk(tag_ram);
+    w.bytes(m.memory + snapshot_ram_start, snapshot_ram_size);
+    w.end_chunk();
+
+    w.begin_chunk(tag_vram);
+    w.bytes(m.video_ram, sizeof m.video_ram);
+    w.end_chunk();
+
+    w.begin_chunk(tag_io);
+    w.u8(m.output_latch);
+    w.u8(m.video_bank);
+    w.bytes(m.key_matrix, sizeof m.key_matrix);
+    w.bytes(m.vkey_matrix, sizeof m.vkey_matrix);
+    w.end_chunk();
+
+    w.begin_chunk(tag_clock);
+    w.u64(ticks);
+    w.u32(cycles_count);
+    w.u8(skip_cycles ? 1 : 0);
+    w.u64(skip_uncounted);
+    w.end_chunk();
+
+    const TypingState t = emu_typing_state();
+    w.begin_chunk(tag_typing);
+    w.u8(static_cast<uint8_t>(t.keydown));
+    w.u32(static_cast<uint32_t>(t.delay));
+    w.u32(static_cast<uint32_t>(t.enter_delay));
+    w.u8(t.load_waiting ? 1 : 0);
+    w.u32(t.load_waited);
+    w.u8(t.load_reset ? 1 : 0);
+    w.u32(static_cast<uint32_t>(m.vkey_text_pos));
+    w.u32(static_cast<uint32_t>(m.vkey_text_len));
+    w.bytes(m.vkey_text, static_cast<size_t>(m.vkey_text_len));
+    w.end_chunk();
+
+    const bool present = tape_in_play();
+    w.begin_chunk(tag_tape);
+    w.u64(cas_ticks);
+    w.u8(static_cast<uint8_t>(cas_step));
+    w.u8(static_cast<uint8_t>((cas_heard_end ? tape_heard_end : 0) | (cas_recorded ? tape_recorded : 0) |
+                              (cas_header_known ? tape_header_known : 0) | (present ? tape_present : 0)));
+    w.text(tape_file);
+    if (present) {
+        w.u8(static_cast<uint8_t>(cas_fn_len));
+        w.u32(static_cast<uint32_t>(cas_dat_len));
+        if (cas_header_known)
+            w.bytes(cas_buf, stream_fixed_size + static_cast<size_t>(cas_fn_len) + static_cast<size_t>(cas_dat_len));
+        if (cas_recorded) {
+            const TapeLevels& rec = cas_recording();
+            w.u32(rec.rate);
+            w.u64(rec.samples);
+            w.u64(cas_recording_heard_from());
+            w.bytes(rec.bits.data(), static_cast<size_t>((rec.samples + 7) / 8));
+        }
+    }
+    w.end_chunk();
+
+    const uint32_t total = static_cast<uint32_t>(w.out.size() + crc_size);
+    for (int i = 0; i < 4; ++i) w.out[12 + i] = static_cast<uint8_t>(total >> (8 * i));
+    w.u32(crc32(w.out.data(), w.out.size()));
+    return std::move(w.out);
+}
+
+bool snapshot_read(const uint8_t* data, size_t size, Snapshot& s, std::string& error)
+{
+    if (size < sizeof snapshot_mark) {
+        if (size > 0 && std::memcmp(data, snapshot_mark, size) == 0)
+            return error = "cut short: " + std::to_string(size) + " bytes, less than a snapshot's header", false;
+        return error = "not a Tallix snapshot (it does not start with a snapshot's mark)", false;
+    }
+    if (std::memcmp(data, snapshot_mark, sizeof snapshot_mark) != 0)
+        return error = "not a Tallix snapshot (it does not start with a snapshot's mark)", false;
+    if (size < header_size + crc_size)
+        return error = "cut short: " + std::to_string(size) + " bytes, less than a snapshot's header", false;
+    const unsigned version = data[8] | data[9] << 8;
+    if (version > snapshot_format_version)
+        return error = "made by a newer Tallix (snapshot format " + std::to_string(version) +
+                       "; this one reads format " + std::to_string(snapshot_format_version) + ")",
+               false;
+    if (version == 0) return error = "not a Tallix snapshot (format version 0)", false;
+    const uint32_t length = le32(data + 12);
+    if (size < length)
+        return error = "cut short: " + with_commas(size) + " of its " + with_commas(length) + " bytes", false;
+    if (size > length)
+        return error = with_commas(size - length) + " bytes longer than it says it is (" + with_commas(length) + ")",
+               false;
+    const uint32_t stored = le32(data + size - crc_size);
+    const uint32_t computed = crc32(data, size - crc_size);
+    if (stored != computed) {
+        char text[96];
+        std::snprintf(text, sizeof text, "damaged: its CRC-32 is %08x, it should be %08x", stored, computed);
+        return error = text, false;
+    }
+
+    // The chunks, each known one once; unknown ones are skipped.
+    const Tag* const required[] = {&tag_rom, &tag_cpu, &tag_ram, &tag_vram, &tag_io, &tag_clock, &tag_typing, &tag_tape};
+    bool seen[std::size(required)] = {};
+    size_t at = header_size;
+    const size_t end = size - crc_size;
+    while (at < end) {
+        if (end - at < chunk_header_size)
+            return error = "a chunk's header at byte " + with_commas(at) + " is cut off by the end", false;
+        const uint8_t* tag = data + at;
+        const uint32_t n = le32(data + at + 4);
+        at += chunk_header_size;
+        if (n > end - at)
+            return error = "the " + tag_name(tag) + " chunk is " + with_commas(n) + " bytes, too long: only " +
+                           with_commas(end - at) + " are left in the file",
+                   false;
+        Reader r(data + at, n);
+        size_t which = std::size(required);
+        for (size_t i = 0; i < std::size(required); ++i)
+            if (std::memcmp(tag, *required[i], 4) == 0) which = i;
+        at += n;
+        if (which == std::size(required)) continue;
+        if (seen[which]) return error = "the " + tag_name(tag) + " chunk appears twice", false;
+        seen[which] = true;
+        bool ok = true;
+        switch (which) {
+        case 0: ok = read_rom(r, s, error); break;
+        case 1: ok = read_cpu(r, s, error); break;
+        case 2:
+            if (n != snapshot_ram_size)
+                return error = "the RAM chunk holds " + with_commas(n) + " bytes; the machine has " +
+                               with_commas(snapshot_ram_size) + " bytes of RAM",
+                       false;
+            r.bytes(s.ram, n);
+            break;
+        case 3:
+            if (n != vz_video_ram_size)
+                return error = "the VRAM chunk holds " + with_commas(n) + " bytes; the machine has " +
+                               with_commas(vz_video_ram_size) + " bytes of video memory",
+                       false;
+            r.bytes(s.video_ram, n);
+            break;
+        case 4: ok = read_io(r, s, error); break;
+        case 5: ok = read_clock(r, s, error); break;
+        case 6: ok = read_typing(r, s, error); break;
+        case 7: ok = read_tape(r, s, error); break;
+        }
+        if (!ok) return false;
+    }
+    for (size_t i = 0; i < std::size(required); ++i)
+        if (!seen[i]) return error = "it has no " + tag_name(reinterpret_cast<const uint8_t*>(*required[i])) + " chunk", false;
+    return check_whole(s, error);
+}
+
+int snapshot_choose_rom(const Snapshot& s, const SnapshotRom* have, size_t count, std::string& error)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (have[i].sha256 == s.rom.sha256) return static_cast<int>(i);
+    if (s.rom.built_in) {
+        for (size_t i = 0; i < count; ++i)
+            if (have[i].built_in && have[i].name == s.rom.name) {
+                error = "taken with another build of " + s.rom.name + ", whose ROM differs from this program's";
+                return -1;
+            }
+        error = "taken with " + s.rom.name + ", which this program does not have";
+        return -1;
+    }
+    error = "taken with " + snapshot_rom_label(s.rom, true) + ": start Tallix with that ROM (--rom FILE)";
+    return -1;
+}
+
+void snapshot_apply(const Snapshot& s, const uint8_t* rom_image)
+{
+    VzContext& m = vzcontext;
+    std::memcpy(m.memory, rom_image, vz_rom_size);
+    std::memset(m.memory + vz_rom_size, vz_fill, snapshot_ram_start - vz_rom_size);
+    std::memcpy(m.memory + snapshot_ram_start, s.ram, snapshot_ram_size);
+    std::memcpy(m.video_ram, s.video_ram, sizeof m.video_ram);
+    m.output_latch = s.output_latch;
+    m.video_bank = s.video_bank;
+    std::memcpy(m.key_matrix, s.key_matrix, sizeof m.key_matrix);
+    std::memcpy(m.vkey_matrix, s.vkey_matrix, sizeof m.vkey_matrix);
+
+    // The registers; the core's register views stay as they are.
+    m.cpu.status = s.cpu.status;
+    std::memcpy(&m.cpu.regs, &s.cpu.regs, sizeof m.cpu.regs);
+    std::memcpy(m.cpu.alt_regs, s.cpu.alt_regs, sizeof m.cpu.alt_regs);
+    m.cpu.pc = s.cpu.pc;
+    m.cpu.reg_r = s.cpu.reg_r;
+    m.cpu.reg_i = s.cpu.reg_i;
+    m.cpu.iff1 = s.cpu.iff1;
+    m.cpu.iff2 = s.cpu.iff2;
+    m.cpu.im = s.cpu.im;
+
+    ticks = s.ticks;
+    cycles_count = s.cycles_count;
+    skip_cycles = s.skip_open ? 1 : 0;
+    skip_uncounted = s.skip_uncounted;
+
+    std::memset(m.vkey_text, 0, sizeof m.vkey_text);
+    std::memcpy(m.vkey_text, s.vkey_text.data(), s.vkey_text.size());
+    m.vkey_text_len = static_cast<int32_t>(s.vkey_text.size());
+    m.vkey_text_pos = s.vkey_text_pos;
+    emu_set_typing_state(s.typing);
+
+    cas_ticks = s.cas_ticks;
+    cas_step = s.cas_step;
+    cas_heard_end = s.cas_heard_end;
+    if (s.tape_present) {
+        std::memset(cas_buf, 0, sizeof cas_buf);
+        std::memcpy(cas_buf, s.cas_stream.data(), s.cas_stream.size());
+        cas_fn_len = s.cas_fn_len;
+        cas_dat_len = s.cas_dat_len;
+        cas_recorded = s.cas_recorded;
+        cas_header_known = s.cas_header_known;
+        cas_restore_recording(TapeLevels(s.recording), s.recording_heard_from);
+    } else {
+        cas_recorded = false;
+        cas_header_known = false;
+        cas_restore_recording(TapeLevels{}, 0);
+    }
+
+    // The speaker stands where the latch puts it; sound made from here on
+    // follows the restored clock.
+    speaker_level = speaker_level_of(m.output_latch);
+    if (speaker_running()) speaker_start(ticks);
+}

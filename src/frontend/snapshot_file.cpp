@@ -1,0 +1,143 @@
+// Snapshot files: reading them whole (bounded), restoring them under the
+// right ROM, writing them safely, and finding them in the current folder.
+#include "snapshot_file.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "host_files.h"
+#include "rom_prompt.h"
+#include "tallix_rom.h"
+#include "typing.h"
+#include "user_message.h"
+
+namespace {
+
+constexpr int most_numbered_snapshots = 9999;
+
+bool ends_with_vzs(const std::string& name)
+{
+    if (name.size() < 4) return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".vzs";
+}
+
+} // namespace
+
+RomShelf::RomShelf()
+{
+    roms_.push_back({tallix_rom_2_1, snapshot_rom(tallix_rom_2_1, true, "Tallix BASIC 2.1")});
+    roms_.push_back({tallix_rom_2_1_fast, snapshot_rom(tallix_rom_2_1_fast, true, "Tallix BASIC 2.1 fast")});
+}
+
+void RomShelf::add_user_rom(const uint8_t* image, const std::string& file_name)
+{
+    const Rom rom{image, snapshot_rom(image, false, base_name(file_name))};
+    if (roms_.size() > 2) roms_[2] = rom;
+    else roms_.push_back(rom);
+}
+
+void RomShelf::use(const uint8_t* image)
+{
+    for (size_t i = 0; i < roms_.size(); ++i)
+        if (roms_[i].image == image) in_use_ = i;
+}
+
+bool file_is_snapshot(const char* path)
+{
+    if (ends_with_vzs(path)) return true;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return false;
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    uint8_t mark[sizeof snapshot_mark] = {};
+    const bool marked =
+        std::fread(mark, 1, sizeof mark, f) == sizeof mark && std::memcmp(mark, snapshot_mark, sizeof mark) == 0;
+    std::fclose(f);
+    return marked;
+}
+
+bool save_snapshot(const char* path, const RomShelf& roms, const std::string& tape_file, std::string& error)
+{
+    const std::vector<uint8_t> bytes = snapshot_write(roms.identity(), tape_file);
+    return write_file_replacing(path, bytes.data(), bytes.size(), error);
+}
+
+bool restore_snapshot(const char* path, RomShelf& roms, std::string& tape_file, std::string& error)
+{
+    const std::string prefix = std::string(path) + ": not restored: ";
+    std::vector<uint8_t> bytes(snapshot_max_size);
+    size_t size = 0;
+    const ReadResult r = read_file_into(path, bytes.data(), bytes.size(), size);
+    if (r == ReadResult::too_large) {
+        error = prefix + "larger than any snapshot";
+        return false;
+    }
+    if (r != ReadResult::ok) {
+        error = read_failure_message(path, r);
+        return false;
+    }
+    auto s = std::make_unique<Snapshot>();
+    std::string why;
+    if (!snapshot_read(bytes.data(), size, *s, why)) {
+        error = prefix + why;
+        return false;
+    }
+    std::vector<SnapshotRom> have;
+    for (const RomShelf::Rom& rom : roms.roms_) have.push_back(rom.id);
+    const int pick = snapshot_choose_rom(*s, have.data(), have.size(), why);
+    if (pick < 0) {
+        error = prefix + why;
+        return false;
+    }
+    const uint8_t* image = roms.roms_[static_cast<size_t>(pick)].image;
+    roms.use(image);
+    snapshot_apply(*s, image);
+    emu_set_command_prompt(rom_command_prompt(image));
+    tape_file = s->tape_file;
+    return true;
+}
+
+std::string snapshot_stem(const std::string& program)
+{
+    std::string stem;
+    for (char c : program) {
+        const auto u = static_cast<unsigned char>(c);
+        stem += std::isalnum(u) || c == '-' || c == '_' ? c : '_';
+    }
+    return stem.empty() ? "TALLIX" : stem;
+}
+
+std::string next_snapshot_name(const std::string& stem)
+{
+    std::error_code ec;
+    for (int i = 1; i <= most_numbered_snapshots; ++i) {
+        std::string name = stem + "-" + std::to_string(i) + ".vzs";
+        if (!std::filesystem::exists(name, ec) && !ec) return name;
+    }
+    return {};
+}
+
+std::string newest_snapshot_in_folder()
+{
+    std::error_code ec;
+    std::string newest;
+    std::filesystem::file_time_type newest_time{};
+    for (std::filesystem::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!ends_with_vzs(name) || !it->is_regular_file(ec)) continue;
+        const auto t = it->last_write_time(ec);
+        if (ec) continue;
+        // Two written in the same instant: the later name in order.
+        if (newest.empty() || t > newest_time || (t == newest_time && name > newest)) {
+            newest = name;
+            newest_time = t;
+        }
+    }
+    return newest;
+}
