@@ -381,8 +381,11 @@ std::vector<uint8_t> snapshot_write(const SnapshotRom& rom, const std::string& t
     w.begin_chunk(tag_tape);
     w.u64(cas_ticks);
     w.u8(static_cast<uint8_t>(cas_step));
-    w.u8(static_cast<uint8_t>((cas_heard_end ? tape_heard_end : 0) | (cas_recorded ? tape_recorded : 0) |
-                              (cas_header_known ? tape_header_known : 0) | (present ? tape_present : 0)));
+    // What kind of tape it is matters only while it is in play.
+    uint8_t flags = cas_heard_end ? tape_heard_end : 0;
+    if (present)
+        flags |= tape_present | (cas_recorded ? tape_recorded : 0) | (cas_header_known ? tape_header_known : 0);
+    w.u8(flags);
     w.text(tape_file);
     if (present) {
         w.u8(static_cast<uint8_t>(cas_fn_len));
