@@ -2,7 +2,7 @@
 // directory, is handed every kind of file a user can get wrong (empty, a
 // directory, one byte too large, a cut header, a wrong magic, a program past
 // the top of memory, unreadable, a ROM of the wrong size, broken WAV
-// recordings) and saves that
+// recordings, damaged snapshots or one of another ROM) and saves that
 // cannot be written (a read-only directory, a full disk, all numbered names
 // taken). Each must give exactly one line on standard error, change no file
 // that was there, and never crash or trip a sanitizer.
@@ -19,6 +19,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "checksum.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -99,6 +101,12 @@ std::string slurp(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+Bytes slurp_bytes(const fs::path& p)
+{
+    const std::string s = slurp(p);
+    return Bytes(s.begin(), s.end());
 }
 
 // Every regular file under `root` with its contents (unreadable ones as a
@@ -234,6 +242,23 @@ TEST_F(BadInputTest, BadFilesAreRefusedWithOneLine)
         std::cout << "[ SKIPPED  ] unreadable files: running as root, where chmod 000 does not stop reading\n";
 
     const std::string rom = (root / "idle.rom").string();
+    // Snapshots: a good one taken here, then cut, damaged, from a newer
+    // version, and one taken with another ROM.
+    ASSERT_EQ(0, run(work, {"--rom", rom, "--frames", "2", "--save-state", "good.vzs"})) << err;
+    const Bytes good = slurp_bytes(work / "good.vzs");
+    fs::remove(work / "good.vzs");
+    ASSERT_GT(good.size(), 40000u);
+    put(work / "cut.vzs", Bytes(good.begin(), good.begin() + 30000));
+    Bytes damaged = good;
+    damaged[30000] ^= 0x40;
+    put(work / "damaged.vzs", damaged);
+    Bytes newer = good;
+    newer[8] = 2;
+    const uint32_t crc = crc32(newer.data(), newer.size() - 4);
+    for (int i = 0; i < 4; ++i) newer[newer.size() - 4 + i] = uint8_t(crc >> (8 * i));
+    put(work / "newer.vzs", newer);
+    put(work / "program.vzs", vz_file(0x7AE9, 3));
+    put(work / "other-rom.vzs", good);
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -262,6 +287,18 @@ TEST_F(BadInputTest, BadFilesAreRefusedWithOneLine)
         {"directory as ROM", {"--rom", "folder"}, "folder: it is a directory", false},
         {"missing ROM", {"--rom", "nothing.rom"}, "nothing.rom: cannot open it", false},
         {"unreadable ROM", {"--rom", "unreadable.rom"}, "unreadable.rom: cannot open it", true},
+        {"snapshot cut short", {"--load-state", "cut.vzs"}, "cut.vzs: not restored: cut short: 30,000 of its", false},
+        {"damaged snapshot", {"--load-state", "damaged.vzs"}, "damaged.vzs: not restored: damaged: its CRC-32 is",
+         false},
+        {"snapshot from a newer version", {"--load-state", "newer.vzs"},
+         "newer.vzs: not restored: made by a newer Tallix (snapshot format 2", false},
+        {"program as snapshot", {"--load-state", "program.vzs"},
+         "program.vzs: not restored: not a Tallix snapshot", false},
+        {"empty snapshot", {"--load-state", "empty"}, "empty: not restored: not a Tallix snapshot", false},
+        {"directory as snapshot", {"--load-state", "folder"}, "folder: it is a directory", false},
+        {"missing snapshot", {"--load-state", "nothing.vzs"}, "nothing.vzs: cannot open it", false},
+        {"snapshot of another ROM", {"--load-state", "other-rom.vzs"},
+         "other-rom.vzs: not restored: taken with the ROM file idle.rom (SHA-256 ", false},
     };
     const auto before = snapshot(root);
     for (const Case& c : cases) {
@@ -322,9 +359,17 @@ TEST_F(BadInputTest, SavesThatCannotBeWrittenLoseNothing)
     fs::create_directory(full);
     if (mount_tmpfs(full, "size=64k")) {
         put(full / "HI.VZ", {'o', 'l', 'd'});
+        put(full / "S.vzs", {'o', 'l', 'd'});
         fill_up(full);
         check(full, {"save onto a full disk", "HI", "cannot write HI.VZ: No space left on device"});
         EXPECT_EQ("old", slurp(full / "HI.VZ"));
+        // A snapshot onto the full disk, over an earlier one: refused, the
+        // earlier one intact, status 1.
+        const auto before = snapshot(root);
+        EXPECT_EQ(1, run(full, {"--rom", (root / "idle.rom").string(), "--frames", "3", "--save-state", "S.vzs"}));
+        expect_one_line("cannot write S.vzs", "snapshot onto a full disk");
+        EXPECT_EQ(before, snapshot(root));
+        EXPECT_EQ("old", slurp(full / "S.vzs"));
     } else {
         std::cout << "[ SKIPPED  ] full disk: mounting a small tmpfs needs root\n";
     }
