@@ -319,6 +319,9 @@ std::vector<uint8_t> snapshot_write(const SnapshotRom& rom, const std::string& t
 {
     const VzContext& m = vzcontext;
     Writer w;
+    // The machine's chunks take about 43 KB; a tape in play adds its own.
+    w.out.reserve(snapshot_ram_size + sizeof m.video_ram + static_cast<size_t>(m.vkey_text_len) + 1024 +
+                  (tape_in_play() ? sizeof cas_buf + cas_recording().bits.size() : 0));
     w.bytes(snapshot_mark, sizeof snapshot_mark);
     w.u16(snapshot_format_version);
     w.u16(0);

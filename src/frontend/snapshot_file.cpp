@@ -71,9 +71,11 @@ bool save_snapshot(const char* path, const RomShelf& roms, const std::string& ta
 bool restore_snapshot(const char* path, RomShelf& roms, std::string& tape_file, std::string& error)
 {
     const std::string prefix = std::string(path) + ": not restored: ";
-    std::vector<uint8_t> bytes(snapshot_max_size);
+    // Room for the largest snapshot, left unfilled: only what the file
+    // holds is ever touched.
+    const std::unique_ptr<uint8_t[]> bytes(new uint8_t[snapshot_max_size]);
     size_t size = 0;
-    const ReadResult r = read_file_into(path, bytes.data(), bytes.size(), size);
+    const ReadResult r = read_file_into(path, bytes.get(), snapshot_max_size, size);
     if (r == ReadResult::too_large) {
         error = prefix + "larger than any snapshot";
         return false;
@@ -84,7 +86,7 @@ bool restore_snapshot(const char* path, RomShelf& roms, std::string& tape_file, 
     }
     auto s = std::make_unique<Snapshot>();
     std::string why;
-    if (!snapshot_read(bytes.data(), size, *s, why)) {
+    if (!snapshot_read(bytes.get(), size, *s, why)) {
         error = prefix + why;
         return false;
     }
