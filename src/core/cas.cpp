@@ -142,17 +142,24 @@ void cas_restore_recording(TapeLevels&& levels, uint64_t heard_from)
     recording_heard_from = heard_from;
 }
 
-void cas_title(char* out, size_t size, const char* file_name)
+void cas_program_name(char* out)
 {
-    // The program's name as the tape has it (the machine's characters are
-    // ASCII; anything else shows as '?'), or the file's when it has none.
-    char name[vz_name_max + 1] = "";
+    // The machine's characters are ASCII; anything else shows as '?'.
+    int n = 0;
     if (cas_header_known) {
-        for (int i = 0; i < cas_fn_len && i < static_cast<int>(vz_name_max) && cas_buf[name_offset + i]; ++i) {
-            const uint8_t c = cas_buf[name_offset + i];
-            name[i] = c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+        for (; n < cas_fn_len && n < static_cast<int>(vz_name_max) && cas_buf[name_offset + n]; ++n) {
+            const uint8_t c = cas_buf[name_offset + n];
+            out[n] = c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
         }
     }
+    out[n] = '\0';
+}
+
+void cas_title(char* out, size_t size, const char* file_name)
+{
+    // The program's name as the tape has it, or the file's when it has none.
+    char name[vz_name_max + 1];
+    cas_program_name(name);
     const char* shown = name[0] ? name : (file_name ? file_name : "");
     if (!cas_header_known) {
         if (cas_step == 100)

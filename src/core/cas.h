@@ -80,3 +80,8 @@ void cas_restore_recording(TapeLevels&& levels, uint64_t heard_from);
 // the tape has ended (cas_step 100) its addresses instead
 // ("Tallix — HELLO (BASIC, 7AE9–7B09)").
 void cas_title(char* out, size_t size, const char* file_name);
+
+// The program's name as the tape's header gives it (characters outside
+// printable ASCII as '?'); empty when no header is known or it has no name.
+// `out` holds at least vz_name_max + 1 bytes.
+void cas_program_name(char* out);

@@ -32,6 +32,7 @@
 #include "natural_keys.h"
 #include "overlay.h"
 #include "rom_prompt.h"
+#include "snapshot_file.h"
 #include "tallix_rom.h"
 #include "typing.h"
 #include "user_message.h"
@@ -70,13 +71,15 @@ constexpr int max_zoom = 4;
 
 const char usage_text[] =
     "usage: tallix [--rom FILE | --basic-speed machine|fast] [--keys positional|natural]\n"
-    "              [--turbo] [--stretch] [FILE.VZ | FILE.wav]\n"
+    "              [--turbo] [--stretch] [FILE.VZ | FILE.wav | FILE.vzs]\n"
     "       tallix --headless [step...]   (see tallix --headless --help)\n"
     "       tallix --convert IN OUT       (see tallix --convert --help)\n"
     "Runs the VZ computer in a window. FILE.VZ (or the tape recording FILE.wav)\n"
     "is loaded through the cassette once the machine has started, as if dropped\n"
-    "onto the window.\n"
+    "onto the window. A snapshot FILE.vzs (saved with F2) starts the machine\n"
+    "where the snapshot left it.\n"
     "  --rom FILE   use this 16,384-byte BASIC ROM image instead of the built-in one\n"
+    "               (snapshots taken with it restore only when it is given)\n"
     "  --basic-speed machine  (the default) the built-in BASIC runs programs as fast\n"
     "               as the machine's own BASIC did, as the programs expect\n"
     "  --basic-speed fast     the built-in BASIC without holding back: programs\n"
@@ -91,9 +94,11 @@ const char usage_text[] =
     "               the picture keeps its 4:3 shape, with black bars)\n"
     "  --help       show this text\n"
     "  --version    show the version\n"
-    "Keys: F1 help (any key closes it), F4 sound on/off (Shift+F4 louder, Ctrl+F4\n"
+    "Keys: F1 help (any key closes it), F2 save a snapshot (NAME-1.vzs, NAME-2.vzs,\n"
+    "... in the current folder), F3 restore the last one saved (Shift+F3 the newest\n"
+    ".vzs in the current folder), F4 sound on/off (Shift+F4 louder, Ctrl+F4\n"
     "softer), F7 full screen (Shift+F7 larger, Ctrl+F7 smaller), F11 pause,\n"
-    "Ctrl+F12 reset.\n"
+    "Ctrl+F12 reset. Dropping a .vzs file on the window restores it.\n"
     "Escape is BREAK; it also stops a paste being typed.\n"
     "Mouse: left button is the light pen, right button pastes the clipboard.\n"
     "Joystick 1: arrow keys, Tab to fire, \\ (or the key left of Return) the second\n"
@@ -106,6 +111,27 @@ const char usage_text[] =
     "and its state (frames, pause, zoom, sound, title, message) to FILE every frame.\n";
 
 void report(const std::string& text) { report_line(text); }
+
+// A file name as the band shows it: the machine has no lower case.
+std::string capitals(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// What a loaded program is called: the name its tape's header gives, else
+// its file's name without the extension.
+std::string tape_program_name(const std::string& file_name)
+{
+    char name[vz_name_max + 1];
+    cas_program_name(name);
+    if (name[0]) return name;
+    std::string stem = base_name(file_name);
+    const size_t dot = stem.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) stem.erase(dot);
+    return stem;
+}
 
 struct SdlDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
@@ -130,7 +156,9 @@ char paste_buffer[vz_vkey_text_size];
 
 struct Options {
     const uint8_t* rom = tallix_rom_2_1;
+    std::string rom_path;     // the user's ROM file (--rom), empty when none
     std::string program_path; // empty when none
+    bool snapshot = false;    // program_path is a snapshot to start from
     bool turbo = false;
     bool natural_keys = false; // --keys natural
     bool stretch = false;
@@ -160,6 +188,7 @@ int parse_command_line(int argc, char** argv, Options& o)
                 return exit_usage;
             }
             o.rom = rom_file_image;
+            o.rom_path = argv[i];
             continue;
         }
         if (a == "--basic-speed") {
@@ -202,6 +231,11 @@ int parse_command_line(int argc, char** argv, Options& o)
     }
     if (!o.program_path.empty()) {
         const char* path = o.program_path.c_str();
+        // A snapshot is checked and restored once the ROMs are known.
+        if (file_is_snapshot(path)) {
+            o.snapshot = true;
+            return -1;
+        }
         if (file_is_recording(path)) {
             std::string error;
             if (!read_recording_file(path, program_recording, error)) {
@@ -267,9 +301,12 @@ public:
         set_band_sink([this](const std::string& text) { show(text); });
     }
 
-    // Runs the machine until the window is closed. `program_path` names a
-    // program to load once the ROM has booted (empty for none).
-    int run(const uint8_t* rom, const std::string& program_path);
+    // Runs the machine until the window is closed, on the shelf's ROM in
+    // use. `program_path` names a program to load once the ROM has booted
+    // (empty for none); or, with `restored_tape`, the snapshot the machine
+    // was restored from before the window opened, and the file its tape
+    // came from.
+    int run(RomShelf& roms, const std::string& program_path, const std::string* restored_tape);
 
     // Fast-forward by host time (about 15 ms a frame) instead of ten slices.
     void set_turbo(bool on) { turbo_ = on; }
@@ -314,6 +351,11 @@ private:
     void drop(const char* path);
     void load(const char* what, const uint8_t* bytes, size_t size, LoadStart start);
     void loading(const std::string& path, LoadStart start);
+    void save_snapshot_key();
+    void restore_last_snapshot();
+    void restore_newest_snapshot();
+    void restore(const std::string& path);
+    void restored(const std::string& path, const std::string& tape_file);
     void update_title();
     void set_title(const char* text);
     void show(const std::string& text);
@@ -343,6 +385,13 @@ private:
     uint32_t commands_ = 0; // function-key presses handled, for the status file
     bool program_pending_ = false;
     std::string program_path_;
+
+    // The ROMs snapshots can be restored under, and the one in use.
+    RomShelf* roms_ = nullptr;
+    // Snapshots are named after the program last loaded ("" for none), and
+    // F3 brings back the last one saved (its full path; "" for none yet).
+    std::string program_name_;
+    std::string last_snapshot_;
 
     uint8_t frame_[vz_frame_bytes] = {};
     uint8_t shown_[vz_frame_bytes] = {}; // the frame on show
@@ -376,15 +425,22 @@ private:
     NaturalKeys natural_{report};
 };
 
-int App::run(const uint8_t* rom, const std::string& program_path)
+int App::run(RomShelf& roms, const std::string& program_path, const std::string* restored_tape)
 {
+    roms_ = &roms;
     emu_set_host(&host_);
-    emu_init(fontrom.data(), rom);
-    emu_set_command_prompt(rom_command_prompt(rom));
-    skip_cycles = 0;
-    emu_vkey_cancel();
-    program_path_ = program_path;
-    program_pending_ = !program_path.empty();
+    if (restored_tape) {
+        // The machine already stands where the snapshot left it.
+        restored(program_path, *restored_tape);
+    } else {
+        const uint8_t* rom = roms.in_use();
+        emu_init(fontrom.data(), rom);
+        emu_set_command_prompt(rom_command_prompt(rom));
+        skip_cycles = 0;
+        emu_vkey_cancel();
+        program_path_ = program_path;
+        program_pending_ = !program_path.empty();
+    }
     volume = audio_start_volume;
     time_base_ = SDL_GetTicks64();
     frame_no_ = 1;
@@ -581,10 +637,19 @@ void App::key_down(const SDL_Keysym& k)
     const bool ctrl = k.mod & KMOD_CTRL;
     const bool shift = k.mod & KMOD_SHIFT;
     const SDL_Keycode sym = k.sym;
-    if (sym == SDLK_F1 || sym == SDLK_F4 || sym == SDLK_F7 || sym == SDLK_F11 || sym == SDLK_F12) ++commands_;
+    if (sym == SDLK_F1 || sym == SDLK_F2 || sym == SDLK_F3 || sym == SDLK_F4 || sym == SDLK_F7 || sym == SDLK_F11 ||
+        sym == SDLK_F12)
+        ++commands_;
     switch (sym) {
     case SDLK_F1:
         open_help();
+        break;
+    case SDLK_F2:
+        save_snapshot_key();
+        break;
+    case SDLK_F3:
+        if (shift) restore_newest_snapshot();
+        else restore_last_snapshot();
         break;
     case SDLK_F4:
         volume_keys(ctrl, shift);
@@ -788,6 +853,10 @@ void App::paste()
 void App::drop(const char* path)
 {
     const std::string name = base_name(path);
+    if (file_is_snapshot(path)) {
+        restore(path);
+        return;
+    }
     if (file_is_recording(path)) {
         RecordingFile rec;
         std::string error;
@@ -839,6 +908,7 @@ void App::loading(const std::string& path, LoadStart start)
 {
     load_file_ = base_name(path);
     load_active_ = true;
+    program_name_ = tape_program_name(load_file_);
     if (start == LoadStart::reset_if_busy && emu_load_reset_machine())
         user_message("RESET TO LOAD " + load_file_,
                      path + ": the machine was not waiting for a command: reset it to type CLOAD");
@@ -846,6 +916,91 @@ void App::loading(const std::string& path, LoadStart start)
     char title[1024];
     cas_title(title, sizeof title, load_file_.c_str());
     set_title(title);
+}
+
+// F2: the machine saved as the first free NAME-N.vzs in the current folder.
+void App::save_snapshot_key()
+{
+    const std::string folder = current_folder();
+    const std::string stem = snapshot_stem(program_name_);
+    const std::string name = next_snapshot_name(stem);
+    if (name.empty()) {
+        user_message("NO SNAPSHOT SAVED: NO FREE NAME", "no snapshot saved: " + stem + "-1.vzs to " + stem +
+                                                            "-9999.vzs are all taken in " + folder);
+        return;
+    }
+    std::string error;
+    if (!save_snapshot(name.c_str(), *roms_, load_file_, error)) {
+        // The reason follows "cannot write NAME: ".
+        const std::string prefix = "cannot write " + name + ": ";
+        const std::string reason = error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
+        user_message("CANNOT SAVE " + capitals(name) + ": " + reason, error);
+        return;
+    }
+    last_snapshot_ = folder + "/" + name;
+    user_message("SNAPSHOT " + capitals(name) + " SAVED", "SNAPSHOT " + name + " SAVED in " + folder);
+}
+
+// F3: the snapshot F2 saved last in this run.
+void App::restore_last_snapshot()
+{
+    if (last_snapshot_.empty()) {
+        user_message("NO SNAPSHOT SAVED YET: F2 SAVES ONE", "F3: no snapshot saved yet (F2 saves one)");
+        return;
+    }
+    restore(last_snapshot_);
+}
+
+// Shift+F3: the snapshot written last in the current folder, by whatever.
+void App::restore_newest_snapshot()
+{
+    const std::string name = newest_snapshot_in_folder();
+    if (name.empty()) {
+        user_message("NO SNAPSHOT IN THIS FOLDER", "Shift+F3: no .vzs snapshot in " + current_folder());
+        return;
+    }
+    restore(current_folder() + "/" + name);
+}
+
+// A snapshot that cannot be restored (unreadable, damaged, taken with a ROM
+// this program does not have) changes nothing but the message.
+void App::restore(const std::string& path)
+{
+    uint8_t held[vz_key_rows];
+    std::memcpy(held, vzcontext.key_matrix, sizeof held);
+    std::string tape_file, error;
+    if (!restore_snapshot(path.c_str(), *roms_, tape_file, error)) {
+        user_message("NOT RESTORED: " + capitals(base_name(path)), error);
+        return;
+    }
+    // The machine sees the keys and sticks the host holds now: a key held
+    // when the snapshot was taken would otherwise stay down with nobody
+    // holding it. Natural typing's keys typed ahead belong to the machine as
+    // it was: they are dropped, and the key it held is let go.
+    natural_.cancel(held);
+    std::memcpy(vzcontext.key_matrix, held, sizeof held);
+    // A program named on the command line waiting for the boot is not
+    // loaded into the restored machine.
+    program_pending_ = false;
+    set_paused(false);
+    restored(path, tape_file);
+}
+
+// The window follows a restored machine: the title names a tape still in
+// play, and snapshots saved from here on are named after its program.
+void App::restored(const std::string& path, const std::string& tape_file)
+{
+    load_file_ = tape_file;
+    load_active_ = cas_ticks != 0 || emu_load_waiting();
+    if (load_active_) {
+        char title[1024];
+        cas_title(title, sizeof title, load_file_.c_str());
+        set_title(title);
+    } else {
+        set_title("Tallix");
+    }
+    program_name_ = tape_file.empty() ? std::string() : tape_program_name(tape_file);
+    user_message("RESTORED " + capitals(base_name(path)), "RESTORED " + path);
 }
 
 // While a tape loads, the title names the program and how much has been
@@ -1054,6 +1209,21 @@ int sdl_main(int argc, char** argv)
 {
     Options options;
     if (const int rc = parse_command_line(argc, argv, options); rc >= 0) return rc;
+    RomShelf roms;
+    if (!options.rom_path.empty()) roms.add_user_rom(rom_file_image, options.rom_path);
+    roms.use(options.rom);
+    // A snapshot on the command line is restored before any window opens:
+    // one that cannot run here (damaged, or taken with a ROM this program
+    // was not given) is refused like a bad program file.
+    std::string restored_tape;
+    if (options.snapshot) {
+        emu_init(fontrom.data(), options.rom);
+        std::string error;
+        if (!restore_snapshot(options.program_path.c_str(), roms, restored_tape, error)) {
+            report(error);
+            return exit_usage;
+        }
+    }
 
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         report(std::string("failed to initialize SDL2: ") + SDL_GetError());
@@ -1090,7 +1260,7 @@ int sdl_main(int argc, char** argv)
             app->set_turbo(options.turbo);
             app->set_natural_keys(options.natural_keys);
             app->set_stretch(options.stretch);
-            rc = app->run(options.rom, options.program_path);
+            rc = app->run(roms, options.program_path, options.snapshot ? &restored_tape : nullptr);
         }
     }
     audio_close();

@@ -30,6 +30,7 @@
 
 #include "../common/sound_measure.h"
 #include "speaker.h"
+#include "tallix_rom.h"
 #include "x11_helpers.h"
 
 namespace fs = std::filesystem;
@@ -1372,6 +1373,171 @@ TEST_F(Window, CloseTimes)
     fs::remove_all(dir);
 }
 
+// --- snapshots ---------------------------------------------------------------
+
+// A ROM of the user's own: the built-in one with a byte of the unused space
+// before its last byte changed, so it runs as ever but is another image.
+std::vector<uint8_t> user_rom()
+{
+    std::vector<uint8_t> rom(tallix_rom_2_1, tallix_rom_2_1 + sizeof tallix_rom_2_1);
+    EXPECT_EQ(rom[0x3FFE], 0) << "the byte before the ROM's last is no longer unused";
+    rom[0x3FFE] = 0x55;
+    return rom;
+}
+
+// The runner boots the machine (on the ROM `options` choose), types `line`
+// and saves a snapshot to `file`; the screen must then show `shown`.
+void runner_snapshot(const std::vector<std::string>& options, const std::string& line, const fs::path& file,
+                     const std::string& shown)
+{
+    std::string command = std::string(TALLIX_PROGRAM) + " --headless";
+    for (const std::string& o : options) command += " " + o;
+    command += " --frames 150 --type '" + line + "\\n' --frames 20 --save-state " + file.string() + " --screen-text -";
+    int rc = -1;
+    const std::string out = run(command, &rc);
+    ASSERT_EQ(rc, 0) << command << "\n" << out;
+    ASSERT_NE(out.find("\n" + shown + std::string(32 - shown.size(), ' ') + "\n"), std::string::npos) << out;
+}
+
+// F2 saves TALLIX-1.vzs, TALLIX-2.vzs, ... in the current folder; F3 brings
+// back the last one saved, Shift+F3 the newest in the folder, and a dropped
+// snapshot is restored. The keys the host holds are the machine's keys
+// after a restore (a Shift held when the snapshot was saved is not held
+// afterwards). A damaged snapshot, or one taken with a ROM the program does
+// not have, changes nothing but the message.
+TEST_F(Window, F2SavesSnapshotsAndF3AndDropsRestoreThem)
+{
+    Tallix t("snapshots");
+    const fs::path dir = t.dir();
+    write_bytes(dir / "user.rom", user_rom());
+    runner_snapshot({"--rom", (dir / "user.rom").string()}, "PRINT 42", dir / "OTHER-ROM.bin", " 42");
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    Status st;
+    ASSERT_TRUE(t.command("F3", &st));
+    EXPECT_EQ(st.str("last_message"), "NO SNAPSHOT SAVED YET: F2 SAVES ONE");
+
+    ASSERT_TRUE(t.command("F2", &st));
+    EXPECT_EQ(st.str("last_message"), "SNAPSHOT TALLIX-1.VZS SAVED");
+    EXPECT_TRUE(fs::exists(dir / "TALLIX-1.vzs"));
+    EXPECT_NE(t.err().find("tallix: SNAPSHOT TALLIX-1.vzs SAVED in " + fs::canonical(dir).string() + "\n"),
+              std::string::npos)
+        << t.err();
+    const std::vector<std::string> first = st.screen;
+
+    ASSERT_TRUE(t.type(keys_for("PRINT 7\n")));
+    ASSERT_TRUE(t.wait_for([](const Status& s) { return s.screen[4] == " 7" && s.screen[5] == "READY"; }, &st))
+        << st.dump();
+    ASSERT_TRUE(t.command("shift+F2", &st)); // Shift is held in the snapshot
+    EXPECT_EQ(st.str("last_message"), "SNAPSHOT TALLIX-2.VZS SAVED");
+    const std::vector<std::string> second = st.screen;
+
+    ASSERT_TRUE(t.type(keys_for("PRINT 8\n")));
+    ASSERT_TRUE(t.wait_for([](const Status& s) { return s.screen[7] == " 8"; }, &st)) << st.dump();
+    ASSERT_TRUE(t.command("F3", &st));
+    EXPECT_EQ(st.str("last_message"), "RESTORED TALLIX-2.VZS");
+    EXPECT_EQ(st.screen, second) << st.dump();
+    EXPECT_TRUE(st.keys_up()) << st.dump();
+    EXPECT_EQ(st.str("title"), "Tallix");
+    // The machine runs on from the snapshot.
+    ASSERT_TRUE(t.type(keys_for("PRINT 9\n")));
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.screen[7] == " 9"; }, &st)) << st.dump();
+
+    // Shift+F3: the most recently written .vzs in the folder, whatever its name.
+    fs::copy_file(dir / "TALLIX-1.vzs", dir / "copied.vzs");
+    fs::last_write_time(dir / "copied.vzs", fs::last_write_time(dir / "TALLIX-2.vzs") + 10s);
+    ASSERT_TRUE(t.command("shift+F3", &st));
+    EXPECT_EQ(st.str("last_message"), "RESTORED COPIED.VZS");
+    EXPECT_EQ(st.screen, first) << st.dump();
+
+    // Dropped onto the window.
+    std::string why;
+    ASSERT_TRUE(drop_file(t.window(), (dir / "TALLIX-2.vzs").string(), 100, 100, 60, why)) << why;
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.str("last_message") == "RESTORED TALLIX-2.VZS"; }, &st))
+        << st.dump();
+    EXPECT_EQ(st.screen, second) << st.dump();
+
+    // Refused: a byte changed (its CRC no longer matches), and a snapshot
+    // taken with a ROM this program was not given (whatever the file's name:
+    // its mark tells it is a snapshot).
+    std::vector<uint8_t> damaged;
+    {
+        const std::string bytes = read_text(dir / "TALLIX-1.vzs");
+        damaged.assign(bytes.begin(), bytes.end());
+        damaged[damaged.size() / 2] ^= 0x01;
+    }
+    write_bytes(dir / "damaged.vzs", damaged);
+    struct Refused {
+        const char* file;
+        const char* message;
+        const char* why;
+    };
+    const Refused refused[] = {
+        {"damaged.vzs", "NOT RESTORED: DAMAGED.VZS", ": not restored: damaged: its CRC-32 is "},
+        {"OTHER-ROM.bin", "NOT RESTORED: OTHER-ROM.BIN", ": not restored: taken with the ROM file user.rom"},
+    };
+    for (const Refused& r : refused) {
+        const std::string path = (dir / r.file).string();
+        ASSERT_TRUE(drop_file(t.window(), path, 100, 100, 60, why)) << why;
+        EXPECT_TRUE(t.wait_for([&](const Status& s) { return s.str("last_message") == r.message; }, &st))
+            << st.dump();
+        EXPECT_NE(t.err().find("tallix: " + path + r.why), std::string::npos) << t.err();
+        EXPECT_EQ(st.screen, second) << r.file << "\n" << st.dump();
+        EXPECT_EQ(st.str("title"), "Tallix");
+    }
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+}
+
+// A snapshot named on the command line starts the machine where it was, with
+// no boot and no CLOAD: on the fast built-in ROM it was taken with (no
+// option needed), and on a ROM of the user's given with --rom. Without that
+// ROM the program refuses it before any window opens.
+TEST_F(Window, SnapshotOnTheCommandLineStartsFromIt)
+{
+    const fs::path dir = fresh_dir("snapshot-start");
+    write_bytes(dir / "mine.rom", user_rom());
+    runner_snapshot({"--basic-speed", "fast"}, "PRINT 6", dir / "fast.vzs", " 6");
+    runner_snapshot({"--rom", (dir / "mine.rom").string()}, "PRINT 42", dir / "mine.vzs", " 42");
+
+    Child::Launch s;
+    s.argv = {TALLIX_PROGRAM, (dir / "mine.vzs").string()};
+    s.env = sanitizer_env();
+    s.env.emplace_back("DISPLAY", ":none"); // must not get as far as a window
+    s.err = dir / "err";
+    Child refused(s);
+    EXPECT_EQ(refused.wait(60s), 2);
+    const std::string err = read_text(dir / "err");
+    EXPECT_EQ(err.rfind("tallix: " + (dir / "mine.vzs").string() + ": not restored: taken with the ROM file mine.rom",
+                        0),
+              0u)
+        << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+
+    struct Start {
+        std::vector<std::string> args;
+        const char* line; // the screen's line 4
+        const char* message;
+    };
+    const Start starts[] = {
+        {{(dir / "fast.vzs").string()}, " 6", "RESTORED FAST.VZS"},
+        {{"--rom", (dir / "mine.rom").string(), (dir / "mine.vzs").string()}, " 42", "RESTORED MINE.VZS"},
+    };
+    for (const Start& start : starts) {
+        Tallix t("snapshot-start-window", start.args);
+        Status st;
+        EXPECT_TRUE(t.wait_for([](const Status& x) { return x.num("frames") >= 1; }, &st)) << st.dump() << t.err();
+        EXPECT_EQ(st.screen[4], start.line) << st.dump();
+        EXPECT_EQ(st.screen[5], "READY") << st.dump();
+        EXPECT_EQ(st.str("last_message"), start.message);
+        EXPECT_EQ(st.str("title"), "Tallix");
+        // It runs on.
+        ASSERT_TRUE(t.find_window());
+        ASSERT_TRUE(t.type(keys_for("PRINT 3\n")));
+        EXPECT_TRUE(t.wait_for([](const Status& x) { return x.screen[7] == " 3"; }, &st)) << st.dump();
+        EXPECT_EQ(t.child().stop(), 0) << t.err();
+    }
+    fs::remove_all(dir);
+}
+
 // --- the command line (no window needed) ---------------------------------
 
 struct CommandCase {
@@ -1388,6 +1554,7 @@ TEST(CommandLine, AnswersAndRefusals)
     write_bytes(dir / "long.rom", std::vector<uint8_t>(16385, 0));
     write_bytes(dir / "bad.vz", {'V', 'Z', 'F', '0', 'X'});
     write_bytes(dir / "empty.vz", {});
+    write_bytes(dir / "bad.vzs", {'V', 'Z', 'S'});
     const std::string d = dir.string() + "/";
     const CommandCase cases[] = {
         {{"--version"}, 0, "tallix ", ""},
@@ -1404,6 +1571,8 @@ TEST(CommandLine, AnswersAndRefusals)
         {{d + "bad.vz"}, 2, "", "not a .VZ program file"},
         {{d + "empty.vz"}, 2, "", "not a .VZ program file"},
         {{d + "bad.vz", d + "empty.vz"}, 2, "", "only one program file"},
+        {{d + "bad.vzs"}, 2, "", "bad.vzs: not restored: not a Tallix snapshot"},
+        {{d + "missing.vzs"}, 2, "", "cannot read"},
     };
     for (const CommandCase& c : cases) {
         Child::Launch s;
