@@ -1484,6 +1484,29 @@ TEST_F(Window, F2SavesSnapshotsAndF3AndDropsRestoreThem)
         EXPECT_EQ(st.screen, second) << r.file << "\n" << st.dump();
         EXPECT_EQ(st.str("title"), "Tallix");
     }
+
+    // Saved while a tape plays (the machine paused so that it still plays),
+    // the snapshot is named after the program; restored after a reset, the
+    // title follows the tape again, and the tape plays on.
+    unsigned end = 0;
+    write_bytes(dir / "big.vz", big_program(end));
+    ASSERT_TRUE(drop_file(t.window(), (dir / "big.vz").string(), 100, 100, 60, why)) << why;
+    ASSERT_TRUE(t.wait_for([](const Status& s) { return s.num("tape") == 1; }, &st)) << st.dump();
+    ASSERT_TRUE(t.command("F11", &st));
+    ASSERT_EQ(st.num("tape"), 1) << "the 22 s tape ended before the pause";
+    ASSERT_TRUE(t.command("F2", &st));
+    EXPECT_EQ(st.str("last_message"), "SNAPSHOT BIG-1.VZS SAVED");
+    ASSERT_TRUE(t.command("ctrl+F12", &st));
+    EXPECT_EQ(st.str("title"), "Tallix");
+    ASSERT_TRUE(t.command("F3", &st));
+    EXPECT_EQ(st.str("last_message"), "RESTORED BIG-1.VZS");
+    EXPECT_EQ(st.num("paused"), 0);
+    EXPECT_EQ(st.num("tape"), 1);
+    EXPECT_EQ(st.str("title").rfind("Tallix \u2014 BIG (BASIC) loading ", 0), 0u) << st.dump();
+    const long long restored_at = st.num("ticks");
+    EXPECT_TRUE(t.wait_for(
+        [&](const Status& s) { return s.num("ticks") > restored_at + 20 * frame_cycles && s.num("tape") == 1; }, &st))
+        << st.dump();
     EXPECT_EQ(t.child().stop(), 0) << t.err();
 }
 
