@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/quiet_host.h"
 #include "cas.h"
 #include "display.h"
 #include "emu_core.h"
@@ -21,14 +22,6 @@
 #include "speaker.h"
 #include "tallix_rom.h"
 #include "typing.h"
-
-class QuietHost final : public VzHost {
-public:
-    HostPointer pointer() override { return {false, 0, 0, 0, 0}; }
-    bool file_exists(const char*) override { return false; }
-    bool write_file(const char*, const uint8_t*, size_t) override { return true; }
-    void message(const char*) override {}
-};
 
 class RomOnMachine : public ::testing::Test {
 protected:

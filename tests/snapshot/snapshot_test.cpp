@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/quiet_host.h"
 #include "cas.h"
 #include "checksum.h"
 #include "display.h"
@@ -39,14 +40,6 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
-
-class QuietHost final : public VzHost {
-public:
-    HostPointer pointer() override { return {false, 0, 0, 0, 0}; }
-    bool file_exists(const char*) override { return false; }
-    bool write_file(const char*, const uint8_t*, size_t) override { return true; }
-    void message(const char*) override {}
-};
 
 const SnapshotRom paced_rom = snapshot_rom(tallix_rom_2_1, true, "Tallix BASIC 2.1");
 
