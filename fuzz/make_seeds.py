@@ -3,11 +3,13 @@
 
 The seeds are small hand-made inputs that reach the interesting paths at once
 (every accepted magic, the address limit, long names, prefix runs, wrapped
-instructions, broken UTF-8, a ROM that saves). Crash inputs that the fuzzer
+instructions, broken UTF-8, a ROM that saves, snapshots of every kind of
+tape and typing state). Crash inputs that the fuzzer
 finds are kept beside them as crash-<hash>; this script never removes those.
 """
 import os
 import struct
+import zlib
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fuzz-corpus")
 
@@ -169,3 +171,51 @@ put("paste_typing", "unicode", "café ☕ ünïcödé 😀 ½\n".encode("utf-8")
 put("paste_typing", "malformed", b"A\xc0\xafB\xed\xa0\x80C\xf4\x90\x80\x80D\xe2\x82")
 put("paste_typing", "zero-inside", b"AB\0CD")
 put("paste_typing", "lower-and-tabs", b"print\tx;\x7f~`{}|\n\n\n")
+
+
+# Snapshots, laid out as src/core/snapshot.h describes: a machine at rest, a
+# synthesised tape playing, a recording playing, a paste being typed, a load
+# waiting for the prompt. The ROM chunk names the built-in ROM by a made-up
+# digest: the fuzz target restores under the built-in ROM whatever it says.
+def snapshot_chunk(tag, body):
+    return tag + struct.pack("<I", len(body)) + body
+
+
+def snapshot(typing=None, tape=b"", tape_flags=0x0C, cas_ticks=0):
+    name = b"Tallix BASIC 2.1"
+    chunks = [
+        snapshot_chunk(b"ROM ", b"\0" + bytes(range(32)) + bytes([len(name)]) + name),
+        # BC DE HL AF IX IY SP, BC' DE' HL' AF', PC; I R IFF1 IFF2 IM HALT
+        snapshot_chunk(b"CPU ", struct.pack("<12H6B", 0, 0, 0, 0x44, 0, 0, 0x7A00, 0, 0, 0, 0, 0x1A19,
+                                            0, 0, 1, 1, 1, 0)),
+        snapshot_chunk(b"RAM ", bytes([0x7F]) * 0x8800),
+        snapshot_chunk(b"VRAM", bytes([0x20]) * 512 + bytes([0x7F]) * (8192 - 512)),
+        snapshot_chunk(b"IO  ", bytes([0x00, 0x08]) + bytes(20)),
+        snapshot_chunk(b"CLK ", struct.pack("<QIBQ", 50000000, 70990, 0, 0)),
+        snapshot_chunk(b"TYPE", typing or struct.pack("<BIIBIBII", 0, 0, 0, 0, 0, 0, 0, 0)),
+        snapshot_chunk(b"TAPE", struct.pack("<QBB", cas_ticks, 0 if tape else 100, tape_flags if tape else 0)
+                       + bytes([5]) + b"A.VZS" + tape),
+    ]
+    body = b"\x89VZS\r\n\x1a\n" + struct.pack("<HHI", 1, 0, 0) + b"".join(chunks)
+    body = body[:12] + struct.pack("<I", len(body) + 4) + body[16:]
+    return body + struct.pack("<I", zlib.crc32(body))
+
+
+def cas_stream(data):
+    name = b"A\0"
+    addresses = struct.pack("<HH", 0x7AE9, 0x7AE9 + len(data))
+    total = sum(addresses + data)
+    return bytes([0x80] * 128 + [0xFE] * 5 + [0xF0]) + name + addresses + data + struct.pack("<H", total & 0xFFFF) + b"\0"
+
+
+program = bytes([0xEF, 0x7A, 0x0A, 0x00, 0x41, 0x00, 0x00, 0x00])
+synthesised = bytes([len(b"A\0")]) + struct.pack("<I", len(program) + 2) + cas_stream(program)
+levels = bytes(((i // 3) & 1) * 0x55 for i in range(2000))
+recorded = synthesised + struct.pack("<IQQ", 8000, len(levels) * 8, len(levels) * 8 - 100) + levels
+put("snapshot", "at-rest", snapshot())
+put("snapshot", "tape-playing", snapshot(tape=synthesised, cas_ticks=40000000))
+put("snapshot", "recording-playing", snapshot(tape=recorded, tape_flags=0x0E, cas_ticks=40000000))
+text = b"10 PRINT1\nRUN\n"
+put("snapshot", "typing", snapshot(typing=struct.pack("<BIIBIBII", 1, 4, 0, 0, 0, 0, 3, len(text)) + text))
+put("snapshot", "load-waiting", snapshot(typing=struct.pack("<BIIBIBII", 0, 0, 0, 1, 12, 1, 0, 0),
+                                         tape=synthesised))

@@ -78,8 +78,6 @@ private:
     size_t length_at_ = 0;
 };
 
-bool tape_in_play() { return cas_ticks != 0 || emu_load_waiting(); }
-
 // --- reading -------------------------------------------------------------
 
 // Reads the fields of one chunk in order; reading past its end marks the
@@ -286,6 +284,37 @@ bool read_tape(Reader& r, Snapshot& s, std::string& error)
     return true;
 }
 
+// A memory chunk is exactly the machine's memory of its kind.
+bool read_memory(Reader& r, const char* chunk, uint8_t* dest, size_t size, const char* kind, std::string& error)
+{
+    if (r.left() != size)
+        return error = std::string("the ") + chunk + " chunk holds " + with_commas(r.left()) + " bytes; the machine has " +
+                       with_commas(size) + " bytes of " + kind,
+               false;
+    r.bytes(dest, size);
+    return true;
+}
+
+bool read_ram(Reader& r, Snapshot& s, std::string& error)
+{
+    return read_memory(r, "RAM", s.ram, sizeof s.ram, "RAM", error);
+}
+
+bool read_video_ram(Reader& r, Snapshot& s, std::string& error)
+{
+    return read_memory(r, "VRAM", s.video_ram, sizeof s.video_ram, "video memory", error);
+}
+
+// The chunks of this version, each needed once, and how each is read.
+struct ChunkReader {
+    const Tag& tag;
+    bool (*read)(Reader&, Snapshot&, std::string&);
+};
+const ChunkReader chunk_readers[] = {
+    {tag_rom, read_rom},     {tag_cpu, read_cpu},     {tag_ram, read_ram},       {tag_vram, read_video_ram},
+    {tag_io, read_io},       {tag_clock, read_clock}, {tag_typing, read_typing}, {tag_tape, read_tape},
+};
+
 // What the chunks say together: a tape in play needs its tape, and cannot
 // have started after the clock.
 bool check_whole(const Snapshot& s, std::string& error)
@@ -303,25 +332,13 @@ SnapshotRom snapshot_rom(const uint8_t* image, bool built_in, const std::string&
     return SnapshotRom{built_in, name, sha256(image, vz_rom_size)};
 }
 
-std::string snapshot_rom_label(const SnapshotRom& rom, bool with_digest)
-{
-    std::string s = rom.built_in ? rom.name : "the ROM file " + (rom.name.empty() ? std::string("(no name)") : rom.name);
-    if (with_digest) {
-        char hex[20];
-        std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x%02x%02x", rom.sha256[0], rom.sha256[1], rom.sha256[2],
-                      rom.sha256[3], rom.sha256[4], rom.sha256[5]);
-        s += std::string(" (SHA-256 ") + hex + "...)";
-    }
-    return s;
-}
-
 std::vector<uint8_t> snapshot_write(const SnapshotRom& rom, const std::string& tape_file)
 {
     const VzContext& m = vzcontext;
     Writer w;
     // The machine's chunks take about 43 KB; a tape in play adds its own.
     w.out.reserve(snapshot_ram_size + sizeof m.video_ram + static_cast<size_t>(m.vkey_text_len) + 1024 +
-                  (tape_in_play() ? sizeof cas_buf + cas_recording().bits.size() : 0));
+                  (emu_tape_in_play() ? sizeof cas_buf + cas_recording().bits.size() : 0));
     w.bytes(snapshot_mark, sizeof snapshot_mark);
     w.u16(snapshot_format_version);
     w.u16(0);
@@ -380,7 +397,7 @@ std::vector<uint8_t> snapshot_write(const SnapshotRom& rom, const std::string& t
     w.bytes(m.vkey_text, static_cast<size_t>(m.vkey_text_len));
     w.end_chunk();
 
-    const bool present = tape_in_play();
+    const bool present = emu_tape_in_play();
     w.begin_chunk(tag_tape);
     w.u64(cas_ticks);
     w.u8(static_cast<uint8_t>(cas_step));
@@ -443,8 +460,7 @@ bool snapshot_read(const uint8_t* data, size_t size, Snapshot& s, std::string& e
     }
 
     // The chunks, each known one once; unknown ones are skipped.
-    const Tag* const required[] = {&tag_rom, &tag_cpu, &tag_ram, &tag_vram, &tag_io, &tag_clock, &tag_typing, &tag_tape};
-    bool seen[std::size(required)] = {};
+    bool seen[std::size(chunk_readers)] = {};
     size_t at = header_size;
     const size_t end = size - crc_size;
     while (at < end) {
@@ -458,40 +474,18 @@ bool snapshot_read(const uint8_t* data, size_t size, Snapshot& s, std::string& e
                            with_commas(end - at) + " are left in the file",
                    false;
         Reader r(data + at, n);
-        size_t which = std::size(required);
-        for (size_t i = 0; i < std::size(required); ++i)
-            if (std::memcmp(tag, *required[i], 4) == 0) which = i;
         at += n;
-        if (which == std::size(required)) continue;
+        size_t which = 0;
+        while (which < std::size(chunk_readers) && std::memcmp(tag, chunk_readers[which].tag, 4) != 0) ++which;
+        if (which == std::size(chunk_readers)) continue;
         if (seen[which]) return error = "the " + tag_name(tag) + " chunk appears twice", false;
         seen[which] = true;
-        bool ok = true;
-        switch (which) {
-        case 0: ok = read_rom(r, s, error); break;
-        case 1: ok = read_cpu(r, s, error); break;
-        case 2:
-            if (n != snapshot_ram_size)
-                return error = "the RAM chunk holds " + with_commas(n) + " bytes; the machine has " +
-                               with_commas(snapshot_ram_size) + " bytes of RAM",
-                       false;
-            r.bytes(s.ram, n);
-            break;
-        case 3:
-            if (n != vz_video_ram_size)
-                return error = "the VRAM chunk holds " + with_commas(n) + " bytes; the machine has " +
-                               with_commas(vz_video_ram_size) + " bytes of video memory",
-                       false;
-            r.bytes(s.video_ram, n);
-            break;
-        case 4: ok = read_io(r, s, error); break;
-        case 5: ok = read_clock(r, s, error); break;
-        case 6: ok = read_typing(r, s, error); break;
-        case 7: ok = read_tape(r, s, error); break;
-        }
-        if (!ok) return false;
+        if (!chunk_readers[which].read(r, s, error)) return false;
     }
-    for (size_t i = 0; i < std::size(required); ++i)
-        if (!seen[i]) return error = "it has no " + tag_name(reinterpret_cast<const uint8_t*>(*required[i])) + " chunk", false;
+    for (size_t i = 0; i < std::size(chunk_readers); ++i)
+        if (!seen[i])
+            return error = "it has no " + tag_name(reinterpret_cast<const uint8_t*>(chunk_readers[i].tag)) + " chunk",
+                   false;
     return check_whole(s, error);
 }
 
@@ -508,7 +502,12 @@ int snapshot_choose_rom(const Snapshot& s, const SnapshotRom* have, size_t count
         error = "taken with " + s.rom.name + ", which this program does not have";
         return -1;
     }
-    error = "taken with " + snapshot_rom_label(s.rom, true) + ": start Tallix with that ROM (--rom FILE)";
+    // A user's ROM, by its file's name and the start of its digest.
+    char digest[16];
+    std::snprintf(digest, sizeof digest, "%02x%02x%02x%02x%02x%02x", s.rom.sha256[0], s.rom.sha256[1], s.rom.sha256[2],
+                  s.rom.sha256[3], s.rom.sha256[4], s.rom.sha256[5]);
+    error = "taken with the ROM file " + (s.rom.name.empty() ? std::string("(no name)") : s.rom.name) +
+            " (SHA-256 " + digest + "...): start Tallix with that ROM (--rom FILE)";
     return -1;
 }
 

@@ -74,10 +74,6 @@ struct SnapshotRom {
 
 SnapshotRom snapshot_rom(const uint8_t* image, bool built_in, const std::string& name);
 
-// "Tallix BASIC 2.1" or "the ROM file myrom.bin"; with the start of its
-// SHA-256 when `with_digest`.
-std::string snapshot_rom_label(const SnapshotRom& rom, bool with_digest = false);
-
 // A snapshot file read and checked, not yet put into the machine.
 struct Snapshot {
     SnapshotRom rom;

@@ -153,6 +153,8 @@ bool emu_load_reset_machine() { return load_reset; }
 
 bool emu_load_waiting() { return load_waiting; }
 
+bool emu_tape_in_play() { return cas_ticks != 0 || load_waiting; }
+
 namespace {
 
 void type_cload_and_start_tape()

@@ -97,6 +97,8 @@ void emu_drop_recording(TapeLevels&& levels, const TapeScan& scan, LoadStart sta
 bool emu_load_reset_machine();
 // True while a load waits for the machine before typing CLOAD.
 bool emu_load_waiting();
+// True while a tape plays, or waits for its load to type CLOAD.
+bool emu_tape_in_play();
 
 // A one-line description of a drop's result for the user.
 const char* emu_drop_message(DropResult r);

@@ -991,7 +991,7 @@ void App::restore(const std::string& path)
 void App::restored(const std::string& path, const std::string& tape_file)
 {
     load_file_ = tape_file;
-    load_active_ = cas_ticks != 0 || emu_load_waiting();
+    load_active_ = emu_tape_in_play();
     if (load_active_) {
         char title[1024];
         cas_title(title, sizeof title, load_file_.c_str());
@@ -1009,7 +1009,7 @@ void App::restored(const std::string& path, const std::string& tape_file)
 void App::update_title()
 {
     if (!load_active_) return;
-    if (cas_ticks != 0 || emu_load_waiting()) {
+    if (emu_tape_in_play()) {
         if (frame_count_ % title_interval != 0) return;
         char title[1024];
         cas_title(title, sizeof title, load_file_.c_str());
