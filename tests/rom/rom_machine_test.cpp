@@ -456,6 +456,50 @@ TEST_F(RomEntryPoints, HookThatDropsItsReturnEndsTheInterruptAt2ED5)
     EXPECT_EQ(row(0), " 5") << "BASIC runs on with its keys\n" << screen();
 }
 
+// 0x2B7E over a whole program as real ones are written: every line's text
+// expanded as LIST shows it, strings, DATA, remarks (the apostrophe too) and
+// keywords right after a closing quote included. The program runs the code
+// itself (its lines live in program memory, not in the buffer the routine
+// writes), copying each expansion away as it goes.
+TEST_F(RomEntryPoints, ExpandsEveryLineOfAProgramAsListed)
+{
+    const std::vector<std::string> lines = {
+        "5 GOTO1000",
+        "10 'A REMARK \"WITH\" PRINT",
+        "20 A=5:IFA>3,PRINT\"BIG\":ELSE9",
+        "30 DATA \"X:Y\",2,\"REM\" 'DATA",
+        "40 A$=INKEY$:A$=INKEY$:IFA$=\"\"THEN40",
+        "50 PRINT\"THEN\"TAB(3);:POKE28672+I,255",
+        "60 REM \"UNCLOSED PRINT",
+        "70 IFA$=\"X\"THENPRINT\"A\";B+1:REMGO",
+        "80 FORI=1TO9STEP2:SOUND20,1:NEXTI",
+        "90 CLS:MODE(1):COLOR3:SET(10,20)",
+        "100 X=USR(0):DATA1,\"A,B\",C",
+        "1000 X=USR(0)",
+    };
+    std::string text = "NEW\n";
+    for (const std::string& line : lines) text += line + "\n";
+    type(text);
+    // For each line: ld hl,<its text>: call 2B7Eh: ld hl,79E8h: ld de,<out>:
+    // ld bc,64: ldir; then ret.
+    std::vector<uint8_t> code;
+    constexpr uint16_t out = 0x9400;
+    uint16_t line = word(vzaddr::basic_start);
+    for (size_t i = 0; i < lines.size(); ++i, line = word(line)) {
+        ASSERT_NE(0, word(line)) << "the program has fewer lines than typed";
+        const uint16_t at = static_cast<uint16_t>(line + 4), to = static_cast<uint16_t>(out + 64 * i);
+        code.insert(code.end(), {0x21, uint8_t(at), uint8_t(at >> 8), 0xCD, 0x7E, 0x2B, 0x21, 0xE8, 0x79, 0x11,
+                                 uint8_t(to), uint8_t(to >> 8), 0x01, 0x40, 0x00, 0xED, 0xB0});
+    }
+    code.push_back(0xC9);
+    std::copy(code.begin(), code.end(), vzcontext.memory + code_at);
+    type("POKE 30862,0:POKE 30863,144:RUN\n");
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string listed = lines[i].substr(lines[i].find(' ') + 1);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(vzcontext.memory + out + 64 * i)), listed) << screen();
+    }
+}
+
 TEST_F(RomEntryPoints, SmallServices)
 {
     // 0x27C6 returns at once: USR(0) gives its argument back.
