@@ -100,9 +100,8 @@ main:	ld sp,(CMDSP)
 	jr main
 main_direct:
 	call crunch
-	ld hl,INBUF
-	call chrgot
-	jp exec_stmt
+	ld hl,INBUF-1
+	jp stmt_rst
 
 s_ready:
 	db "READY",13,0
@@ -111,17 +110,6 @@ s_ready:
 cmd_init:
 	ei
 	jp con_reset
-
-; qinline: read a line after a "? " prompt into INBUF; HL = INBUF - 1, carry
-; when it was abandoned with BREAK.
-qinline:
-	ld a,'?'
-	call putc
-	ld a,' '
-	call putc
-	call inline
-	dec hl
-	ret
 
 ; ------------------------------------------------------------ execution
 
@@ -156,12 +144,15 @@ newstt_link:				; the next line: its link, 0 at the end
 	ld d,(hl)
 	ld (CURLINE),de
 newstt_next:
-	call chrget
-	jr exec_stmt
+	jp stmt_rst
 newstt_else:
 	call st_rem
 	jr newstt
 ; exec_stmt: run the statement at HL (A and flags as chrget left them).
+; Each statement of a line, a program's or a typed one, is first fetched
+; by the RST 10 at 0x1D5A (stmt_rst), where an extension of BASIC hooked
+; at 0x7803 finds its own words; a statement after THEN or ELSE comes here
+; without it.
 exec_stmt:
 	jr z,newstt			; empty statement
 	PACE PC_STMT
@@ -203,8 +194,7 @@ runline:
 	inc hl
 	ld d,(hl)
 	ld (CURLINE),de
-	call chrget
-	jp exec_stmt
+	jp stmt_rst
 
 runline_brk:				; CONT goes on from the end of the line
 	dec hl				; before (PROGZERO before the first)

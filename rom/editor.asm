@@ -99,8 +99,10 @@ rnd_stir:
 ; The text is taken from the screen when RETURN is pressed: the whole line
 ; (one row, or two linked rows) the cursor is on, from where typing began
 ; when that is in it, so listed lines can be edited in place. A line takes
-; at most 64 characters: the 65th is refused with a beep.
-inline:	ld hl,(CURSOR)
+; at most 64 characters: the 65th is refused with a beep. Machine code
+; calls it at 0x053A. Uses all registers.
+inline:	call kfresh
+	ld hl,(CURSOR)
 	ld (INSTART),hl
 inline_l:
 	call getkey

@@ -717,14 +717,11 @@ pophl_ret:
 ; (once two scans have seen it). So a press is never missed by a loop, a
 ; held key keeps coming back (games move while it is held), and the double
 ; read of real programs, A$=INKEY$:A$=INKEY$, throws away a key accepted
-; long ago and gets the one down now. Keys typed ahead for the editor are
-; dropped.
+; long ago and gets the one down now.
 op_inkey:
 	inc hl
 	push hl
 	di
-	ld a,(KBHEAD)
-	ld (KBTAIL),a
 	ld hl,LASTKEY
 	ld a,(hl)
 	ld (hl),0

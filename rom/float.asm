@@ -21,6 +21,10 @@
 
 ; ---------------------------------------------------------------- moves
 
+; The first moves stand before 0x1E83 (CLEAR's entry for machine code),
+; the rest of the routines after it.
+FP_MOVES	MACRO
+
 ; fp_ld_fac_hl: FAC <- the 4 bytes at HL.
 ; Out: HL after them. Keeps A, BC and DE.
 fp_ld_fac_hl:
@@ -60,6 +64,9 @@ fp_ld_bcde_hl:
 	inc hl
 	ret
 
+	ENDM
+
+FLOAT	MACRO
 ; fp_ld_bcde_fac: BCDE <- FAC. Keeps A and HL.
 fp_ld_bcde_fac:
 	ld de,(FACLO)
@@ -879,5 +886,4 @@ fp_to_addr:
 	call fp_to_hl
 	ret nc
 	jp fcerr
-
-	include "numio.asm"
+	ENDM

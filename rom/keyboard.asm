@@ -5,7 +5,9 @@
 ; in data bits 0-5. SHIFT is row 2 bit 2 and CTRL row 1 bit 2. The frame
 ; interrupt scans the matrix once every 20 ms, accepts a key once it has been
 ; seen in two scans in a row (debounce), repeats a held key after half a
-; second and puts the key into an eight-key ring that the editor reads. The
+; second and keeps the key as the last key (0x7899), where the editor and
+; INKEY$ take it. There is no type-ahead beyond that one key: keys pressed
+; while a program runs without reading them are gone by its next INPUT. The
 ; interrupt never writes the latch (games set the display mode on the latch
 ; without telling 0x783B): the editor clicks for the keys it takes.
 
@@ -13,19 +15,27 @@ REPDELAY	equ 25		; frames before a held key repeats
 REPRATE		equ 3		; frames between repeats
 
 KBD_IRQ	MACRO
-; irq: the frame interrupt (IM 1 at 0x0038).
+; irq: the frame interrupt (IM 1 at 0x0038). The program's hook at 0x787D
+; comes first, before the handler writes anything but the registers it
+; saves: a game may run its whole loop from the hook with its stack just
+; below 0x78A4, so that the return address of this call lies on the last
+; key at 0x7899, and never come back. The frames are counted and the
+; keyboard scanned at 0x2ED5, where a hook that drops its own return
+; address ends too, so BASIC keeps its keys under such a hook.
 irq:	push af
 	push bc
 	push de
 	push hl
-	ld hl,(FRAMES)
+	call HOOK			; programs may hang their own work here
+	jp irq_exit
+
+; kframe: the interrupt's own work, with the program's registers saved:
+; one more frame, one debounced scan. Uses AF, BC, DE, HL.
+kframe:	ld hl,(FRAMES)
 	inc hl
 	ld (FRAMES),hl
-	call kirq
-	call HOOK			; programs may hang their own work here
-	jp irq_exit			; at 0x2ED5, where hooks may end too
 
-; kirq: one debounced scan; queues a newly accepted key.
+; kirq: one debounced scan; a newly accepted key becomes the last key.
 kirq:	call kscan
 	ld hl,LASTK
 	or a
@@ -57,23 +67,8 @@ kaccept:
 	ld a,(LASTK)
 	ld (LASTKEY),a
 	cp K_BREAK
-	jr nz,kacc_q
+	ret nz
 	ld (BRKFLAG),a
-kacc_q:	ld hl,KBHEAD			; into the ring unless it is full
-	ld e,(hl)
-	ld a,e
-	inc a
-	and 7
-	inc hl
-	cp (hl)				; KBTAIL
-	ret z
-	dec hl
-	ld (hl),a
-	ld d,0
-	ld hl,KEYBUF
-	add hl,de
-	ld a,(LASTK)
-	ld (hl),a
 	ret
 
 ; click: a short tick on the speaker. Both speaker bits of the latch swing
@@ -153,6 +148,10 @@ kscan_look:
 	ld a,(hl)
 	ret
 
+	ENDM
+
+KBD_KEYS	MACRO
+; The keys of each row that kscan looks at: all but SHIFT and CTRL.
 kmasks:	db 0x3F,0x3B,0x3B,0x3F,0x3F,0x3F,0x3F,0x3F
 
 ; The keys by row (A0 ... A7) and data bit (0 ... 5).
@@ -190,44 +189,46 @@ kctrl:	db 0,0,0,0,0,0
 	ENDM
 
 KBD_READ	MACRO
-; inkey: the next key from the ring, or 0 (Z set) when none waits.
+; inkey: take the last key, or 0 (Z set) when there is none. Keeps the
+; other registers; interrupts stay as they were.
 inkey:	push hl
-	push de
-	ld hl,KBTAIL
-	ld a,(hl)
-	dec hl
-	cp (hl)				; KBHEAD
-	jr z,inkey_none
-	ld e,a
-	inc a
-	and 7
-	inc hl
-	ld (hl),a
-	ld d,0
-	ld hl,KEYBUF
-	add hl,de
-	ld a,(hl)
-	or a
-	pop de
+	ld hl,LASTKEY
+	ld a,i				; P/V: interrupts are on
+	di				; no key may come between the read and
+	ld a,(hl)			; the clear
+	ld (hl),0
+	jp po,inkey_off
+	ei
+inkey_off:
 	pop hl
+	or a
 	ret
-inkey_none:
+
+; kfresh: forget the last key unless it is still held. A line typed or a
+; wait for a key starts with what is pressed from then on, not with a key
+; pressed and let go while a program ran; a key still down (pressed while
+; BASIC was busy, as the typing engine's keys are) is kept. Uses A.
+kfresh:	push hl
+	ld hl,LASTK
+	ld a,(LASTKEY)
+	cp (hl)
+	jr z,kfresh_held
 	xor a
-	pop de
+	ld (LASTKEY),a
+kfresh_held:
 	pop hl
 	ret
 
-; kflush: forget keys typed ahead, and a pending BREAK.
-kflush:	di
-	ld a,(KBHEAD)
-	ld (KBTAIL),a
-	xor a
+; kflush: forget the last key and a pending BREAK; interrupts on.
+kflush:	xor a
+	ld (LASTKEY),a
 	ld (BRKFLAG),a
 	ei
 	ret
 
 ; waitkey: wait for a key with interrupts on; A = the key. Keeps BC DE HL.
 waitkey:
+	call kfresh
 	ei
 waitkey_l:
 	call inkey

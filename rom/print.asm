@@ -146,11 +146,8 @@ st_input:
 input_np:
 	ld (TXTPTR),hl
 input_ask:
-	ld a,'?'
-	call putc
-	ld a,' '
-	call putc
-	call inline
+	call qinline			; "? " and the line, HL before it
+	inc hl
 	jp c,input_brk
 	ld a,(hl)
 	or a

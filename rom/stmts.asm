@@ -29,6 +29,32 @@ st_cls:	jp cls
 st_clear:
 	jr z,clear_do
 	call eval_int
+	call clear_size
+clear_do:
+	pop bc				; (newstt)
+	push hl
+	call clearvars
+	pop hl
+	ld sp,(STKBASE)
+	jp newstt
+
+; clear_de: CLEAR with DE bytes of string space, for machine code (0x1E83):
+; the same as CLEAR n, but it returns to its caller on the new stack.
+; Keeps HL; uses AF, BC, DE.
+clear_de:
+	call clear_size
+	pop bc				; the caller
+	push hl
+	call clearvars
+	pop hl
+	ld sp,(STKBASE)
+	push bc
+	ret
+
+; clear_size: string space of DE bytes below MEMTOP, the processor stack
+; below it; ?OUT OF MEMORY ERROR when the program would have no room left.
+; Keeps HL.
+clear_size:
 	push hl
 	ld hl,(MEMTOP)
 	or a
@@ -45,13 +71,7 @@ st_clear:
 	ld (STRBOT),hl
 	ld (STKBASE),hl
 	pop hl
-clear_do:
-	pop bc				; (newstt)
-	push hl
-	call clearvars
-	pop hl
-	ld sp,(STKBASE)
-	jp newstt
+	ret
 
 st_new:	call do_new
 	jp readyp

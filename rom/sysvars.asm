@@ -1,10 +1,10 @@
 ; Tallix BASIC: the addresses of the hardware and of the system variables in
 ; RAM. The ones the machine's programs know keep their usual places; our own
 ; bookkeeping lives in gaps between them, never where real programs keep
-; code or pointers of their own: 0x7847-0x7849, 0x7952-0x7953,
-; 0x797F-0x7985 and everything past the line buffer from 0x7A29 (but the
-; tape name buffer at 0x7A9D and its length at 0x7AD6, which are the tape's
-; there too).
+; code or pointers of their own: 0x7847-0x7849, 0x784D-0x786F (a printer
+; spooler copies its interrupt code there), 0x7952-0x7953, 0x797F-0x7985
+; and everything past the line buffer from 0x7A29 (but the tape name buffer
+; at 0x7A9D and its length at 0x7AD6, which are the tape's there too).
 
 ; hardware
 KEYWIN		equ 0x6800	; keyboard rows (read), output latch (write)
@@ -53,23 +53,17 @@ RAMTOP		equ 0x7AE9	; system area cleared at start-up
 
 ; our own bookkeeping, in places the machine's programs do not use (the
 ; device blocks at 0x7815-0x783A, the COLOR byte at 0x7846 and the hooks
-; further up keep their meaning for programs)
-KEYBUF		equ 0x784A	; ring of 8 keys filled by the frame interrupt
-KBHEAD		equ 0x7852	; next slot the interrupt writes
-KBTAIL		equ 0x7853	; next slot the reader takes
-LASTK		equ 0x7854	; key seen by the previous scan (0 = none)
-KCOUNT		equ 0x7855	; frames that key has been held
-LASTK2		equ 0x7856	; the same, for the polled scan entry
-BRKFLAG		equ 0x7857	; set by the interrupt when BREAK is pressed
-FRAMES		equ 0x7858	; frame counter, 16 bits
-CURVIS		equ 0x785A	; 1 while the blinking cursor shows inverted
-INSTART		equ 0x785B	; screen address where the line being typed starts
-TXHI		equ 0x785F	; latch values of the tape output levels
-TXLO		equ 0x7860
-ROWLINK		equ 0x7861	; a byte a screen row: 1 when the row continues the
-				; line of the row above (a line is one or two rows);
-				; the 17th, always 0, stands for the row below the
-				; screen
+; further up keep their meaning for programs). The keyboard's and the
+; editor's bytes sit in the ten between the latch copy and the COLOR byte;
+; the only byte of the machine's own that the frame interrupt writes is the
+; last key at 0x7899, and only after the program's hook has returned.
+FRAMES		equ 0x783C	; frame counter, 16 bits
+LASTK		equ 0x783E	; key seen by the previous scan (0 = none)
+KCOUNT		equ 0x783F	; frames that key has been held
+BRKFLAG		equ 0x7840	; set by the interrupt when BREAK is pressed
+LASTK2		equ 0x7841	; the same as LASTK, for the polled scan entry
+INSTART		equ 0x7842	; screen address where the line being typed starts
+CURVIS		equ 0x7844	; 1 while the blinking cursor shows inverted
 
 TXTPTR		equ 0x78B3	; saved text pointer (INPUT, errors)
 STKBASE		equ 0x78B5	; processor stack when no FOR or GOSUB is open
@@ -100,6 +94,10 @@ USESEEN		equ 0x78E3	; not 0 once a field was found
 USEFLG		equ 0x78E4	; the number field's UF_ flags
 USEINT		equ 0x78E5	; its positions before the point
 USEDEC		equ 0x78E6	; its decimal places
+ROWLINK		equ 0x78E7	; a byte a screen row: 1 when the row continues the
+				; line of the row above (a line is one or two rows);
+				; the 17th, always 0, stands for the row below the
+				; screen (to 0x78F7, in one page)
 
 ; One statement's work space, 48 bytes below the line buffer: the tape
 ; statements' header and PRINT USING's digits, never needed at once.
@@ -114,6 +112,8 @@ LEADERCNT	equ SCRATCH+25	; leader bytes seen while syncing
 RUNAFTER	equ SCRATCH+26	; 1 for CRUN: run the program once loaded
 VERIFYBAD	equ SCRATCH+27	; VERIFY: not 0 once the tape differed from memory
 EXPPTR		equ SCRATCH+28	; expand_line: where the next character goes
+TXHI		equ SCRATCH+30	; CSAVE: latch values of the tape output levels
+TXLO		equ SCRATCH+31
 
 ; token numbers the interpreter tests for
 T_END		equ 0x80
@@ -205,3 +205,7 @@ GCOLD		equ 0x7974	; where the text moved by the last pass was (to 0x7975)
 FGCOLOR		equ 0x7846	; COLOR's foreground as (colour - 1) * 16: bits 4-6 of a block
 LPRCOL		equ 0x789B	; the printer's column (0 after a carriage return)
 T_POINT		equ 0xC6
+
+	IF (ROWLINK & 0xFF) + 16 > 0xFF
+	.ERROR ROWLINK must lie in one page (rowlink adds to its low byte)
+	ENDIF

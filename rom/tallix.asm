@@ -28,6 +28,7 @@
 	include "print.asm"
 	include "tape.asm"
 	include "double.asm"
+	include "float.asm"
 
 ; ---------------------------------------------------------------- 0x0000
 	org 0x0000
@@ -123,14 +124,37 @@ putc_entry:
 lprc_entry:
 	jp lprc
 
-; 0x039F-0x06CB: the editor, the keyboard, whole numbers, doubles compared
+; 0x039F-0x0539: the editor, the frame interrupt
 	EDITOR
 	KBD_IRQ
+	IF $ > 0x053A
+	.ERROR stretch 0x039F (editor, interrupt) overruns 0x053A
+	ENDIF
+
+	org 0x053A			; read a line with the editor: HL = the
+line_entry:				; text at 0x79E8, carry after BREAK
+	jp inline
+
+; 0x053D-0x058C: the keyboard scan
 	KBD_SCAN
+	IF $ > 0x058D
+	.ERROR stretch 0x053D (keyboard scan) overruns 0x058D
+	ENDIF
+
+	org 0x058D			; the character in A to the printer
+lpr_a_entry:
+	jp lprc
+	org 0x0591			; the character in C to the printer
+lpr_c_entry:
+	ld a,c
+	jp lprc
+
+; 0x0595-0x06CB: the keys, whole numbers, doubles compared
+	KBD_KEYS
 	BASIC_NUMBERS
 	DBL_CMP
 	IF $ > 0x06CC
-	.ERROR stretch 0x039F (editor, keyboard) overruns 0x06CC
+	.ERROR stretch 0x0595 (keys, numbers) overruns 0x06CC
 	ENDIF
 
 	org 0x06CC			; back to the command level, no READY
@@ -171,6 +195,7 @@ int_type_entry:
 	KEYWORDS
 	CRUNCH
 	PROGRAM_STORE
+	TAPE_LOAD_TAIL
 	IF $ > 0x0E65
 	.ERROR stretch 0x0AA3 (tokeniser, program store) overruns 0x0E65
 	ENDIF
@@ -278,14 +303,37 @@ run_setup_entry:
 	.ERROR stretch 0x1B60 (clearing) overruns 0x1BB3
 	ENDIF
 
-	org 0x1BB3			; a line after a "?" prompt into 0x79E8
-qinline_entry:
-	jp qinline
+; qinline: read a line after a "? " prompt into INBUF (0x79E8); HL = INBUF
+; - 1, carry when it was abandoned with BREAK. 0x1BBD reads the line alone,
+; for programs that print their own prompt first. Uses all registers.
+	org 0x1BB3
+qinline:
+	ld a,'?'
+	call putc
+	ld a,' '
+	call putc
+	IF $ != 0x1BBD
+	.ERROR the prompt of 0x1BB3 must end at 0x1BBD
+	ENDIF
+qinline_line:
+	call inline
+	dec hl
+	ret
 
-; 0x1BB6-0x1D1D: the cassette load
+; 0x1BC2-0x1C95: receiving bits and bytes from tape
+	TAPE_RX
+	IF $ > 0x1C96
+	.ERROR stretch 0x1BC2 (tape bits) overruns 0x1C96
+	ENDIF
+
+	org 0x1C96			; the syntax check behind RST 08
+synchk_entry:
+	jp synchk
+
+; 0x1C99-0x1D1D: the cassette load
 	TAPE_LOAD
 	IF $ > 0x1D1E
-	.ERROR stretch 0x1BB6 (tape load) overruns 0x1D1E
+	.ERROR stretch 0x1C99 (tape load) overruns 0x1D1E
 	ENDIF
 
 	org 0x1D1E			; the interpreter's next statement at HL:
@@ -293,10 +341,24 @@ nextstmt_entry:				; pushed before 0x1B5D, it starts the
 	ei				; program
 	jp newstt
 
-; 0x1D22-0x1D77: the rest of the cassette load
-	TAPE_LOAD_TAIL
+; 0x1D22-0x1D59: the end of the cassette load
+	TAPE_LOAD_END
+	IF $ > 0x1D5A
+	.ERROR stretch 0x1D22 (tape load) overruns 0x1D5A
+	ENDIF
+
+; stmt_rst: fetch the first character of the statement after HL and run
+; it. Every statement of a line starts here, so an extension of BASIC that
+; hooks RST 10 at 0x7803 sees its return address 0x1D5B and can take words
+; of its own.
+	org 0x1D5A
+stmt_rst:
+	rst 0x10
+	jp exec_stmt
+
+; 0x1D5E-0x1D77
 	IF $ > 0x1D78
-	.ERROR stretch 0x1D22 (tape load) overruns 0x1D78
+	.ERROR stretch 0x1D5E overruns 0x1D78
 	ENDIF
 
 	org 0x1D78			; next non-blank character after HL
@@ -313,9 +375,20 @@ chrget_entry:
 linget_entry:
 	jp linget
 
-; 0x1E5D-0x27C5: the number routines: arithmetic, conversions, number text;
+; 0x1E5D-0x1E82: moves of 4-byte numbers
+	FP_MOVES
+	IF $ > 0x1E83
+	.ERROR stretch 0x1E5D (moves) overruns 0x1E83
+	ENDIF
+
+	org 0x1E83			; CLEAR with DE bytes of string space
+clear_entry:
+	jp clear_de
+
+; 0x1E86-0x27C5: the number routines: arithmetic, conversions, number text;
 ; at the end double precision (double.asm: INT, digits)
-	include "float.asm"
+	FLOAT
+	include "numio.asm"
 	DBL_INT
 	DBL_DIV10
 	IF $ > 0x27C6
@@ -380,7 +453,8 @@ expand_entry:				; the line buffer
 
 	org 0x2ED5			; the end of the frame interrupt: a hook
 irq_exit:				; that dropped its own return address
-	pop hl				; comes here too
+	call kframe			; comes here too
+	pop hl
 	pop de
 	pop bc
 	pop af

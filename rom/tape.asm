@@ -66,13 +66,13 @@ cload_go:
 	or a
 	jp nz,run_all
 	jp readyp
-cload_code:				; machine code starts at its address
-	ld hl,(TAPESTART)
-	ld (USRADDR),hl
-	ld sp,(STKBASE)
-	ld de,readyp			; a program that returns finds READY
-	push de
-	ei
+cload_code:				; machine code starts at its address with
+	ld hl,(TAPESTART)		; interrupts off, as the loader ran: a
+	ld (USRADDR),hl			; program may build its stack over its
+	ld sp,(STKBASE)			; own code or draw over the system area
+	ld de,readyp			; before it sets up its own interrupt
+	push de				; (a program that returns finds READY)
+	di
 	jp (hl)
 
 	ENDM
@@ -196,7 +196,7 @@ tape_break:
 	jp breaknc
 	ENDM
 
-TAPE_LOAD	MACRO
+TAPE_RX	MACRO
 ; rx_pulse: wait for the signal to go high and time how long it stays
 ; high: B = loop count (44 cycles a count). BREAK is checked while waiting.
 ; A high longer than any cycle (the pause after the name of a recording that
@@ -328,6 +328,9 @@ rx_sum:	call rx_byte
 	cp a				; Z: a good byte
 	ret
 
+	ENDM
+
+TAPE_LOAD	MACRO
 ; tape_load: wait for a tape (the one named in TAPENAME when its length is
 ; not 0) and load it where it says. The names of other tapes are shown.
 tape_load:
@@ -388,12 +391,18 @@ tape_load_data:
 	or a
 	sbc hl,de
 	pop hl
-	jr nc,tape_load_sum
+	jp nc,tape_load_sum
 	call rx_sum
 	jr nz,tape_load_bad
 	call tape_keep			; stored, or compared by VERIFY
 	inc hl
 	jr tape_load_data
+tape_load_bad:
+	jp lderr
+	ENDM
+
+TAPE_LOAD_END	MACRO
+; The body is in: its sum must match.
 tape_load_sum:
 	ld hl,(CHKSUM)
 	push hl
@@ -426,8 +435,6 @@ tape_load_skip:				; another program: show it, go on looking
 	ld a,13
 	call putc
 	jp tape_load_find
-tape_load_bad:
-	jp lderr
 
 s_waiting:
 	db "WAITING",13,0

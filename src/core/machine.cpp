@@ -12,10 +12,29 @@ VzContext vzcontext;
 
 namespace {
 
+MemoryFill memory_fill;
+
+// Fills `size` bytes as the memory fill says. A random fill is a xorshift
+// sequence from the seed, started afresh for each area.
+void fill_memory(uint8_t* at, size_t size)
+{
+    if (!memory_fill.random) {
+        std::memset(at, memory_fill.value, size);
+        return;
+    }
+    uint32_t x = memory_fill.seed ? memory_fill.seed : 1;
+    for (size_t i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        at[i] = static_cast<uint8_t>(x >> 24);
+    }
+}
+
 // Registers and keys as the hardware has them after power-on or reset.
 void reset_common(VzContext& m)
 {
-    std::memset(m.video_ram, vz_fill, sizeof m.video_ram);
+    fill_memory(m.video_ram, sizeof m.video_ram);
     m.output_latch = vz_latch_at_reset;
     // The latch's reset value sets both speaker bits: the speaker rests.
     speaker_latch(m.output_latch, ticks);
@@ -43,18 +62,25 @@ void emu_init(const uint8_t* font_image, const uint8_t* rom_image)
 {
     VzContext& m = vzcontext;
     std::memcpy(m.font, font_image, sizeof m.font);
-    std::memset(m.memory, vz_fill, sizeof m.memory);
     std::memcpy(m.memory, rom_image, vz_rom_size);
+    // The unused range and the bytes under the keyboard and video windows,
+    // which the bus never reads from the image.
+    std::memset(m.memory + vz_rom_size, vz_unused_fill, vz_ram_start - vz_rom_size);
+    fill_memory(m.memory + vz_ram_start, sizeof m.memory - vz_ram_start);
     reset_common(m);
 }
 
 void sys_reset()
 {
     VzContext& m = vzcontext;
-    // RAM and the windows' shadow bytes; ROM and the unused range stay.
-    std::memset(m.memory + 0x7000, vz_fill, 0x10000 - 0x7000);
+    // RAM; ROM, the unused range and the windows' bytes stay.
+    fill_memory(m.memory + vz_ram_start, sizeof m.memory - vz_ram_start);
     reset_common(m);
 }
+
+void emu_set_memory_fill(const MemoryFill& fill) { memory_fill = fill; }
+
+const MemoryFill& emu_memory_fill() { return memory_fill; }
 
 VzHost& emu_host() { return *current_host; }
 

@@ -7,15 +7,30 @@
 #include "z80emu.h"
 
 constexpr size_t vz_rom_size = 16384;       // BASIC ROM at 0x0000-0x3FFF
+constexpr size_t vz_ram_start = 0x7800;     // RAM from here to 0xFFFF
 constexpr size_t vz_font_size = 3072;       // character generator: 256 glyphs of 12 rows
 constexpr size_t vz_video_ram_size = 8192;  // four 2 KB banks
 constexpr size_t vz_video_bank_size = 2048; // what the processor sees at 0x7000-0x77FF
 constexpr size_t vz_key_rows = 10;          // matrix rows 0-7 and the host-only rows 8 and 9
 constexpr size_t vz_vkey_text_size = 32768; // typing text, terminator included
 
-// Fill value of every byte that nothing has written: unused address space,
-// fresh RAM and fresh video memory.
-constexpr uint8_t vz_fill = 0x7F;
+// What the unused address space 0x4000-0x67FF reads.
+constexpr uint8_t vz_unused_fill = 0x7F;
+
+// What RAM and video memory hold after power-on and reset. Zero by default:
+// the machines and the tools the machine's programs were made on started
+// with zeroed memory, and programs built with today's compilers read
+// globals they never set. For testing a program against other memory, any
+// byte, or a pattern of random bytes from a seed (the same seed, the same
+// pattern).
+struct MemoryFill {
+    bool random = false;
+    uint8_t value = 0;
+    uint32_t seed = 1;
+};
+// Chooses the fill for every later power-on and reset.
+void emu_set_memory_fill(const MemoryFill& fill);
+const MemoryFill& emu_memory_fill();
 // Latch and bank/mode register after power-on or reset: graphics mode with
 // colour set 1, bank 0, graphics mode number 2.
 constexpr uint8_t vz_latch_at_reset = 0xFF;
@@ -79,12 +94,13 @@ struct VzContext {
 
 extern VzContext vzcontext;
 
-// Power-on: character generator and ROM copied in, everything else filled,
+// Power-on: character generator and ROM copied in, RAM and video memory
+// filled as emu_set_memory_fill chose, the unused space with vz_unused_fill,
 // registers at their reset values, processor reset to 0x0000. The typing text
 // is left alone.
 void emu_init(const uint8_t* font_image, const uint8_t* rom_image);
 
-// The user's reset: RAM and video memory refilled, registers and keys cleared,
+// The user's reset: RAM and video memory filled afresh, registers and keys cleared,
 // processor reset. ROM, font and the typing text stay.
 void sys_reset();
 

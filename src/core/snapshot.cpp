@@ -515,7 +515,7 @@ void snapshot_apply(const Snapshot& s, const uint8_t* rom_image)
 {
     VzContext& m = vzcontext;
     std::memcpy(m.memory, rom_image, vz_rom_size);
-    std::memset(m.memory + vz_rom_size, vz_fill, snapshot_ram_start - vz_rom_size);
+    std::memset(m.memory + vz_rom_size, vz_unused_fill, snapshot_ram_start - vz_rom_size);
     std::memcpy(m.memory + snapshot_ram_start, s.ram, snapshot_ram_size);
     std::memcpy(m.video_ram, s.video_ram, sizeof m.video_ram);
     m.output_latch = s.output_latch;

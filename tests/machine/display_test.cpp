@@ -266,11 +266,15 @@ TEST_F(DisplayTest, GraphicsModes)
     }
 }
 
-TEST_F(DisplayTest, PowerOnPictureIsCyanAndOrangeStripes)
+TEST_F(DisplayTest, PowerOnPictureIsBuffAndVideoBytesMakeStripes)
 {
-    const Frame f = draw(); // CG2, colour set 1, every byte 7Fh
+    const Frame f = draw(); // CG2, colour set 1, every byte 0: colour 0 of the set
     for (int y = 0; y < 192; y += 37)
-        for (int x = 0; x < 256; ++x) ASSERT_EQ((x % 8) < 2 ? 5 : 7, at(f, x, y)) << x << "," << y;
+        for (int x = 0; x < 256; ++x) ASSERT_EQ(colour::buff, at(f, x, y)) << x << "," << y;
+    std::memset(m.video_ram, 0x7F, sizeof m.video_ram); // 01 11 11 11: cyan, then orange
+    const Frame g = draw();
+    for (int y = 0; y < 192; y += 37)
+        for (int x = 0; x < 256; ++x) ASSERT_EQ((x % 8) < 2 ? 5 : 7, at(g, x, y)) << x << "," << y;
 }
 
 } // namespace

@@ -12,18 +12,53 @@ namespace {
 
 // ---- power-on and reset -------------------------------------------------
 
-TEST_F(MachineTest, PowerOnFillsEverythingButTheRom)
+TEST_F(MachineTest, PowerOnZeroesRamAndVideoAndFillsTheUnusedSpace)
 {
     TestRom rom;
     for (int i = 0; i < 16384; ++i) rom.bytes[i] = static_cast<uint8_t>(i * 13 + 5);
     power_on(rom);
     EXPECT_EQ(0, std::memcmp(m.memory, rom.bytes, sizeof rom.bytes));
-    for (uint32_t a : {0x4000u, 0x5555u, 0x67FFu, 0x7800u, 0x9000u, 0xFFFFu}) EXPECT_EQ(0x7F, read(static_cast<uint16_t>(a))) << a;
-    for (uint8_t b : m.video_ram) ASSERT_EQ(0x7F, b);
+    for (uint32_t a : {0x4000u, 0x5555u, 0x67FFu}) EXPECT_EQ(0x7F, read(static_cast<uint16_t>(a))) << a;
+    for (uint32_t a = 0x7800; a <= 0xFFFF; ++a) ASSERT_EQ(0, m.memory[a]) << a;
+    for (uint8_t b : m.video_ram) ASSERT_EQ(0, b);
     EXPECT_EQ(0xFF, m.output_latch);
     EXPECT_EQ(0x08, m.video_bank);
     EXPECT_EQ(0, m.cpu.pc);
     EXPECT_EQ(0, std::memcmp(m.font, fontrom.data(), sizeof m.font));
+}
+
+// A tester's fill: any byte, or random bytes that a seed repeats; power-on
+// and reset both use it, and the unused space stays as it is.
+TEST_F(MachineTest, ChosenMemoryFillAppliesAtPowerOnAndReset)
+{
+    struct Restore {
+        ~Restore() { emu_set_memory_fill({}); }
+    } restore;
+    TestRom rom;
+    emu_set_memory_fill({false, 0xE5, 0});
+    power_on(rom);
+    for (uint32_t a : {0x7800u, 0x9000u, 0xFFFFu}) EXPECT_EQ(0xE5, read(static_cast<uint16_t>(a))) << a;
+    EXPECT_EQ(0xE5, m.video_ram[0]);
+    EXPECT_EQ(0xE5, m.video_ram[8191]);
+    EXPECT_EQ(0x7F, read(0x4000));
+
+    auto random_ram = [&](uint32_t seed, bool reset) {
+        emu_set_memory_fill({true, 0, seed});
+        if (reset)
+            sys_reset();
+        else
+            power_on(rom);
+        return std::string(reinterpret_cast<const char*>(m.memory + 0x7800), 0x8800);
+    };
+    const std::string a = random_ram(7, false);
+    EXPECT_EQ(a, random_ram(7, true)) << "the same seed, the same pattern";
+    EXPECT_NE(a, random_ram(8, false));
+    int distinct[256] = {};
+    for (char c : a) distinct[static_cast<uint8_t>(c)] = 1;
+    int values = 0;
+    for (int d : distinct) values += d;
+    EXPECT_GT(values, 250) << "bytes of every kind";
+    EXPECT_EQ(0x7F, read(0x67FF));
 }
 
 TEST_F(MachineTest, ResetRefillsRamAndVideoKeepsRomAndTyping)
@@ -46,8 +81,8 @@ TEST_F(MachineTest, ResetRefillsRamAndVideoKeepsRomAndTyping)
     sys_reset();
 
     EXPECT_EQ(0, std::memcmp(m.memory, rom.bytes, sizeof rom.bytes));
-    for (uint32_t a = 0x7800; a <= 0xFFFF; ++a) ASSERT_EQ(0x7F, m.memory[a]) << a;
-    for (uint8_t b : m.video_ram) ASSERT_EQ(0x7F, b);
+    for (uint32_t a = 0x7800; a <= 0xFFFF; ++a) ASSERT_EQ(0, m.memory[a]) << a;
+    for (uint8_t b : m.video_ram) ASSERT_EQ(0, b);
     for (size_t r = 0; r < vz_key_rows; ++r) {
         EXPECT_EQ(0, m.key_matrix[r]);
         EXPECT_EQ(0, m.vkey_matrix[r]);

@@ -355,7 +355,7 @@ TEST_F(RunnerTest, SaveTrapWritesFilesInTheCurrentDirectory)
     put("nameless.rom", save_rom(""));
     std::vector<uint8_t> expected = {'V', 'Z', 'F', '0', 'H', 'I'};
     expected.resize(21, 0);
-    expected.insert(expected.end(), {0xF0, 0xE9, 0x7A, 'A', 0x7F, 0x7F});
+    expected.insert(expected.end(), {0xF0, 0xE9, 0x7A, 'A', 0x00, 0x00}); // RAM starts zeroed
 
     ASSERT_EQ(0, run({"--rom", "named.rom", "--frames", "1"})) << err;
     EXPECT_EQ(expected, get("HI.VZ"));

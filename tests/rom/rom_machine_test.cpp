@@ -323,12 +323,14 @@ TEST_F(RomRealPrograms, RndDependsOnWhenKeysCame)
 }
 
 // Real programs keep machine code and pointers at 0x7847-0x7849,
-// 0x7952-0x7953, 0x797F-0x7985 and from 0x7A29 on, past the line buffer:
+// 0x784D-0x786F, 0x7952-0x7953, 0x797F-0x7985 and from 0x7A29 on, past the
+// line buffer:
 // typing, listing, running and printing leave them alone, and a DI:RET kept
 // at 0x7952 runs as USR.
 TEST_F(RomRealPrograms, ProgramsOwnBytesSurviveBasic)
 {
-    const std::pair<uint16_t, uint16_t> kept[] = {{0x7847, 0x7849}, {0x7952, 0x7953}, {0x797F, 0x7985}, {0x7A29, 0x7A9C}};
+    const std::pair<uint16_t, uint16_t> kept[] = {{0x7847, 0x7849}, {0x784D, 0x786F}, {0x7952, 0x7953}, {0x797F, 0x7985},
+                                                   {0x7A29, 0x7A9C}};
     auto fill = [&](bool check) {
         for (auto [first, last] : kept)
             for (unsigned a = first; a <= last; ++a) {

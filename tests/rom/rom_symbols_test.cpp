@@ -51,7 +51,11 @@ const Entry FIXED_CODE[] = {
     {0x19AE, "run_entry", "run_program"}, {0x1A19, "ready_entry", "readyp"},
     {0x1AF8, "relink_entry", "relink_end"}, {0x1B49, "new_entry", "do_new"},
     {0x1B4D, "new2_entry", "do_new"},     {0x1B5D, "run_setup_entry", "run_setup"},
-    {0x1BB3, "qinline_entry", "qinline"}, {0x1D78, "chrget_entry", "chrget"},
+    {0x1BB3, "qinline", nullptr},         {0x1BBD, "qinline_line", nullptr},
+    {0x1D78, "chrget_entry", "chrget"},   {0x053A, "line_entry", "inline"},
+    {0x058D, "lpr_a_entry", "lprc"},      {0x0591, "lpr_c_entry", nullptr},
+    {0x1C96, "synchk_entry", "synchk"},   {0x1D5A, "stmt_rst", nullptr},
+    {0x1E83, "clear_entry", "clear_de"},
     {0x1E5A, "linget_entry", "linget"},   {0x28A7, "puts_entry", "puts"},
     {0x2B75, "puts2_entry", "puts"},      {0x2EF4, "scan_entry", "pollkey"},
     {0x3450, "beep_entry", "beep"},       {0x345C, "tone_entry", "tone"},
@@ -73,14 +77,15 @@ const Fixed FIXED_VARIABLES[] = {
 // Addresses that programs read or POKE with a meaning of their own: the
 // device blocks and keyboard work area, the COLOR byte, the type byte, the
 // '&' vector and two more hooks; and the places where real programs keep
-// machine code or pointers of their own: 0x7847-0x7849, 0x7952-0x7953, the
+// machine code or pointers of their own: 0x7847-0x7849, 0x784D-0x786F (a
+// printer spooler's interrupt code), 0x7952-0x7953, the
 // extension vectors at 0x797F-0x7985 and everything past the 64-byte line
 // buffer from 0x7A29 up to the program. Only the variables named for those
 // same purposes may sit there.
 struct Range {
     unsigned first, last;
 };
-const Range PROGRAMS_OWN[] = {{0x7815, 0x783A}, {0x7846, 0x7846}, {0x7847, 0x7849}, {0x78AF, 0x78AF},
+const Range PROGRAMS_OWN[] = {{0x7815, 0x783A}, {0x7846, 0x7846}, {0x7847, 0x7849}, {0x784D, 0x786F}, {0x78AF, 0x78AF},
                               {0x7952, 0x7953}, {0x797F, 0x7985}, {0x7994, 0x7996}, {0x79AC, 0x79AE},
                               {0x79B5, 0x79B7}, {0x7A29, 0x7AE8}};
 const char* const ALLOWED_THERE[] = {"CURSOR",   "POLARITY",    "VALTYPE",  "AMPVEC",  "FGCOLOR",
