@@ -27,6 +27,7 @@
 #include "speaker.h"
 #include "tallix_rom.h"
 #include "typing.h"
+#include "memory_fill_option.h"
 #include "user_message.h"
 #include "vz.h"
 #include "z80_disasm.h"
@@ -48,6 +49,9 @@ const char usage_text[] =
     "  --basic-speed SPEED   the built-in BASIC at the machine's own speed (machine,\n"
     "                        the default) or without holding back (fast); restarts\n"
     "                        the machine\n"
+    "  --ram-fill FILL       what RAM and video memory hold at power-on instead of\n"
+    "                        zeros: a byte (0-255 or 0x00-0xFF), random or\n"
+    "                        random:SEED; restarts the machine\n"
     "  --frames N            run N frames (50 a second)\n"
     "  --type TEXT           type TEXT (\\n is RETURN) and run until it is typed\n"
     "  --press KEY           hold a host key for a moment: BREAK (Escape), RUBOUT\n"
@@ -337,7 +341,7 @@ struct Step {
 
 bool needs_value(const std::string& o)
 {
-    return o == "--rom" || o == "--basic-speed" || o == "--frames" || o == "--type" || o == "--press" || o == "--load" || o == "--screenshot" ||
+    return o == "--rom" || o == "--basic-speed" || o == "--ram-fill" || o == "--frames" || o == "--type" || o == "--press" || o == "--load" || o == "--screenshot" ||
            o == "--screen-text" || o == "--sound" || o == "--printer" || o == "--trace" || o == "--save-state" ||
            o == "--load-state";
 }
@@ -502,6 +506,11 @@ int run_steps(const std::vector<Step>& steps)
             if (!step_rom(s.value)) return exit_usage;
         } else if (s.option == "--basic-speed") {
             power_on(s.value == "fast" ? tallix_rom_2_1_fast : tallix_rom_2_1);
+        } else if (s.option == "--ram-fill") {
+            MemoryFill fill;
+            parse_memory_fill(s.value, fill);
+            emu_set_memory_fill(fill);
+            power_on(rom_shelf().in_use());
         } else if (s.option == "--frames") {
             uint64_t n = 0;
             parse_count(s.value, n);
@@ -595,6 +604,10 @@ int headless_main(int argc, char** argv)
             report("--basic-speed needs machine or fast, not '" + s.value + "'");
             return exit_usage;
         }
+        if (MemoryFill fill; o == "--ram-fill" && !parse_memory_fill(s.value, fill)) {
+            report("--ram-fill needs " + std::string(memory_fill_forms) + ", not '" + s.value + "'");
+            return exit_usage;
+        }
         if (o == "--press" && !find_pressable_key(s.value)) {
             report("--press needs BREAK, RUBOUT, UP, DOWN, LEFT, RIGHT, FIRE, BUTTON, UP2, DOWN2, LEFT2, RIGHT2, "
                    "FIRE2 or BUTTON2, not '" + s.value + "'");
@@ -604,6 +617,7 @@ int headless_main(int argc, char** argv)
     }
 
     emu_set_host(&host);
+    emu_set_memory_fill({});
     power_on(tallix_rom_2_1);
     int rc = run_steps(steps);
     // Outputs started by the steps are finished whatever happened, so a failed

@@ -32,6 +32,7 @@
 #include "natural_keys.h"
 #include "overlay.h"
 #include "rom_prompt.h"
+#include "memory_fill_option.h"
 #include "snapshot_file.h"
 #include "tallix_rom.h"
 #include "typing.h"
@@ -71,7 +72,8 @@ constexpr int max_zoom = 4;
 
 const char usage_text[] =
     "usage: tallix [--rom FILE | --basic-speed machine|fast] [--keys positional|natural]\n"
-    "              [--turbo] [--stretch] [FILE.VZ | FILE.wav | FILE.vzs]\n"
+    "              [--turbo] [--stretch] [--ram-fill BYTE|random]\n"
+    "              [FILE.VZ | FILE.wav | FILE.vzs]\n"
     "       tallix --headless [step...]   (see tallix --headless --help)\n"
     "       tallix --convert IN OUT       (see tallix --convert --help)\n"
     "Runs the VZ computer in a window. FILE.VZ (or the tape recording FILE.wav)\n"
@@ -92,6 +94,10 @@ const char usage_text[] =
     "               times its speed\n"
     "  --stretch    fill the window with the picture whatever its shape (by default\n"
     "               the picture keeps its 4:3 shape, with black bars)\n"
+    "  --ram-fill BYTE|random  what RAM and video memory hold at power-on and reset\n"
+    "               instead of zeros: a byte (0-255 or 0x00-0xFF), or random bytes\n"
+    "               (random:SEED repeats a pattern), to test a program that may read\n"
+    "               memory it never set\n"
     "  --help       show this text\n"
     "  --version    show the version\n"
     "Keys: F1 help (any key closes it), F2 save a snapshot (NAME-1.vzs, NAME-2.vzs,\n"
@@ -200,6 +206,15 @@ int parse_command_line(int argc, char** argv, Options& o)
             // A ROM of the user's own (--rom) stays whatever the order.
             if (o.rom == tallix_rom_2_1 || o.rom == tallix_rom_2_1_fast)
                 o.rom = speed == "fast" ? tallix_rom_2_1_fast : tallix_rom_2_1;
+            continue;
+        }
+        if (a == "--ram-fill") {
+            MemoryFill fill;
+            if (i + 1 >= argc || !parse_memory_fill(argv[++i], fill)) {
+                report(std::string("--ram-fill needs ") + memory_fill_forms);
+                return exit_usage;
+            }
+            emu_set_memory_fill(fill);
             continue;
         }
         if (a == "--turbo") {

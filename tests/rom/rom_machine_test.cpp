@@ -23,49 +23,6 @@
 
 namespace {
 
-// The ASCII form of a text screen cell: bit 6 set is the normal look, letters
-// in the inverse look (bit 6 clear) come out in lower case.
-char cell_char(uint8_t code)
-{
-    if (code & 0x80) return '#';
-    char c = static_cast<char>(code & 0x3F);
-    if (c < 0x20) c = static_cast<char>(c + 0x40);
-    if (!(code & 0x40) && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return c;
-}
-
-constexpr uint8_t escape_key = 0x40; // key_matrix row 8: the host's Escape = CTRL + minus
-
-class RomMachine : public RomOnMachine {
-protected:
-    std::string row(int r) const
-    {
-        std::string s;
-        for (int c = 0; c < 32; ++c) s += cell_char(vzcontext.video_ram[32 * r + c]);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
-    bool shows(const std::string& text) const
-    {
-        for (int r = 0; r < 16; ++r)
-            if (row(r) == text) return true;
-        return false;
-    }
-    std::string last_row() const
-    {
-        for (int r = 15; r > 0; --r)
-            if (!row(r).empty()) return row(r);
-        return row(0);
-    }
-    std::string screen() const
-    {
-        std::string s;
-        for (int r = 0; r < 16; ++r) s += row(r) + "\n";
-        return s;
-    }
-    uint16_t word(uint16_t a) const { return static_cast<uint16_t>(vzcontext.memory[a] | vzcontext.memory[a + 1] << 8); }
-
-};
-
 // "10 PRINT 7" as the program store holds it at 0x7AE9.
 const std::vector<uint8_t> PRINT_7 = {0xF1, 0x7A, 0x0A, 0x00, 0xB2, 0x20, 0x37, 0x00, 0x00, 0x00};
 
@@ -186,41 +143,6 @@ TEST_F(RomMachine, ScreenEditorRubsOutAndEditsListedLines)
     EXPECT_EQ(row(0), "10 PRINT 5") << screen();
     EXPECT_EQ(row(1), "READY") << screen();
 }
-
-namespace {
-
-// Host keys held in the matrix: row, data bit.
-constexpr std::pair<int, int> key_z{2, 4};
-
-class RomRealPrograms : public RomMachine {
-protected:
-    void hold(std::pair<int, int> key, int n)
-    {
-        vzcontext.key_matrix[key.first] |= static_cast<uint8_t>(1 << key.second);
-        frames(n);
-        vzcontext.key_matrix[key.first] &= static_cast<uint8_t>(~(1 << key.second));
-    }
-    void escape()
-    {
-        vzcontext.key_matrix[8] |= escape_key;
-        frames(5);
-        vzcontext.key_matrix[8] &= static_cast<uint8_t>(~escape_key);
-        frames(10);
-    }
-    // Types while the program runs, at the typing engine's pace.
-    void type_running(const std::string& text)
-    {
-        ASSERT_TRUE(emu_vkey_type(text.data(), text.size()));
-        while (emu_vkey_busy()) frames(1);
-        frames(5);
-    }
-    void poke(uint16_t address, std::initializer_list<uint8_t> bytes)
-    {
-        for (uint8_t b : bytes) vzcontext.memory[address++] = b;
-    }
-};
-
-} // namespace
 
 // Programs read keys with one INKEY$ in a loop or with the double read
 // A$=INKEY$:A$=INKEY$ (the first read drops a stale key, the second takes
@@ -359,31 +281,6 @@ TEST_F(RomRealPrograms, ProgramsOwnBytesSurviveBasic)
     type("CLS:POKE 30862,82:POKE 30863,121:PRINT USR(7)\n");
     EXPECT_EQ(row(0), " 7") << screen();
 }
-
-namespace {
-
-// Machine code at 0x9000 run as USR(0) from a typed command; what it finds
-// it stores from 0x9300 on.
-class RomEntryPoints : public RomRealPrograms {
-protected:
-    static constexpr uint16_t code_at = 0x9000, results = 0x9300;
-    void run_code(std::initializer_list<uint8_t> bytes, const std::string& before = "")
-    {
-        poke(code_at, bytes);
-        type(before + "POKE 30862,0:POKE 30863,144:X=USR(0)\n");
-    }
-    uint16_t result(int n) const { return word(static_cast<uint16_t>(results + 2 * n)); }
-    void put_text(uint16_t at, const std::string& text)
-    {
-        for (char c : text) vzcontext.memory[at++] = static_cast<uint8_t>(c);
-        vzcontext.memory[at] = 0;
-    }
-};
-
-// ld (9300h+2n),hl / ld (..),de / ld (..),bc, then push af: pop hl: ld (..),hl
-constexpr uint8_t ST_HL = 0x22, ST_DE_ED = 0xED, ST_DE = 0x53, ST_BC = 0x43;
-
-} // namespace
 
 // The entries real machine-code programs call, each used the way those
 // programs use it.
