@@ -1590,6 +1590,7 @@ TEST(CommandLine, AnswersAndRefusals)
         {{"--frobnicate"}, 2, "", "unknown option --frobnicate"},
         {{"--keys", "qwerty"}, 2, "", "--keys needs natural or positional"},
         {{"--keys"}, 2, "", "--keys needs natural or positional"},
+        {{"--ram-fill", "-1"}, 2, "", "--ram-fill needs a byte (0 to 255, or 0x00 to 0xFF), random or random:SEED"},
         {{d + "missing.vz"}, 2, "", "cannot read"},
         {{d + "bad.vz"}, 2, "", "not a .VZ program file"},
         {{d + "empty.vz"}, 2, "", "not a .VZ program file"},

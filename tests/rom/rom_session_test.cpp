@@ -284,4 +284,28 @@ TEST_F(RomSession, MachineCodeProgramStartsAfterLoading)
     EXPECT_EQ(screens.back().at(8).substr(0, 2), "OK") << joined(screens.back());
 }
 
+// RAM and video memory start zeroed; --ram-fill gives them another byte or
+// a random pattern (the same for the same seed) from power-on on.
+TEST_F(RomSession, RamFillChoosesWhatMemoryStartsWith)
+{
+    const std::string peek = "PRINT PEEK(40000);PEEK(65535);PEEK(29184)\n";
+    const struct {
+        std::vector<std::string> fill;
+        const char* shown;
+    } cases[] = {{{}, " 0  0  0"}, {{"--ram-fill", "0x7F"}, " 127  127  127"}, {{"--ram-fill", "229"}, " 229  229  229"}};
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.fill;
+        args.insert(args.end(), {"--frames", "50", "--type", "CLS:" + peek, "--screen-text", "-"});
+        run(args);
+        EXPECT_EQ(joined(after("")), std::string(c.shown) + "\n") << (c.fill.empty() ? "zeros" : c.fill[1]);
+    }
+    std::vector<std::string> first_and_second;
+    for (const char* seed : {"random:7", "random:7", "random:8"}) {
+        run({"--ram-fill", seed, "--frames", "50", "--type", "CLS:" + peek, "--screen-text", "-"});
+        first_and_second.push_back(joined(after("")));
+    }
+    EXPECT_EQ(first_and_second[0], first_and_second[1]);
+    EXPECT_NE(first_and_second[0], first_and_second[2]);
+}
+
 #endif // TALLIX_PROGRAM
