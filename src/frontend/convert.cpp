@@ -7,6 +7,7 @@
 // the save trap writes them: to a temporary file, renamed into place.
 #include "convert.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <string>
@@ -83,7 +84,8 @@ std::vector<uint8_t> vz_image(const TapeFile& f)
     image[21] = f.type;
     image[22] = static_cast<uint8_t>(f.start);
     image[23] = static_cast<uint8_t>(f.start >> 8);
-    image.insert(image.end(), f.data.begin(), f.data.end());
+    image.resize(vz_header_size + f.data.size());
+    std::copy(f.data.begin(), f.data.end(), image.begin() + vz_header_size);
     return image;
 }
 

@@ -1,0 +1,104 @@
+// The window program's share of the host: how much of one core it takes at
+// the machine's normal speed (idle at READY, and with a picture that changes
+// every frame), and how long it takes to end after the window manager's
+// close request (what Alt+F4 sends) or SIGTERM, at READY and during a
+// --turbo load, whose frames are the longest. Runs the built tallix in an X
+// server (Xvfb) of its own, as the window tests do, and prints figures.
+// The renderer is SDL's software one putting its pixels straight into the X
+// window: in Xvfb every GL path is GL emulated on the CPU, which would
+// measure that emulation rather than this program.
+#include "window_harness.h"
+#include "x11_helpers.h"
+
+namespace {
+
+bool cpu_use()
+{
+    const fs::path dir = fresh_dir("cpu-bench");
+    write_bytes(dir / "busy.rom", busy_screen_rom());
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"idle at READY", {}},
+        {"picture changing every frame", {"--rom", (dir / "busy.rom").string()}},
+    };
+    bool ok = true;
+    for (const Case& c : cases) {
+        Tallix t("cpu", c.args);
+        if (!t.wait_frames(100)) {
+            std::printf("CPU use at 1x, %s: the program did not run\n%s", c.what, t.err().c_str());
+            ok = false;
+            continue;
+        }
+        const double c0 = cpu_seconds(t.child().pid());
+        const auto w0 = Clock::now();
+        const long long f0 = t.status().num("frames");
+        t.wait_frames(250);
+        const double c1 = cpu_seconds(t.child().pid());
+        const double wall = std::chrono::duration<double>(Clock::now() - w0).count();
+        const long long frames = t.status().num("frames") - f0;
+        std::printf("CPU use at 1x, %s: %.1f%% of one core (%.2f s CPU in %.2f s, %.1f frames/s, renderer %s)\n",
+                    c.what, 100.0 * (c1 - c0) / wall, c1 - c0, wall, double(frames) / wall,
+                    t.status().str("renderer").c_str());
+        ok = t.child().stop() == 0 && ok;
+    }
+    fs::remove_all(dir);
+    return ok;
+}
+
+bool close_times()
+{
+    const fs::path dir = fresh_dir("close-bench");
+    unsigned end = 0;
+    write_bytes(dir / "BIG.VZ", big_program(end));
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        bool by_signal;
+    };
+    const Case cases[] = {
+        {"close request at READY", {}, false},
+        {"SIGTERM at READY", {}, true},
+        {"close request during a turbo load", {"--turbo", (dir / "BIG.VZ").string()}, false},
+        {"SIGTERM during a turbo load", {"--turbo", (dir / "BIG.VZ").string()}, true},
+    };
+    bool ok = true;
+    for (const Case& c : cases) {
+        Tallix t("close", c.args);
+        const bool ready = c.args.empty() ? t.booted()
+                                          : t.wait_for([](const Status& s) { return s.num("tape") == 1; }) &&
+                                                t.find_window();
+        if (!ready) {
+            std::printf("%s: the program did not get that far\n%s", c.what, t.err().c_str());
+            ok = false;
+            continue;
+        }
+        const auto from = Clock::now();
+        std::string why;
+        if (c.by_signal) kill(t.child().pid(), SIGTERM);
+        else if (!close_window(t.window(), why)) std::printf("%s: %s\n", c.what, why.c_str());
+        const int status = t.child().wait(60s);
+        const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
+        std::printf("%s: the program ended %.3f s after it was asked (status %d)\n", c.what, seconds, status);
+        ok = status == 0 && ok;
+    }
+    fs::remove_all(dir);
+    return ok;
+}
+
+} // namespace
+
+int main()
+{
+    XServer xserver;
+    xserver.start();
+    if (!xserver.why().empty()) {
+        std::printf("window benchmark skipped: %s\n", xserver.why().c_str());
+        return 0;
+    }
+    const bool ok = cpu_use() && close_times();
+    xserver.stop();
+    return ok ? 0 : 1;
+}
