@@ -512,6 +512,7 @@ fac_addr:
 	ld hl,(FACLO)
 	cp 2
 	ret z
+	PACE PC_ADDR
 	jp fp_to_addr
 
 ; fac_byte: A = the FAC as a number 0-255, else ?FUNCTION CODE ERROR.
@@ -720,6 +721,7 @@ pophl_ret:
 ; long ago and gets the one down now. Keys typed ahead for the editor are
 ; dropped.
 op_inkey:
+	PACE PC_INKEY
 	inc hl
 	push hl
 	di
