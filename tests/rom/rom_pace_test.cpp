@@ -120,7 +120,8 @@ TEST(RomPace, PacingPointsTakeTheTablesCycles)
 TEST(RomPace, BothBuildsGiveTheSameResultsThePacedOneLater)
 {
     const char* program = "NEW\n10 FOR I=1 TO 40:A=I*2+SQR(I)/3:B$=STR$(A):NEXT\n"
-                          "20 PRINT A;B$;LOG(5);INT(RND(0)*0)\n30 POKE 36864,1\nCLS:RUN\n";
+                          "15 SET(3,7):P=POINT(3,7)+PEEK(28672+I)-PEEK(I%)\n"
+                          "20 PRINT A;B$;LOG(5);INT(RND(0)*0);P\n30 POKE 36864,1\nCLS:RUN\n";
     auto run = [&](const uint8_t* rom, std::string& screen) {
         emu_init(fontrom.data(), rom);
         vzcontext.memory[0x9000] = 0;
