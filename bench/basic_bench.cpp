@@ -58,10 +58,16 @@ const Benchmark MACHINE[] = {
      "10 MODE(1)\n20 ST%=28672:EN%=ST%+2047:V%=170\n30 SOUND 10,1\n40 FOR I%=ST% TO EN%\n"
      "50    POKE I%,V%\n60 NEXT I%\n70 SOUND 10,1\n"},
     // A game's "10 seconds": 1,301 turns of its key test, while no key is
-    // pressed. Before the first beep the RETURN of RUN is let go and read.
+    // pressed, in the two shapes it may have had: the loop on one line with
+    // NEXT after THEN, or THEN jumping to the NEXT's line (as the machine's
+    // programs jump, through the lines before it). Before the first beep
+    // the RETURN of RUN is let go and read.
     {"INKEY$", Timing::beeps, 10.0,
      "5 FOR D=1 TO 300:NEXT:Y$=INKEY$\n10 SOUND 10,1\n20 FOR T=1 TO 1301:Y$=INKEY$:IF Y$=\"\" THEN NEXT\n"
      "30 SOUND 10,1\n"},
+    {"INKEY$2", Timing::beeps, 10.0,
+     "5 FOR D=1 TO 300:NEXT:Y$=INKEY$\n10 SOUND 10,1\n20 FOR T=1 TO 1301\n30 Y$=INKEY$:IF Y$=\"\" THEN 50\n"
+     "40 GOTO 60\n50 NEXT T\n60 SOUND 10,1\n"},
 };
 
 // The BASIC family the machine's own descends from (its 4-byte-float

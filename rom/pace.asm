@@ -21,7 +21,9 @@
 ;                                                             43.7 s (SET%)
 ;     the same with H and V, and a remark (::REM ...) after
 ;     each FOR and the SET                                   57.6 s (SET)
-; - A game's "10 seconds": 1,301 turns of Y$=INKEY$:IF Y$="" THEN NEXT.
+; - A game's "10 seconds": 1,301 turns of Y$=INKEY$:IF Y$="" THEN with a
+;   NEXT, which may have followed THEN on the loop's one line (INKEY$) or
+;   stood on a line THEN jumps to (INKEY$2, 2.4 s longer here).
 ; - The PCW benchmarks and an Ahl-style program against the times of the
 ;   BASIC family the machine's BASIC descends from, at this clock: the
 ;   arithmetic, the functions, numbers read from the text and jumps, which
@@ -48,7 +50,9 @@ PC_NEXT		equ 2300	; one NEXT. POKE% with PC_POKE: its turn
 				; its lines, POKE I%,170 and NEXT I%
 PC_POKE		equ 4100	; a POKE. POKE% with PC_NEXT
 PC_SET		equ 6900	; a point found (SET, RESET, POINT). SET%
-PC_INKEY	equ 10200	; INKEY$. The game's timer
+PC_INKEY	equ 7400	; INKEY$. The game's timer: INKEY$ at 9 s and
+				; INKEY$2 at 11.4 s, the middle of where both
+				; stay within 8 to 12.5 s
 
 ; The family's figures: it reads numbers in the text slowly, jumps by
 ; searching lines, and works out SQR and ^ by LOG and EXP; our FOR and
