@@ -512,6 +512,7 @@ fac_addr:
 	ld hl,(FACLO)
 	cp 2
 	ret z
+	PACE PC_ADDR
 	jp fp_to_addr
 
 ; fac_byte: A = the FAC as a number 0-255, else ?FUNCTION CODE ERROR.

@@ -108,7 +108,8 @@ gr_clear:
 ; current mode. Returns HL after the ')', DE = the screen byte's address,
 ; C = the point's bits in it, Z in MODE(0) and NZ in MODE(1). ?FUNCTION CODE
 ; ERROR for a point off the screen. Uses all registers.
-gr_xy:	rst 0x08
+gr_xy:	PACE PC_SET
+	rst 0x08
 	db '('
 	call eval_byte
 	push af

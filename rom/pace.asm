@@ -2,24 +2,61 @@
 ;
 ; Programs written for the machine were tuned to the speed of its BASIC:
 ; games move their figures in BASIC loops and wait with FOR I=1 TO 300:NEXT.
-; Our interpreter does the same work in fewer cycles than the BASIC family
-; the machine's own descends from, so the default build (PACED = 1) makes
-; each part that programs lean on take about as long as it takes there: it
-; adds the cycles of the table below to its own work. The figures were
-; found by timing the PCW benchmarks and an Ahl-style program
-; (bench/basic_bench) against the family's times at this clock, and are
-; rounded. The fast build (PACED = 0, --basic-speed fast) leaves them out;
-; both give the same results, only later or sooner. Tape, SOUND, the key
-; click and the editor are timed by loops of their own and stay as they are.
+; Our interpreter does the same work in fewer cycles, so the default build
+; (PACED = 1) makes each kind of work that programs lean on take about as
+; long as on the machine: it adds the cycles of the table below to its own
+; work. The fast build (PACED = 0, --basic-speed fast) leaves them out; both
+; give the same results, only later or sooner. Tape, SOUND, the key click
+; and the editor are timed by loops of their own and stay as they are.
+;
+; What the figures were fitted to (bench/basic_bench runs each of them):
+; - Demos a user of the machine timed in 1986 with a stopwatch, from the
+;   start of one SOUND 10,1 beep to the start of the next, after MODE(1),
+;   the inner lines indented: 2,048 POKEs into the screen,
+;     FOR I=28672 TO 30719 / POKE I,170 / NEXT I              11.4 s (POKE)
+;     the same with I%                                         8.8 s (POKE%)
+;     the same with I% from ST% to EN% and V% for 170          9.0 s (POKEV%)
+;   and 8,192 SETs in two loops,
+;     FOR V%=0 TO 63 / FOR H%=0 TO 127 / SET (H%,V%) / NEXT H% / NEXT V%
+;                                                             43.7 s (SET%)
+;     the same with H and V, and a remark (::REM ...) after
+;     each FOR and the SET                                   57.6 s (SET)
+; - A game's "10 seconds": 1,301 turns of Y$=INKEY$:IF Y$="" THEN with a
+;   NEXT, which took 9.0 s with the pacing fitted to the family and 10 s on
+;   the machine (GAME: THEN jumps over the game's other lines to the NEXT).
+;   INKEY$ itself takes no more time: the statements, the variable and the
+;   NEXT of the turn, paced as the demos fix them, bring the timer to 10.6 s.
+; - The PCW benchmarks and an Ahl-style program against the times of the
+;   BASIC family the machine's BASIC descends from, at this clock: the
+;   arithmetic, the functions, numbers read from the text and jumps, which
+;   the timings above leave alone. Programs of the time that are mostly
+;   arithmetic take only a little longer on the machine than here; it is
+;   its statements, loops, variables, POKE and SET that are slow.
+; Each figure says which of these fixed it, the others as they were; the
+; figures are rounded (and take in the frame interrupt's share of a turn).
 
-; The cycles each part adds (at 3,549 cycles a millisecond). The family
-; reads numbers in the text slowly, jumps by searching lines, and works
-; out SQR and ^ by LOG and EXP; our FOR and GOSUB are already as slow as
-; its, so they add nothing (a figure at or below PACE_OWN adds nothing; the
-; operators' figures must be above it).
-PC_STMT		equ 300		; every statement carried out
+; The cycles each kind of work adds (at 3,549 cycles a millisecond). A
+; figure at or below PACE_OWN adds nothing; the operators' figures must be
+; above it.
+PC_STMT		equ 800		; every statement carried out. SET against
+				; SET%: what the machine's difference has
+				; over ours, on the two remark statements
+PC_VAR		equ 520		; a variable looked up. POKEV% against POKE%:
+				; V% in place of the number 170
+PC_ADDR		equ 2620	; a single or double made an address (POKE,
+				; PEEK, USR). POKE against POKE%: what the
+				; machine's difference has over ours
+PC_NEXT		equ 2300	; one NEXT. POKE% with PC_POKE: its turn
+				; takes the machine 2.03 times as long as
+				; ours without the two, and so does each of
+				; its lines, POKE I%,170 and NEXT I%
+PC_POKE		equ 4100	; a POKE. POKE% with PC_NEXT
+PC_SET		equ 6900	; a point found (SET, RESET, POINT). SET%
+
+; The family's figures: it reads numbers in the text slowly, jumps by
+; searching lines, and works out SQR and ^ by LOG and EXP; our FOR and
+; GOSUB are already as slow as its.
 PC_LINE		equ 3500	; a jump to a line (GOTO, IF ... THEN n)
-PC_VAR		equ 300		; a variable looked up
 PC_NUM		equ 900		; a number read from the text (or INPUT, DATA)
 PC_ADD		equ 600		; + and -
 PC_MUL		equ 1600	; *
@@ -32,7 +69,6 @@ PC_FN		equ 30000	; LOG, EXP, SIN, COS, TAN, ATN
 PC_SQR		equ 56000	; SQR (there x ^ 0.5, by LOG and EXP)
 PC_RND		equ 1500	; RND
 PC_FOR		equ 0		; FOR set up
-PC_NEXT		equ 200		; one NEXT
 PC_GOSUB	equ 0		; GOSUB and its RETURN
 PC_ARRAY	equ 300		; an array element found
 PC_PRINT	equ 300		; a PRINT statement

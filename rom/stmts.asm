@@ -147,6 +147,7 @@ assign_copy:
 
 ; POKE address,value
 st_poke:
+	PACE PC_POKE
 	call eval_addr
 	push de
 	rst 0x08

@@ -175,8 +175,9 @@ cmd_entry:
 fac_bcde_entry:
 	jp fp_ld_fac_bcde
 
-; 0x09B7-0x0A7E: variables
+; 0x09B7-0x0A7E: variables, the cassette load's messages
 	VARIABLES
+	TAPE_LOAD_TAIL
 	IF $ > 0x0A7F
 	.ERROR stretch 0x09B7 (variables) overruns 0x0A7F
 	ENDIF
@@ -195,7 +196,6 @@ int_type_entry:
 	KEYWORDS
 	CRUNCH
 	PROGRAM_STORE
-	TAPE_LOAD_TAIL
 	IF $ > 0x0E65
 	.ERROR stretch 0x0AA3 (tokeniser, program store) overruns 0x0E65
 	ENDIF

@@ -16,8 +16,27 @@ CRUNCH	MACRO
 ; as the machine stores it. A token is never longer than what it stands
 ; for, so the tokens never overtake the text still to be read; only the
 ; apostrophe's three bytes can, and then the remark moves up first.
+; The spaces after a line number are kept, all but the first (LIST puts
+; that one back), so that a program indented as it was typed runs with its
+; spaces, as on the machine; a direct line's are skipped when it runs.
 ; Returns BC = the length with the closing zero. Uses A, DE, HL.
 crunch:	ld de,INBUF
+	ld a,(hl)
+	or a
+	jr z,crunch_end			; spaces alone: nothing kept
+crunch_sp:				; back over the spaces before HL, not
+	rst 0x18			; before the buffer
+	jr z,crunch_sp_end
+	dec hl
+	ld a,(hl)
+	cp ' '
+	jr z,crunch_sp
+	inc hl
+crunch_sp_end:
+	ld a,(hl)
+	cp ' '
+	jr nz,crunch_l
+	inc hl				; the line number's own space
 crunch_l:
 	ld a,(hl)
 	or a

@@ -85,7 +85,7 @@ const char usage_text[] =
     "  --basic-speed machine  (the default) the built-in BASIC runs programs as fast\n"
     "               as the machine's own BASIC did, as the programs expect\n"
     "  --basic-speed fast     the built-in BASIC without holding back: programs\n"
-    "               run about twice as fast (functions like SQR much faster)\n"
+    "               run two to three times as fast (SQR and the like much faster)\n"
     "  --keys positional  (the default) host keys are the machine's keys by place\n"
     "  --keys natural     the characters your keyboard types are typed on the\n"
     "               machine's keys for them (\" gives \" whatever its place)\n"

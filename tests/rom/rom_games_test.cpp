@@ -107,6 +107,7 @@ TEST_F(RomGames, SpoolerCodeAt784DRunsUnderBasic)
     type("NEW\n10 INPUT\"NAME\";N$:PRINT\"HI \";N$:FOR I=1 TO 50:NEXT\n20 A$=INKEY$:A$=INKEY$:PRINT LEN(A$)\n");
     type("RUN\n");
     type("BOB\n");
+    ASSERT_TRUE(frames_until([&] { return last_row() == "READY"; })) << screen();
     type("LIST\nCLS:PRINT 7*6\n");
     EXPECT_EQ(row(0), " 42") << screen();
     EXPECT_TRUE(std::equal(spool.bytes.begin(), spool.bytes.end(), vzcontext.memory + 0x784D)) << "the code is whole";
@@ -171,6 +172,7 @@ TEST_F(RomGames, ClearWithStringSpaceInDe)
     EXPECT_EQ(result(0), 0x1234) << "HL kept";
     EXPECT_EQ(word(0x78A0), word(0x78B1) - 600) << "string space below the top of memory";
     type("CLS:A$=\"\":FOR I=1 TO 25:A$=A$+\"ABCDEFGHIJ\":NEXT:PRINT LEN(A$)\n");
+    frames_until([&] { return row(1) == "READY"; });
     EXPECT_EQ(row(0), " 250") << screen();
 }
 
@@ -218,6 +220,7 @@ TEST_F(RomGames, StatementLoopsRst10At1D5AFindsExtensionWords)
     EXPECT_EQ(at(0x9300), 2) << screen();
     EXPECT_EQ(row(0), " 5") << screen();
     type("NEW\n10 !:FOR I=1 TO 3:!:NEXT\n20 IF I>0 THEN :!\n30 GOTO 40\n40 !\nRUN\n");
+    ASSERT_TRUE(frames_until([&] { return last_row() == "READY"; })) << screen();
     EXPECT_EQ(at(0x9300), 2 + 1 + 3 + 1 + 1) << screen();
     type("IF 1 THEN !\n");
     EXPECT_TRUE(shows("?SYNTAX ERROR")) << screen();

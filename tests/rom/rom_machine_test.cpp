@@ -115,6 +115,46 @@ TEST_F(RomMachine, FrameHookIsCalled)
     EXPECT_EQ(static_cast<uint8_t>(vzcontext.memory[0x7F00] - count), 10);
 }
 
+// The spaces after a line number are stored, all but the first (LIST puts
+// that one back), so that an indented program is kept as typed and runs with
+// its spaces as on the machine; a line of nothing but spaces deletes the
+// line, and a direct command's leading spaces are skipped.
+TEST_F(RomMachine, SpacesAfterALineNumberAreKeptButTheFirst)
+{
+    const struct {
+        const char* typed;
+        std::vector<uint8_t> stored; // the text after the line number
+    } lines[] = {
+        {"10 PRINT 1", {0xB2, ' ', '1'}},
+        {"20    PRINT 2", {' ', ' ', ' ', 0xB2, ' ', '2'}},
+        {"30PRINT 3", {0xB2, ' ', '3'}},
+        {"40       SET(1,1) ::REM X", {' ', ' ', ' ', ' ', ' ', ' ', 0x83, '(', '1', ',', '1', ')', ' ', ':', ':',
+                                       0x93, ' ', 'X'}},
+        {"50  'R", {' ', ':', 0x93, 0xFB, 'R'}},
+        {"6 0  PRINT 6", {' ', 0xB2, ' ', '6'}},
+    };
+    std::string text = "NEW\n70 PRINT 7\n70   \n";
+    for (const auto& l : lines) text += std::string(l.typed) + "\n";
+    type(text);
+    uint16_t line = word(vzaddr::basic_start);
+    for (const auto& l : lines) {
+        SCOPED_TRACE(l.typed);
+        ASSERT_NE(word(line), 0) << "the program has fewer lines than typed";
+        const uint8_t* at = vzcontext.memory + line + 4;
+        EXPECT_EQ(std::vector<uint8_t>(at, at + l.stored.size() + 1),
+                  [&] {
+                      std::vector<uint8_t> ended = l.stored;
+                      ended.push_back(0);
+                      return ended;
+                  }());
+        line = word(line);
+    }
+    EXPECT_EQ(word(line), 0) << "line 70 was deleted by its spaces";
+    type("CLS:LIST 20\n   PRINT 8\n");
+    EXPECT_EQ(row(0), "20    PRINT 2") << screen();
+    EXPECT_EQ(row(3), " 8") << screen();
+}
+
 TEST_F(RomMachine, ScreenEditorRubsOutAndEditsListedLines)
 {
     // Host keys pressed directly in the matrix: row, bit.

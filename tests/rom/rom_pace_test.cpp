@@ -1,13 +1,15 @@
 // The paced build of Tallix BASIC: the table of cycles in the ROM's source is
-// what each pacing point costs, and the two builds give the same results,
-// the paced one later.
+// what each pacing point costs, each kind of work passes its own pacing
+// point, and the two builds give the same results, the paced one later.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "display.h"
 #include "emu_core.h"
@@ -36,6 +38,34 @@ void push_word(uint16_t value)
     sp = static_cast<uint16_t>(sp - 2);
     vzcontext.memory[sp] = static_cast<uint8_t>(value);
     vzcontext.memory[static_cast<uint16_t>(sp + 1)] = static_cast<uint8_t>(value >> 8);
+}
+
+// The counts of loops of the pacing points passed while the trace hook is
+// set: at each entry to pace, the word after the call (its return address).
+std::set<uint16_t> paced_counts;
+uint16_t pace_entry;
+void note_pace(uint16_t pc)
+{
+    if (pc != pace_entry) return;
+    const uint16_t sp = vzcontext.cpu.regs.word[6];
+    const uint16_t count_at = static_cast<uint16_t>(vzcontext.memory[sp] | vzcontext.memory[uint16_t(sp + 1)] << 8);
+    paced_counts.insert(
+        static_cast<uint16_t>(vzcontext.memory[count_at] | vzcontext.memory[uint16_t(count_at + 1)] << 8));
+}
+
+void frame()
+{
+    CpuExec(vz_frame_cycles);
+    emu_vkey_step();
+}
+
+// Types the text and runs until it has been typed and has had time to run.
+void type(const std::string& text)
+{
+    ASSERT_TRUE(emu_vkey_type(text.data(), text.size()));
+    for (int i = 0; i < 50 * 60 && emu_vkey_busy(); ++i) frame();
+    ASSERT_FALSE(emu_vkey_busy());
+    for (int i = 0; i < 25; ++i) frame();
 }
 
 } // namespace
@@ -90,7 +120,8 @@ TEST(RomPace, PacingPointsTakeTheTablesCycles)
 TEST(RomPace, BothBuildsGiveTheSameResultsThePacedOneLater)
 {
     const char* program = "NEW\n10 FOR I=1 TO 40:A=I*2+SQR(I)/3:B$=STR$(A):NEXT\n"
-                          "20 PRINT A;B$;LOG(5);INT(RND(0)*0)\n30 POKE 36864,1\nCLS:RUN\n";
+                          "15 SET(3,7):P=POINT(3,7)+PEEK(28672+I)-PEEK(I%)\n"
+                          "20 PRINT A;B$;LOG(5);INT(RND(0)*0);P\n30 POKE 36864,1\nCLS:RUN\n";
     auto run = [&](const uint8_t* rom, std::string& screen) {
         emu_init(fontrom.data(), rom);
         vzcontext.memory[0x9000] = 0;
@@ -112,4 +143,55 @@ TEST(RomPace, BothBuildsGiveTheSameResultsThePacedOneLater)
     const int paced_frames = run(tallix_rom_2_1, paced), fast_frames = run(tallix_rom_2_1_fast, fast);
     EXPECT_EQ(paced, fast);
     EXPECT_GT(paced_frames, fast_frames + 10);
+}
+
+// Each kind of work passes the pacing point of its figure, and a whole
+// number passes none of those of the singles: a direct command at a time,
+// with the pacing points it passed told apart by their counts of loops.
+TEST(RomPace, EachKindOfWorkPassesItsPacingPoint)
+{
+    const std::map<std::string, unsigned> symbols = read_symbols_file(TALLIX_ROM_SYMBOLS_FILE);
+    const long own = symbols.at("PACE_OWN"), loop = symbols.at("PACE_LOOP");
+    std::map<std::string, uint16_t> count_of;
+    std::multiset<uint16_t> counts;
+    for (const auto& [name, cycles] : symbols)
+        if (name.rfind("PC_", 0) == 0 && cycles > static_cast<unsigned>(own)) {
+            count_of[name] = static_cast<uint16_t>((cycles - own) / loop);
+            counts.insert(count_of[name]);
+        }
+
+    const struct {
+        const char* command;
+        std::vector<const char*> passes, passes_not;
+    } kinds[] = {
+        {"POKE A,1", {"PC_STMT", "PC_POKE", "PC_VAR", "PC_ADDR"}, {}},
+        {"POKE B%,1", {"PC_STMT", "PC_POKE", "PC_VAR"}, {"PC_ADDR"}},
+        {"X=PEEK(A)", {"PC_ADDR"}, {"PC_POKE"}},
+        {"X=PEEK(B%)", {"PC_VAR"}, {"PC_ADDR"}},
+        {"SET(B%,B%)", {"PC_SET"}, {"PC_POKE"}},
+        {"RESET(1,1)", {"PC_SET"}, {}},
+        {"X=POINT(1,1)", {"PC_SET"}, {}},
+        {"Y$=INKEY$", {"PC_STMT", "PC_VAR"}, {"PC_SET", "PC_NEXT"}},
+        {"FOR I=1 TO 2:NEXT", {"PC_NEXT"}, {"PC_SET"}},
+        {"FOR B%=1 TO 2:NEXT B%", {"PC_NEXT"}, {"PC_ADDR"}},
+        {"REM POKE", {"PC_STMT"}, {"PC_POKE", "PC_VAR"}},
+    };
+    for (const auto& k : kinds)
+        for (const auto* figures : {&k.passes, &k.passes_not})
+            for (const char* figure : *figures)
+                ASSERT_EQ(counts.count(count_of.at(figure)), 1u) << figure << " would pass as another figure";
+    emu_init(fontrom.data(), tallix_rom_2_1);
+    emu_vkey_cancel();
+    for (int i = 0; i < 100; ++i) frame();
+    type("A=36864:B%=3\n");
+    pace_entry = static_cast<uint16_t>(symbols.at("pace"));
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.command);
+        paced_counts.clear();
+        cpu_trace_hook = note_pace;
+        type(std::string(k.command) + "\n");
+        cpu_trace_hook = nullptr;
+        for (const char* figure : k.passes) EXPECT_EQ(paced_counts.count(count_of.at(figure)), 1u) << figure;
+        for (const char* figure : k.passes_not) EXPECT_EQ(paced_counts.count(count_of.at(figure)), 0u) << figure;
+    }
 }
