@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "display.h"
-#include "frame.h"
-#include "machine.h"
+#include "host.h"
 #include "tallix_rom.h"
-#include "typing.h"
+#include "vz_machine.h"
 
 namespace {
+
+VzMachine machine;
+VzSilentHost host;
 
 struct Benchmark {
     const char* name;
@@ -58,22 +59,18 @@ const Benchmark BENCHMARKS[] = {
 // Screen row r starts with the letter c in the normal look, alone.
 bool row_is(int r, char c)
 {
-    const uint8_t* row = vzcontext.video_ram + 32 * r;
+    const uint8_t* row = machine.board.video_ram + 32 * r;
     return row[0] == static_cast<uint8_t>(0x40 | (c & 0x3F)) && row[1] == 0x60;
 }
 
-void frame()
-{
-    CpuExec(vz_frame_cycles);
-    emu_vkey_step();
-}
+void frame() { vz_run_frame(machine, host); }
 
 // Types the text and runs until it has been typed.
 bool type(const std::string& text)
 {
-    if (!emu_vkey_type(text.data(), text.size())) return false;
-    for (int i = 0; i < 50 * 600 && emu_vkey_busy(); ++i) frame();
-    return !emu_vkey_busy();
+    if (!emu_vkey_type(machine, text.data(), text.size())) return false;
+    for (int i = 0; i < 50 * 600 && emu_vkey_busy(machine); ++i) frame();
+    return !emu_vkey_busy(machine);
 }
 
 // Runs one benchmark on the machine as it stands (booted); its emulated
@@ -96,7 +93,9 @@ double run(const Benchmark& b)
 // Every benchmark on one ROM image, booted afresh.
 std::vector<double> run_all(const uint8_t* rom)
 {
-    emu_init(fontrom.data(), rom);
+    VzConfig config;
+    config.rom = rom;
+    vz_power_on(machine, config);
     for (int i = 0; i < 100; ++i) frame();
     std::vector<double> seconds;
     for (const Benchmark& b : BENCHMARKS) seconds.push_back(run(b));
