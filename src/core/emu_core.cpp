@@ -36,13 +36,18 @@ inline uint8_t& video_byte(VzContext& b, uint16_t address)
 // last three cycles, the same for every write of the same instruction).
 inline void write_latch(VzMachine& m, uint8_t v)
 {
+    const int level = speaker_level_of(v);
+    if (level != speaker_level_of(m.board.output_latch)) speaker_edge(level, m.clock.ticks);
     m.board.output_latch = v;
-    speaker_latch(v, m.clock.ticks);
 }
 
-// The cartridge area when a fitted device keeps registers there.
-[[gnu::noinline]] uint8_t read_cartridge(VzMachine& m, uint16_t address)
+// The keyboard window, and the cartridge area with a fitted device that
+// keeps registers there: out of line, so that the processor's many reads of
+// ROM and RAM stay short.
+[[gnu::noinline]] uint8_t read_keyboard_or_cartridge(VzMachine& m, uint16_t address)
 {
+    if (address >= keyboard_window) return emu_keyboard_value(m, address);
+    if (m.cartridge_owner == 0) return m.board.memory[address];
     VzExpansion& e = m.expansions[m.cartridge_owner - 1];
     return e.kind->read ? e.kind->read(m, e, address) : m.board.memory[address];
 }
@@ -57,9 +62,7 @@ inline uint8_t read_byte(VzMachine& m, uint16_t address)
 {
     if (address >= ram_start || address < vz_cartridge_start) return m.board.memory[address];
     if (address >= video_window) return video_byte(m.board, address);
-    if (address >= keyboard_window) return emu_keyboard_value(m, address);
-    if (m.cartridge_owner != 0) return read_cartridge(m, address);
-    return m.board.memory[address];
+    return read_keyboard_or_cartridge(m, address);
 }
 
 inline void write_byte(VzMachine& m, uint16_t address, uint8_t v)

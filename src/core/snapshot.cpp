@@ -36,7 +36,7 @@ constexpr uint8_t tape_present = 0x08;
 
 using Tag = char[5];
 constexpr Tag tag_rom = "ROM ", tag_cpu = "CPU ", tag_ram = "RAM ", tag_vram = "VRAM", tag_io = "IO  ",
-              tag_clock = "CLK ", tag_typing = "TYPE", tag_tape = "TAPE", tag_expansions = "EXP ";
+              tag_clock = "CLK ", tag_typing = "TYPE", tag_tape = "TAPE", tag_pen = "PEN ", tag_expansions = "EXP ";
 constexpr size_t expansion_entry_size = 4 + 32;
 
 // --- writing -------------------------------------------------------------
@@ -308,6 +308,14 @@ bool read_video_ram(Reader& r, Snapshot& s, std::string& error)
     return read_memory(r, "VRAM", s.video_ram, sizeof s.video_ram, "video memory", error);
 }
 
+bool read_pen(Reader& r, Snapshot& s, std::string& error)
+{
+    if (r.left() != 1) return error = wrong_size("PEN", r.left(), 1), false;
+    if (r.u8() != 1) return error = "the PEN chunk holds an impossible value", false;
+    s.light_pen_button = true;
+    return true;
+}
+
 bool read_expansions(Reader& r, Snapshot& s, std::string& error)
 {
     const size_t count = r.u8();
@@ -338,7 +346,8 @@ struct ChunkReader {
 const ChunkReader chunk_readers[] = {
     {tag_rom, read_rom, true},        {tag_cpu, read_cpu, true},     {tag_ram, read_ram, true},
     {tag_vram, read_video_ram, true}, {tag_io, read_io, true},       {tag_clock, read_clock, true},
-    {tag_typing, read_typing, true},  {tag_tape, read_tape, true},   {tag_expansions, read_expansions, false},
+    {tag_typing, read_typing, true},  {tag_tape, read_tape, true},   {tag_pen, read_pen, false},
+    {tag_expansions, read_expansions, false},
 };
 
 // Each expansion the EXP chunk lists takes its chunk from those not known.
@@ -478,6 +487,12 @@ std::vector<uint8_t> snapshot_write(const VzMachine& vm, const SnapshotRom& rom,
     }
     w.end_chunk();
 
+    if (vm.light_pen_button) {
+        w.begin_chunk(tag_pen);
+        w.u8(1);
+        w.end_chunk();
+    }
+
     // The expansions, when any are fitted: what they are, then each one's state.
     size_t fitted = 0;
     for (const VzExpansion& e : vm.expansions) fitted += e.kind != nullptr;
@@ -544,6 +559,7 @@ bool snapshot_read(const uint8_t* data, size_t size, Snapshot& s, std::string& e
     // The chunks, each known one once; unknown ones are kept aside.
     s.expansions.clear();
     s.unknown.clear();
+    s.light_pen_button = false;
     bool seen[std::size(chunk_readers)] = {};
     size_t at = header_size;
     const size_t end = size - crc_size;
@@ -636,6 +652,7 @@ bool snapshot_apply(VzMachine& vm, const Snapshot& s, const uint8_t* rom_image, 
     std::memcpy(m.key_matrix, s.key_matrix, sizeof m.key_matrix);
     std::memcpy(m.vkey_matrix, s.vkey_matrix, sizeof m.vkey_matrix);
     vm.prompt = prompt;
+    vm.light_pen_button = s.light_pen_button;
 
     // The registers; the core's register views stay as they are.
     m.cpu.status = s.cpu.status;
@@ -678,7 +695,7 @@ bool snapshot_apply(VzMachine& vm, const Snapshot& s, const uint8_t* rom_image, 
 
     // The speaker stands where the latch puts it; sound made from here on
     // follows the restored clock.
-    speaker_level = speaker_level_of(m.output_latch);
+    speaker_place(speaker_level_of(m.output_latch));
     if (speaker_running()) speaker_start(vm.clock.ticks);
     return true;
 }

@@ -2,15 +2,17 @@
 // that running on from a restored snapshot does exactly what the machine
 // would have done had it never stopped.
 //
-// A snapshot holds everything that decides what the machine does next: the
-// processor's registers, interrupt state and HALT; all RAM and the 8 KB of
-// video memory; the output latch and the bank/mode port; the keys and sticks
-// the machine sees; the clock and the cassette-save window; the tape (the
-// synthesised stream or the recording, and how far it has played); the
-// typing engine's text and timers; and the ROM in use by name and SHA-256.
-// The ROM itself is never stored: a snapshot restores only under the same
-// image. What the host makes of the machine (sound already made, the
-// printer's file, the window) is not part of it.
+// A snapshot holds everything of the machine record (VzMachine) that decides
+// what the machine does next: the processor's registers, interrupt state and
+// HALT; all RAM and the 8 KB of video memory; the output latch and the
+// bank/mode port; the keys and sticks the machine sees; the clock and the
+// cassette-save window; the tape (the synthesised stream or the recording,
+// and how far it has played); the typing engine's text and timers; the
+// expansions fitted and each one's state; the light pen's button; and the
+// ROM in use by name and SHA-256. ROMs themselves are never stored: a
+// snapshot restores only under the same images. What the host makes of the
+// machine (sound already made, the printer's file, the window) is not part
+// of it.
 //
 // File format (all numbers little-endian):
 //   0   8  mark 89 56 5A 53 0D 0A 1A 0A ("\x89VZS\r\n\x1A\n": the high byte
@@ -46,8 +48,9 @@
 //           known); for a recording then its rate (4), samples (8), the
 //           sample from which the loader has heard it to its end (8) and the
 //           levels, one bit a sample
-// A machine with expansions fitted adds, and one without writes neither
-// (a file without them is of a machine with nothing fitted):
+// Chunks written only when they hold something (a file without one is of a
+// machine without it):
+//   "PEN "  the light pen's button is held: 1 (1 byte)
 //   "EXP "  the expansions in slot order: their number (1), then for each
 //           its kind's tag (4) and the SHA-256 of its ROM as it lies in the
 //           cartridge area (32 bytes, zeros when it has none)
@@ -119,6 +122,7 @@ struct Snapshot {
         std::vector<uint8_t> state;
     };
     std::vector<Expansion> expansions;
+    bool light_pen_button = false;
     // Chunks this version does not know; a fitted expansion's chunk is
     // found among them once the EXP chunk has been read.
     struct Chunk {

@@ -31,8 +31,11 @@ struct VzConfig {
 };
 
 struct VzMachine {
-    VzContext board;   // processor, memory, video memory, keys, typing text, latch, bank
-    VzClock clock;     // cycles since power-on, in the slice, the save routine's window
+    // The clocks first, in a cache line of their own: frame execution reads
+    // and writes them after every instruction, the processor its registers
+    // at the start of the board.
+    alignas(64) VzClock clock; // cycles since power-on, in the slice, the save routine's window
+    alignas(64) VzContext board; // processor, memory, video memory, keys, typing text, latch, bank
     VzTape tape;       // the cassette
     TypingState typing;// the typing engine's timers and a load's wait for the prompt
     CommandPrompt prompt; // where the ROM in use waits for a command (from the configuration)

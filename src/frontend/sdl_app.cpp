@@ -976,17 +976,19 @@ void App::restore(const std::string& path)
 {
     uint8_t held[vz_key_rows];
     std::memcpy(held, machine.board.key_matrix, sizeof held);
+    const bool pen_held = machine.light_pen_button;
     std::string tape_file, error;
     if (!restore_snapshot(machine, path.c_str(), *roms_, tape_file, error)) {
         user_message("NOT RESTORED: " + capitals(base_name(path)), error);
         return;
     }
-    // The machine sees the keys and sticks the host holds now: a key held
-    // when the snapshot was taken would otherwise stay down with nobody
-    // holding it. Natural typing's keys typed ahead belong to the machine as
-    // it was: they are dropped, and the key it held is let go.
+    // The machine sees the keys, sticks and light pen button the host holds
+    // now: one held when the snapshot was taken would otherwise stay down with
+    // nobody holding it. Natural typing's keys typed ahead belong to the
+    // machine as it was: they are dropped, and the key it held is let go.
     natural_.cancel(held);
     std::memcpy(machine.board.key_matrix, held, sizeof held);
+    machine.light_pen_button = pen_held;
     // A program named on the command line waiting for the boot is not
     // loaded into the restored machine.
     program_pending_ = false;

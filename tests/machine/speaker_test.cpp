@@ -80,7 +80,7 @@ TEST_F(SpeakerTest, ThreeLevelsFromTheTwoLatchBits)
     for (const Step& s : steps) {
         ticks = t += apart;
         write(0x6800 | (t & 0x7FF), s.latch);
-        EXPECT_EQ(s.level, speaker_level) << int{s.latch};
+        EXPECT_EQ(s.level, speaker_current_level()) << int{s.latch};
         EXPECT_EQ(s.latch, m.output_latch);
     }
     ticks = t += apart;
@@ -103,7 +103,7 @@ TEST_F(SpeakerTest, ThreeLevelsFromTheTwoLatchBits)
     speaker_latch(0x00, ticks);
     emu_write_word(&machine, 0x6800, 0x2001);
     EXPECT_EQ(0x20, m.output_latch);
-    EXPECT_EQ(-1, speaker_level);
+    EXPECT_EQ(-1, speaker_current_level());
 }
 
 // A program's edges land at the cycle their writing instruction starts, to a

@@ -98,7 +98,7 @@ TEST_F(RomMachine, KeyClickSoundsAndKeepsTheLatch)
     // The click swings the speaker from side to side at volume 4 (a level
     // of 1024 each way) and leaves it at rest.
     EXPECT_GT(loudest, 1000) << "the key clicked";
-    EXPECT_EQ(speaker_level, 0);
+    EXPECT_EQ(speaker_current_level(), 0);
     EXPECT_EQ(board.output_latch, 0x10) << "the latch got its copy back";
 }
 

@@ -283,6 +283,12 @@ std::vector<Chunk> changed(std::vector<Chunk> chunks, const std::string& tag, co
     return chunks;
 }
 
+std::vector<Chunk> with(std::vector<Chunk> chunks, const Chunk& added)
+{
+    chunks.push_back(added);
+    return chunks;
+}
+
 std::vector<Chunk> without(std::vector<Chunk> chunks, const std::string& tag)
 {
     std::erase_if(chunks, [&](const Chunk& c) { return c.tag == tag; });
@@ -337,6 +343,8 @@ TEST_F(SnapshotTest, BadFilesAreRefusedAndChangeNothing)
     seal(past_end);
     std::vector<Chunk> twice = chunks;
     twice.push_back(chunks[2]);
+    Bytes five_expansions(1 + 5 * 36, 0);
+    five_expansions[0] = 5;
     const Case cases[] = {
         {"empty", {}, "not a Tallix snapshot"},
         {"a few bytes of a snapshot", tiny, "cut short: 6 bytes"},
@@ -374,6 +382,12 @@ TEST_F(SnapshotTest, BadFilesAreRefusedAndChangeNothing)
          "the tape started after the machine's clock"},
         {"unknown ROM kind", file_of(good, changed(chunks, "ROM ", [](Bytes& b) { b[0] = 7; })),
          "unknown kind of ROM"},
+        {"light pen button neither up nor down", file_of(good, with(chunks, Chunk{"PEN ", {2}})),
+         "the PEN chunk holds an impossible value"},
+        {"light pen chunk long", file_of(good, with(chunks, Chunk{"PEN ", {1, 1}})),
+         "the PEN chunk is 2 bytes, too long (it should be 1)"},
+        {"more expansions than slots", file_of(good, with(chunks, Chunk{"EXP ", five_expansions})),
+         "the EXP chunk lists more expansions than the machine has slots"},
     };
 
     const fs::path dir = temp_folder("bad");
@@ -404,6 +418,29 @@ TEST_F(SnapshotTest, BadFilesAreRefusedAndChangeNothing)
     EXPECT_TRUE(good == write(paced_rom, "SHOW.VZ"));
     EXPECT_EQ("SHOW.VZ", s->tape_file);
     fs::remove_all(dir);
+}
+
+// The light pen's button is part of the machine: held, it travels in a
+// chunk of its own, which a snapshot of a button let go has not.
+TEST_F(SnapshotTest, TheLightPensButtonIsKept)
+{
+    machine.light_pen_button = true;
+    const Bytes held = write(paced_rom, "");
+    machine.light_pen_button = false;
+    const Bytes up = write(paced_rom, "");
+    const std::vector<Chunk> held_chunks = chunks_of(held);
+    EXPECT_EQ(1, std::count_if(held_chunks.begin(), held_chunks.end(), [](const Chunk& c) { return c.tag == "PEN "; }));
+    EXPECT_EQ(8u, chunks_of(up).size());
+    for (const bool pressed : {true, false}) {
+        const Bytes& file = pressed ? held : up;
+        machine.light_pen_button = !pressed;
+        auto s = std::make_unique<Snapshot>();
+        std::string error;
+        ASSERT_TRUE(snapshot_read(file.data(), file.size(), *s, error)) << error;
+        ASSERT_TRUE(apply(*s, tallix_rom_2_1));
+        EXPECT_EQ(pressed, machine.light_pen_button);
+        EXPECT_TRUE(file == write(paced_rom, ""));
+    }
 }
 
 // The ROM a snapshot was taken with: either built-in ROM restores (the shelf
