@@ -7,6 +7,8 @@
 // the machine record.
 #include "emu_core.h"
 
+#include <cstring>
+
 #include "cas.h"
 #include "host.h"
 #include "printer.h"
@@ -220,6 +222,21 @@ void emu_sysio_output(void* context, uint8_t port, uint8_t value)
     // Each write of a byte to the printer's data port prints it once; a
     // program that strobes on another port after it prints nothing more.
     else if (port == printer_data_port && m.host) m.host->printer_byte(value);
+}
+
+void emu_decode_expansions(VzMachine& m)
+{
+    std::memset(m.port_owner, 0, sizeof m.port_owner);
+    m.cartridge_owner = 0;
+    for (size_t slot = 0; slot < vz_expansion_slots; ++slot) {
+        const VzExpansionKind* k = m.expansions[slot].kind;
+        if (!k) continue;
+        const auto owner = static_cast<uint8_t>(slot + 1);
+        if (k->in || k->out)
+            for (unsigned p = k->first_port; p <= k->last_port; ++p)
+                if (m.port_owner[p] == 0) m.port_owner[p] = owner;
+        if ((k->read || k->write) && m.cartridge_owner == 0) m.cartridge_owner = owner;
+    }
 }
 
 int emu_frame_interrupt(VzMachine& m) { return Z80Interrupt(&m.board.cpu, 0, &m); }

@@ -16,9 +16,16 @@ uint8_t emu_keyboard_value(VzMachine& m, uint16_t address);
 // The vertical-sync bit reads 0 for the first 7280 cycles of each frame.
 constexpr uint32_t vz_vsync_cycles = 7280;
 
+// The address decoder's view of the expansions fitted: which slot answers
+// each port (the first to claim it) and which one the cartridge area, when
+// a device keeps registers there. Power-on calls it once the slots are
+// filled.
+void emu_decode_expansions(VzMachine& m);
+
 // The video chip's field sync on the processor's interrupt line, at the end
 // of every frame; returns the interrupt's cycles (0 when interrupts are off).
-// Frame execution calls it, which also makes a static link that takes the
-// frame executor take the bus callbacks with it: the processor library,
-// linked after the core, calls them by name.
+//
+// Power-on and frame execution call these two, which also makes a static
+// link that takes either of them take the bus callbacks with it: the
+// processor library, linked after the core, calls them by name.
 int emu_frame_interrupt(VzMachine& m);

@@ -6,19 +6,21 @@
 //
 // A kind of expansion is a constant table, VzExpansionKind, that its module
 // defines: the ports it answers, where its ROM goes, and its handlers. A
-// fitted expansion is a slot of the machine record, VzExpansion: the kind
-// and the device's own state as plain bytes, which the kind's handlers keep
-// as a trivially copyable struct of their own (vz_expansion_state). A
-// device's ROM image lies in the machine's address-space image, where the
-// processor reads it like any ROM; the host hands the image over as bytes
-// and the core never opens a file. In a snapshot each fitted expansion has a
-// chunk of its own, tagged with its kind's tag (snapshot.h).
+// fitted expansion is a slot of the machine record, VzExpansion: the kind,
+// the device's own state as plain bytes, which the kind's handlers keep as
+// a trivially copyable struct of their own (vz_expansion_state), and the
+// medium the host has put in it (a disk's image), as bytes. A device's ROM
+// image lies in the machine's address-space image, where the processor reads
+// it like any ROM; the host hands images and media over as bytes and the
+// core never opens a file. In a snapshot each fitted expansion has a chunk
+// of its own, tagged with its kind's tag (snapshot.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <new>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "machine.h"
 
@@ -53,12 +55,12 @@ struct VzExpansionKind {
     uint8_t (*read)(VzMachine& m, VzExpansion& e, uint16_t address);
     void (*write)(VzMachine& m, VzExpansion& e, uint16_t address, uint8_t value);
 
-    // The device's snapshot chunk: `save` writes its state into `out` (room
-    // for `capacity` bytes) and returns the length; `restore` reads it back,
-    // returning false with a one-line `error` (and `e` as it was) when the
-    // bytes cannot be the device's state. Null when the device keeps nothing
-    // between instructions (its chunk is then empty).
-    size_t (*save)(const VzExpansion& e, uint8_t* out, size_t capacity);
+    // The device's snapshot chunk: `save` appends its state (and its
+    // medium, when it has one) to `out`; `restore` reads them back into `e`,
+    // returning false with a one-line `error` when the bytes cannot be the
+    // device's (`e` is a copy the machine takes only on success). Null when
+    // the device keeps nothing between instructions (its chunk is empty).
+    void (*save)(const VzExpansion& e, std::vector<uint8_t>& out);
     bool (*restore)(VzExpansion& e, const uint8_t* data, size_t size, std::string& error);
 };
 
@@ -66,6 +68,10 @@ struct VzExpansionKind {
 struct VzExpansion {
     const VzExpansionKind* kind; // null: nothing fitted
     alignas(8) unsigned char state[vz_expansion_state_size];
+    // The medium in the device (a disk's image), put there by the host
+    // outside the emulation path; the device reads and writes it in place
+    // and never resizes it. Empty when there is none.
+    std::vector<uint8_t> media;
 };
 
 // The device's state as its kind keeps it. Power-on creates it (zeroed)
@@ -105,5 +111,6 @@ struct VzFit {
     const uint8_t* rom = nullptr;
 };
 
-// The largest snapshot chunk a device may write.
-constexpr size_t vz_expansion_chunk_max = 65536;
+// Puts a medium into the fitted device of `kind`, taking over `bytes`
+// (empty takes the medium out). False when no such device is fitted.
+bool vz_insert_media(VzMachine& m, const VzExpansionKind& kind, std::vector<uint8_t> bytes);

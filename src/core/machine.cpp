@@ -5,10 +5,10 @@
 #include <type_traits>
 
 #include "display.h"
+#include "emu_core.h"
 #include "speaker.h"
 
-static_assert(std::is_trivially_copyable_v<VzContext> && std::is_trivially_copyable_v<VzClock> &&
-              std::is_trivially_copyable_v<VzExpansion>);
+static_assert(std::is_trivially_copyable_v<VzContext> && std::is_trivially_copyable_v<VzClock>);
 
 void emu_fill_memory(const MemoryFill& fill, uint8_t* at, size_t size)
 {
@@ -46,8 +46,8 @@ void reset_common(VzMachine& m)
         if (e.kind && e.kind->reset) e.kind->reset(e);
 }
 
-// Puts a device into its slot: its state zeroed, its ROM in the cartridge
-// area, its ports and memory handlers claimed where nobody has them yet.
+// Puts a device into its slot, its state zeroed and its ROM in the
+// cartridge area.
 void fit(VzMachine& m, size_t slot, const VzFit& f)
 {
     VzExpansion& e = m.expansions[slot];
@@ -55,11 +55,6 @@ void fit(VzMachine& m, size_t slot, const VzFit& f)
     const VzExpansionKind& k = *f.kind;
     const VzRomRange rom = vz_expansion_rom_range(k);
     if (f.rom && !rom.empty()) std::memcpy(m.board.memory + rom.from, f.rom + (rom.from - k.rom_at), rom.to - rom.from);
-    const auto owner = static_cast<uint8_t>(slot + 1);
-    if (k.in || k.out)
-        for (unsigned p = k.first_port; p <= k.last_port; ++p)
-            if (m.port_owner[p] == 0) m.port_owner[p] = owner;
-    if ((k.read || k.write) && m.cartridge_owner == 0) m.cartridge_owner = owner;
 }
 
 } // namespace
@@ -82,9 +77,11 @@ void vz_power_on(VzMachine& m, const VzConfig& config)
     m.prompt = config.prompt;
     m.fill = config.fill;
     m.light_pen_button = false;
-    std::memset(m.expansions, 0, sizeof m.expansions);
-    std::memset(m.port_owner, 0, sizeof m.port_owner);
-    m.cartridge_owner = 0;
+    for (VzExpansion& e : m.expansions) {
+        e.kind = nullptr;
+        std::memset(e.state, 0, sizeof e.state);
+        e.media = {};
+    }
     m.host = nullptr;
 
     VzContext& b = m.board;
@@ -100,9 +97,20 @@ void vz_power_on(VzMachine& m, const VzConfig& config)
         for (size_t j = 0; j < i; ++j) again |= config.expansions[j].kind == kind;
         if (kind && !again) fit(m, i, config.expansions[i]);
     }
+    emu_decode_expansions(m);
     reset_common(m);
     // Sound made from here on follows the new clock.
     if (speaker_running()) speaker_start(m.clock.ticks);
+}
+
+bool vz_insert_media(VzMachine& m, const VzExpansionKind& kind, std::vector<uint8_t> bytes)
+{
+    for (VzExpansion& e : m.expansions)
+        if (e.kind == &kind) {
+            e.media = std::move(bytes);
+            return true;
+        }
+    return false;
 }
 
 void vz_reset(VzMachine& m)

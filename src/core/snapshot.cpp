@@ -361,8 +361,6 @@ bool find_expansion_chunks(Snapshot& s, std::string& error)
             return error = "it has no " + name + " chunk for the expansion its EXP chunk lists", false;
         if (std::count_if(s.unknown.begin(), s.unknown.end(), same) > 1)
             return error = "the " + name + " chunk appears twice", false;
-        if (it->bytes.size() > vz_expansion_chunk_max)
-            return error = "the " + name + " chunk is larger than any expansion's state", false;
         e.state = std::move(it->bytes);
         s.unknown.erase(it);
     }
@@ -401,7 +399,9 @@ std::vector<uint8_t> snapshot_write(const VzMachine& vm, const SnapshotRom& rom,
     const VzTape& tape = vm.tape;
     Writer w;
     // The machine's chunks take about 43 KB; a tape in play adds its own.
-    w.out.reserve(snapshot_ram_size + sizeof m.video_ram + static_cast<size_t>(m.vkey_text_len) + 1024 +
+    size_t media = 0;
+    for (const VzExpansion& e : vm.expansions) media += e.media.size() + vz_expansion_state_size;
+    w.out.reserve(snapshot_ram_size + sizeof m.video_ram + static_cast<size_t>(m.vkey_text_len) + 1024 + media +
                   (emu_tape_in_play(vm) ? sizeof tape.stream + tape.recording.bits.size() : 0));
     w.bytes(snapshot_mark, sizeof snapshot_mark);
     w.u16(snapshot_format_version);
@@ -509,12 +509,7 @@ std::vector<uint8_t> snapshot_write(const VzMachine& vm, const SnapshotRom& rom,
         for (const VzExpansion& e : vm.expansions) {
             if (!e.kind) continue;
             w.begin_chunk(e.kind->tag);
-            if (e.kind->save) {
-                const size_t at = w.out.size();
-                w.out.resize(at + vz_expansion_chunk_max);
-                const size_t n = e.kind->save(e, w.out.data() + at, vz_expansion_chunk_max);
-                w.out.resize(at + (n < vz_expansion_chunk_max ? n : vz_expansion_chunk_max));
-            }
+            if (e.kind->save) e.kind->save(e, w.out);
             w.end_chunk();
         }
     }
@@ -641,7 +636,7 @@ bool snapshot_apply(VzMachine& vm, const Snapshot& s, const uint8_t* rom_image, 
         return error = "taken with an expansion this machine does not have fitted (" +
                        tag_name(reinterpret_cast<const uint8_t*>(s.expansions[listed].tag)) + ")",
                false;
-    std::memcpy(vm.expansions, restored, sizeof restored);
+    for (size_t slot = 0; slot < vz_expansion_slots; ++slot) vm.expansions[slot] = std::move(restored[slot]);
 
     VzContext& m = vm.board;
     std::memcpy(m.memory, rom_image, vz_rom_size);

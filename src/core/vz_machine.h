@@ -58,14 +58,15 @@ struct VzMachine {
 // the expansions' ROMs are copied in; RAM and video memory filled as the
 // configuration says, the cartridge area with vz_unused_fill where no ROM
 // lies; registers at their reset values; the processor at 0x0000; the clock
-// at 0; no tape, nothing typed. A speaker making sound goes on from the new
-// clock. Expansion ROMs are placed in slot order; a port two devices claim
-// answers to the first.
+// at 0; no tape, nothing typed; the expansions fitted with no medium in
+// them (the host inserts media afterwards, vz_insert_media). A speaker making
+// sound goes on from the new clock. Expansion ROMs are placed in slot order;
+// a port two devices claim answers to the first, and a kind is fitted once.
 void vz_power_on(VzMachine& m, const VzConfig& config);
 
 // The user's reset (and a drop's, on a busy machine): RAM and video memory
 // filled afresh, registers, keys and expansions reset, the processor at
 // 0x0000, the cassette-save window closed, the typing stopped (a paste's
 // rest would otherwise land in the new machine's start-up). The ROMs, the
-// clock and a playing tape go on.
+// clock, a playing tape and the expansions' media stay.
 void vz_reset(VzMachine& m);

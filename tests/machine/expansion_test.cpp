@@ -1,10 +1,11 @@
 // Expansions through their interface, with two small devices of the tests'
-// own: one shaped like a disk controller (four ports from 0x10 and an 8 KB
-// ROM at 0x4000) and one with a register in the cartridge area. The
-// processor reads the ROM and talks to the ports, the user's reset resets
-// the devices, and each device's state goes into a snapshot chunk of its own
-// and comes back; a snapshot taken with other expansions (or another ROM in
-// one) is refused with one line and changes nothing.
+// own: one shaped like a disk controller (four ports from 0x10, an 8 KB ROM
+// at 0x4000 and a medium the host puts in) and one with a register in the
+// cartridge area. The processor reads the ROM, talks to the ports and reads
+// and writes the medium, the user's reset resets the devices, and each
+// device's state goes into a snapshot chunk of its own and comes back; a
+// snapshot taken with other expansions (or another ROM in one) is refused
+// with one line and changes nothing.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,10 +16,12 @@
 
 namespace {
 
-// The controller-shaped device: four registers on ports 0x10-0x13, the last
-// reading how many writes the device has taken.
+// The controller-shaped device: two registers on ports 0x10 and 0x11; the
+// medium's bytes on port 0x12, at a position that moves on with every byte;
+// port 0x13 sets the position and reads how many writes the device has
+// taken.
 struct PortDeviceState {
-    uint8_t reg[3];
+    uint8_t reg[3]; // reg[2] is the position in the medium
     uint8_t writes;
 };
 
@@ -33,32 +36,47 @@ void port_device_reset(VzExpansion& e)
 
 uint8_t port_device_in(VzMachine&, VzExpansion& e, uint8_t port)
 {
-    const PortDeviceState& s = vz_expansion_state<PortDeviceState>(e);
-    return (port & 3) == 3 ? s.writes : s.reg[port & 3];
+    PortDeviceState& s = vz_expansion_state<PortDeviceState>(e);
+    switch (port & 3) {
+    case 2: {
+        const uint8_t at = s.reg[2]++;
+        return at < e.media.size() ? e.media[at] : 0xFF;
+    }
+    case 3: return s.writes;
+    default: return s.reg[port & 3];
+    }
 }
 
 void port_device_out(VzMachine&, VzExpansion& e, uint8_t port, uint8_t value)
 {
     PortDeviceState& s = vz_expansion_state<PortDeviceState>(e);
-    if ((port & 3) != 3) s.reg[port & 3] = value;
+    switch (port & 3) {
+    case 2: {
+        const uint8_t at = s.reg[2]++;
+        if (at < e.media.size()) e.media[at] = value;
+        break;
+    }
+    case 3: s.reg[2] = value; break;
+    default: s.reg[port & 3] = value; break;
+    }
     ++s.writes;
 }
 
-size_t port_device_save(const VzExpansion& e, uint8_t* out, size_t capacity)
+void port_device_save(const VzExpansion& e, std::vector<uint8_t>& out)
 {
-    if (capacity < 4) return 0;
     const PortDeviceState& s = vz_expansion_state<PortDeviceState>(e);
-    std::memcpy(out, s.reg, 3);
-    out[3] = s.writes;
-    return 4;
+    out.insert(out.end(), s.reg, s.reg + 3);
+    out.push_back(s.writes);
+    out.insert(out.end(), e.media.begin(), e.media.end());
 }
 
 bool port_device_restore(VzExpansion& e, const uint8_t* data, size_t size, std::string& error)
 {
-    if (size != 4) return error = "the device's state is " + std::to_string(size) + " bytes, not 4", false;
+    if (size < 4) return error = "the device's state is " + std::to_string(size) + " bytes, not 4 or more", false;
     PortDeviceState& s = vz_expansion_state<PortDeviceState>(e);
     std::memcpy(s.reg, data, 3);
     s.writes = data[3];
+    e.media.assign(data + 4, data + size);
     return true;
 }
 
@@ -190,6 +208,40 @@ TEST_F(Expansion, ResetResetsTheDevices)
     EXPECT_EQ(0x7F, read(0x6000));
 }
 
+// The host puts a medium into the device; the processor reads and writes it
+// through the device, a reset leaves it in, the snapshot keeps it (as the
+// device saves it) and a power-on takes it out.
+TEST_F(Expansion, TheDevicesMediumIsReadWrittenAndKept)
+{
+    TestRom rom;
+    // ld a,1 ; out (13h),a ; in a,(12h) ; ld (8000h),a ; in a,(12h) ; ld (8001h),a
+    // ld a,0EEh ; out (12h),a ; halt
+    rom.at(0x0000, {0x3E, 0x01, 0xD3, 0x13, 0xDB, 0x12, 0x32, 0x00, 0x80, 0xDB, 0x12, 0x32, 0x01, 0x80, 0x3E, 0xEE,
+                    0xD3, 0x12, 0x76});
+    fit(rom, {{&port_device, image.data()}});
+    EXPECT_FALSE(vz_insert_media(machine, register_device, {1})) << "no such device fitted";
+    ASSERT_TRUE(vz_insert_media(machine, port_device, {10, 11, 12, 13, 14}));
+    frame();
+    EXPECT_EQ(11, m.memory[0x8000]);
+    EXPECT_EQ(12, m.memory[0x8001]);
+    const std::vector<uint8_t> written = {10, 11, 12, 0xEE, 14};
+    EXPECT_EQ(written, machine.expansions[0].media);
+
+    const SnapshotRom rom_id = snapshot_rom(rom.bytes, false, "test.rom");
+    const std::vector<uint8_t> file = snapshot_write(machine, rom_id, "");
+    vz_reset(machine);
+    EXPECT_EQ(written, machine.expansions[0].media) << "a reset leaves the medium in";
+    fit(rom, {{&port_device, image.data()}});
+    EXPECT_TRUE(machine.expansions[0].media.empty()) << "a power-on starts without one";
+    auto s = std::make_unique<Snapshot>();
+    std::string error;
+    ASSERT_TRUE(snapshot_read(file.data(), file.size(), *s, error)) << error;
+    ASSERT_TRUE(snapshot_apply(machine, *s, rom.bytes, CommandPrompt{}, error)) << error;
+    EXPECT_EQ(written, machine.expansions[0].media);
+    EXPECT_EQ(4, controller().reg[2]);
+    EXPECT_EQ(14, port_in(0x12));
+}
+
 // A device's state travels in its own chunk and comes back; the restored
 // machine goes on talking to it.
 TEST_F(Expansion, TheSnapshotKeepsEachDevicesState)
@@ -260,7 +312,7 @@ TEST_F(Expansion, SnapshotsOfOtherExpansionsAreRefusedAndChangeNothing)
         {"another ROM in the device", with_controller, {{&port_device, other_image.data()}},
          "taken with another ROM in the test controller than this machine's"},
         {"the device refuses its chunk", cut, {{&port_device, image.data()}},
-         "the TCTL chunk: the device's state is 3 bytes, not 4"},
+         "the TCTL chunk: the device's state is 3 bytes, not 4 or more"},
     };
     for (const Case& c : cases) {
         fit(reading_rom(), c.machine_has);
