@@ -15,8 +15,20 @@ namespace {
 
 char text[vz_vkey_text_size];
 VzMachine machine;
+uint8_t rom[vz_rom_size];
 
-void idle_engine() { emu_vkey_cancel(machine); }
+// A machine powered on once, its engine idle before every input.
+void idle_engine()
+{
+    static const bool powered = [] {
+        VzConfig config;
+        config.rom = rom;
+        vz_power_on(machine, config);
+        return true;
+    }();
+    (void)powered;
+    emu_vkey_cancel(machine);
+}
 
 } // namespace
 
