@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "display.h"
-#include "frame.h"
-#include "machine.h"
+#include "host.h"
 #include "speaker.h"
 #include "tallix_rom.h"
-#include "typing.h"
+#include "vz_machine.h"
 
 namespace {
+
+VzMachine machine;
 
 enum class Timing {
     beeps,   // from the first beep's start to the second one's
@@ -132,52 +132,64 @@ const Benchmark FAMILY[] = {
 // Screen row r starts with the letter c in the normal look, alone.
 bool row_is(int r, char c)
 {
-    const uint8_t* row = vzcontext.video_ram + 32 * r;
+    const uint8_t* row = machine.board.video_ram + 32 * r;
     return row[0] == static_cast<uint8_t>(0x40 | (c & 0x3F)) && row[1] == 0x60;
 }
 
-void frame()
-{
-    CpuExec(vz_frame_cycles);
-    emu_vkey_step();
-}
+void frame();
 
 // Types the text and runs until it has been typed.
 bool type(const std::string& text)
 {
-    if (!emu_vkey_type(text.data(), text.size())) return false;
-    for (int i = 0; i < 50 * 600 && emu_vkey_busy(); ++i) frame();
-    return !emu_vkey_busy();
+    if (!emu_vkey_type(machine, text.data(), text.size())) return false;
+    for (int i = 0; i < 50 * 600 && emu_vkey_busy(machine); ++i) frame();
+    return !emu_vkey_busy(machine);
 }
 
 // The speaker, heard before every instruction: a beep is a burst of edges,
 // none more than 10 ms after the last, that goes on for 50 ms or more
 // (SOUND 10,1 lasts an eighth of a second; a key click about a
 // millisecond). Its start is the burst's first edge.
-struct Listener {
+class Listener final : public VzHost {
+public:
+    bool listening = false;
     int level = 0;
     uint64_t burst_start = 0, last_edge = 0;
     bool burst_counted = false;
     int beeps = 0;
     uint64_t beep_at[2] = {0, 0};
+
+    void start(const VzMachine& m)
+    {
+        listening = true;
+        burst_start = 0;
+        burst_counted = false;
+        beeps = 0;
+        beep_at[0] = beep_at[1] = 0;
+        level = speaker_level_of(m.board.output_latch);
+        last_edge = m.clock.ticks;
+    }
+    bool tracing() override { return listening; }
+    void trace(const VzMachine& m, uint16_t) override
+    {
+        const int now = speaker_level_of(m.board.output_latch);
+        if (now == level) return;
+        level = now;
+        const uint64_t ticks = m.clock.ticks;
+        if (ticks - last_edge > vz_cycles_per_second / 100) {
+            burst_start = ticks;
+            burst_counted = false;
+        }
+        last_edge = ticks;
+        if (!burst_counted && ticks - burst_start >= vz_cycles_per_second / 20) {
+            burst_counted = true;
+            if (beeps < 2) beep_at[beeps] = burst_start;
+            ++beeps;
+        }
+    }
 } listener;
 
-void listen(uint16_t)
-{
-    Listener& l = listener;
-    if (speaker_level == l.level) return;
-    l.level = speaker_level;
-    if (ticks - l.last_edge > vz_cycles_per_second / 100) {
-        l.burst_start = ticks;
-        l.burst_counted = false;
-    }
-    l.last_edge = ticks;
-    if (!l.burst_counted && ticks - l.burst_start >= vz_cycles_per_second / 20) {
-        l.burst_counted = true;
-        if (l.beeps < 2) l.beep_at[l.beeps] = l.burst_start;
-        ++l.beeps;
-    }
-}
+void frame() { vz_run_frame(machine, listener); }
 
 // Runs one benchmark on the machine as it stands (booted); its emulated
 // seconds, or -1 when it could not be typed or did not finish.
@@ -186,14 +198,11 @@ double run(const Benchmark& b)
     const long limit = 50L * 60 * 30;
     if (b.timing == Timing::beeps) {
         if (!type(std::string("NEW\n") + b.program)) return -1;
-        listener = Listener{};
-        listener.level = speaker_level;
-        listener.last_edge = ticks;
-        cpu_trace_hook = listen;
+        listener.start(machine);
         const bool typed = type("RUN\n");
         long frames = 0;
         for (; typed && frames < limit && listener.beeps < 2; ++frames) frame();
-        cpu_trace_hook = nullptr;
+        listener.listening = false;
         for (int i = 0; i < 50; ++i) frame(); // the second beep, and READY
         if (listener.beeps < 2) return -1;
         return static_cast<double>(listener.beep_at[1] - listener.beep_at[0]) / vz_cycles_per_second;
@@ -214,7 +223,9 @@ double run(const Benchmark& b)
 template <size_t n>
 std::vector<double> run_all(const uint8_t* rom, const Benchmark (&table)[n])
 {
-    emu_init(fontrom.data(), rom);
+    VzConfig config;
+    config.rom = rom;
+    vz_power_on(machine, config);
     for (int i = 0; i < 100; ++i) frame();
     std::vector<double> seconds;
     for (const Benchmark& b : table) seconds.push_back(run(b));

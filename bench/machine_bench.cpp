@@ -1,6 +1,6 @@
 // Whole-machine benchmark: frames per second of the emulated VZ running a busy
-// Z80 program headless, as the frame loop runs it (a 70,980-cycle slice, a
-// typing step and a full redraw per frame), with no pacing. Real time is 50
+// Z80 program headless, as the frame loop runs it (vz_run_frame: a
+// 70,980-cycle slice and a typing step; then a full redraw), with no pacing. Real time is 50
 // frames a second; the target is 5,000.
 //   machine_bench [frames]
 #include <chrono>
@@ -9,9 +9,8 @@
 #include <cstring>
 
 #include "display.h"
-#include "frame.h"
-#include "machine.h"
-#include "typing.h"
+#include "host.h"
+#include "vz_machine.h"
 
 namespace {
 
@@ -41,6 +40,8 @@ constexpr uint8_t interrupt_handler[] = {0xFB, 0xC9}; // 0038 ei ; ret
 
 uint8_t rom[vz_rom_size];
 uint8_t pixels[vz_frame_bytes];
+VzMachine machine;
+VzSilentHost host;
 
 } // namespace
 
@@ -54,22 +55,23 @@ int main(int argc, char** argv)
     std::memset(rom, 0x76, sizeof rom);
     std::memcpy(rom, busy_program, sizeof busy_program);
     std::memcpy(rom + 0x38, interrupt_handler, sizeof interrupt_handler);
-    emu_init(fontrom.data(), rom);
+    VzConfig config;
+    config.rom = rom;
+    vz_power_on(machine, config);
     // Graphics mode 6 (CG6), the largest picture to draw.
-    vzcontext.output_latch = latch::graphics;
-    vzcontext.video_bank = 0x18;
+    machine.board.output_latch = latch::graphics;
+    machine.board.video_bank = 0x18;
 
     const auto start = std::chrono::steady_clock::now();
-    const uint64_t ticks_before = ticks;
+    const uint64_t ticks_before = machine.clock.ticks;
     for (long i = 0; i < frames; ++i) {
-        CpuExec(vz_frame_cycles);
-        emu_vkey_step();
-        emu_drawscreen(pixels);
+        vz_run_frame(machine, host);
+        emu_drawscreen(machine.board, pixels);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double fps = static_cast<double>(frames) / seconds;
     std::printf("machine: %ld frames in %.3f s: %.0f frames/s (%.0fx real time, %.1f emulated MHz)\n", frames,
-                seconds, fps, fps / 50.0, static_cast<double>(ticks - ticks_before) / seconds / 1e6);
-    std::printf("checksum %02X\n", pixels[12345] ^ vzcontext.memory[0x8000]);
+                seconds, fps, fps / 50.0, static_cast<double>(machine.clock.ticks - ticks_before) / seconds / 1e6);
+    std::printf("checksum %02X\n", pixels[12345] ^ machine.board.memory[0x8000]);
     return 0;
 }

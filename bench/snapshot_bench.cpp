@@ -11,14 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "cas.h"
-#include "display.h"
-#include "frame.h"
-#include "machine.h"
+#include "host.h"
 #include "snapshot.h"
 #include "tallix_rom.h"
 #include "tape_decode.h"
-#include "typing.h"
+#include "vz_machine.h"
 
 namespace {
 
@@ -26,12 +23,12 @@ using Clock = std::chrono::steady_clock;
 
 double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
+VzMachine machine;
+VzSilentHost host;
+
 void frames(int n)
 {
-    for (int i = 0; i < n; ++i) {
-        CpuExec(vz_frame_cycles);
-        emu_vkey_step();
-    }
+    for (int i = 0; i < n; ++i) vz_run_frame(machine, host);
 }
 
 void measure(const char* what, int passes)
@@ -42,14 +39,17 @@ void measure(const char* what, int passes)
     double save_best = 1e18, restore_best = 1e18;
     for (int i = 0; i < passes; ++i) {
         const auto t0 = Clock::now();
-        file = snapshot_write(rom, "TAPE.WAV");
+        file = snapshot_write(machine, rom, "TAPE.WAV");
         const auto t1 = Clock::now();
         std::string error;
         if (!snapshot_read(file.data(), file.size(), *s, error)) {
             std::fprintf(stderr, "snapshot_bench: %s\n", error.c_str());
             std::exit(1);
         }
-        snapshot_apply(*s, tallix_rom_2_1);
+        if (!snapshot_apply(machine, *s, tallix_rom_2_1, CommandPrompt{}, error)) {
+            std::fprintf(stderr, "snapshot_bench: %s\n", error.c_str());
+            std::exit(1);
+        }
         const auto t2 = Clock::now();
         save_best = std::min(save_best, micros(t1 - t0));
         restore_best = std::min(restore_best, micros(t2 - t1));
@@ -67,7 +67,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: snapshot_bench [passes]\n");
         return 2;
     }
-    emu_init(fontrom.data(), tallix_rom_2_1);
+    VzConfig config;
+    config.rom = tallix_rom_2_1;
+    vz_power_on(machine, config);
     frames(100);
     measure("at the BASIC prompt", passes);
 
@@ -76,7 +78,7 @@ int main(int argc, char** argv)
     TapeLevels levels;
     levels.rate = 96000;
     for (uint64_t i = 0; i < uint64_t{96000} * 1800; ++i) levels.push((i / 40) & 1);
-    emu_drop_recording(std::move(levels), TapeScan{});
+    emu_drop_recording(machine, std::move(levels), TapeScan{});
     frames(10);
     measure("with a 30-minute recording in play", passes);
     return 0;

@@ -1,8 +1,8 @@
 // Speaker benchmark: headless frames per second of the machine playing a
 // square wave of 10,954 Hz (an edge every 162 cycles, 438 a frame), with no
 // pacing, once without sound and once making the sound and taking its samples
-// after every slice. Frames are run two ways: as machine_bench and the window
-// program run them (a 70,980-cycle slice, a typing step and a full redraw),
+// after every frame. Frames are run two ways: as machine_bench and the window
+// program run them (vz_run_frame, then a full redraw),
 // and as the headless runner does (no redraw), where the sound's share is
 // largest. The sound's cost is the difference; the aim is under 5%. Time is the process's processor time; short passes alternate, and
 // the figures are the medians of the passes and of the ratio within each pair,
@@ -17,10 +17,9 @@
 #include <ctime>
 
 #include "display.h"
-#include "frame.h"
-#include "machine.h"
+#include "host.h"
 #include "speaker.h"
-#include "typing.h"
+#include "vz_machine.h"
 
 namespace {
 
@@ -35,18 +34,21 @@ int16_t samples[4096];
 long checksum;
 
 uint8_t pixels[vz_frame_bytes];
+VzMachine machine;
+VzSilentHost host;
 
 double frames_per_second(long frames, bool sound, bool redraw)
 {
-    emu_init(fontrom.data(), rom);
-    if (sound) speaker_start(ticks);
+    VzConfig config;
+    config.rom = rom;
+    vz_power_on(machine, config);
+    if (sound) speaker_start(machine.clock.ticks);
     const std::clock_t start = std::clock();
     for (long i = 0; i < frames; ++i) {
-        CpuExec(vz_frame_cycles);
+        vz_run_frame(machine, host);
         if (sound)
-            while (const size_t n = speaker_render(ticks, samples, 4096, 4)) checksum += samples[n / 2];
-        emu_vkey_step();
-        if (redraw) emu_drawscreen(pixels);
+            while (const size_t n = speaker_render(machine.clock.ticks, samples, 4096, 4)) checksum += samples[n / 2];
+        if (redraw) emu_drawscreen(machine.board, pixels);
     }
     const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     speaker_stop();

@@ -8,12 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "cas.h"
-#include "frame.h"
 #include "fuzz_check.h"
-#include "machine.h"
-#include "typing.h"
 #include "vz.h"
+#include "vz_machine.h"
 
 namespace {
 
@@ -42,61 +39,73 @@ std::vector<uint8_t> expected_stream(const uint8_t* file, size_t size, size_t& h
     return s;
 }
 
+VzMachine machine;
+uint8_t rom[vz_rom_size];
+
 // A typing session in progress and a clock part-way through a run: a refused
-// drop must leave both alone.
+// drop must leave both alone, and the tape an earlier input left.
 void set_scene()
 {
-    std::memset(vzcontext.vkey_matrix, 0, sizeof vzcontext.vkey_matrix);
-    std::memcpy(vzcontext.vkey_text, "RUN\n", 5);
-    vzcontext.vkey_text_len = 4;
-    vzcontext.vkey_text_pos = 1;
-    vkey_keydown = 1;
-    vkey_delay = 3;
-    vkey_enter_delay = 0;
-    ticks = 123456789;
-    cas_ticks = 0;
-    cas_step = 0;
+    static const bool powered = [] {
+        VzConfig config;
+        config.rom = rom;
+        vz_power_on(machine, config);
+        return true;
+    }();
+    (void)powered;
+    std::memset(machine.board.vkey_matrix, 0, sizeof machine.board.vkey_matrix);
+    std::memcpy(machine.board.vkey_text, "RUN\n", 5);
+    machine.board.vkey_text_len = 4;
+    machine.board.vkey_text_pos = 1;
+    machine.typing.keydown = 1;
+    machine.typing.delay = 3;
+    machine.typing.enter_delay = 0;
+    machine.clock.ticks = 123456789;
+    machine.tape.start_tick = 0;
+    machine.tape.progress = 0;
 }
 
-uint8_t cas_before[sizeof cas_buf];
+uint8_t cas_before[cas_stream_max];
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* file, size_t size)
 {
     set_scene();
-    std::memcpy(cas_before, cas_buf, sizeof cas_buf);
-    const DropResult r = emu_drop(file, size);
+    VzTape& tape = machine.tape;
+    const VzContext& board = machine.board;
+    std::memcpy(cas_before, tape.stream, sizeof tape.stream);
+    const DropResult r = emu_drop(machine, file, size);
     FUZZ_CHECK(emu_drop_message(r) != nullptr && emu_drop_message(r)[0] != 0);
     if (r != DropResult::loaded) {
-        FUZZ_CHECK(cas_ticks == 0);
-        FUZZ_CHECK(vzcontext.vkey_text_len == 4 && vzcontext.vkey_text_pos == 1);
-        FUZZ_CHECK(vkey_keydown == 1 && vkey_delay == 3);
-        FUZZ_CHECK(std::memcmp(cas_before, cas_buf, sizeof cas_buf) == 0);
+        FUZZ_CHECK(tape.start_tick == 0);
+        FUZZ_CHECK(board.vkey_text_len == 4 && board.vkey_text_pos == 1);
+        FUZZ_CHECK(machine.typing.keydown == 1 && machine.typing.delay == 3);
+        FUZZ_CHECK(std::memcmp(cas_before, tape.stream, sizeof tape.stream) == 0);
         return 0;
     }
     FUZZ_CHECK(size > vz_header_size);
-    FUZZ_CHECK(cas_ticks == ticks);
-    FUZZ_CHECK(std::strcmp(vzcontext.vkey_text, "CLOAD\n") == 0);
-    FUZZ_CHECK(vkey_keydown == 0 && vzcontext.vkey_text_pos == 0);
+    FUZZ_CHECK(tape.start_tick == machine.clock.ticks);
+    FUZZ_CHECK(std::strcmp(board.vkey_text, "CLOAD\n") == 0);
+    FUZZ_CHECK(machine.typing.keydown == 0 && board.vkey_text_pos == 0);
 
     size_t h = 0;
     const std::vector<uint8_t> stream = expected_stream(file, size, h);
-    FUZZ_CHECK(static_cast<size_t>(cas_fn_len) + 134 == h);
-    FUZZ_CHECK(static_cast<size_t>(cas_dat_len) == size - vz_header_size + 2);
+    FUZZ_CHECK(static_cast<size_t>(tape.name_len) + 134 == h);
+    FUZZ_CHECK(static_cast<size_t>(tape.data_len) == size - vz_header_size + 2);
 
     // Play the tape unit by unit, sampling each unit in its middle (and the
     // very first cycle, which is silent).
-    FUZZ_CHECK(cas_read(0) == 0);
-    const uint64_t started = cas_ticks;
+    FUZZ_CHECK(cas_read(tape, 0) == 0);
+    const uint64_t started = tape.start_tick;
     const uint64_t body_units = 48 * (stream.size() - h);
     const uint64_t total_units = 7000 + 48 * h + 11 + body_units;
     for (uint64_t u = 0; u < total_units; ++u) {
         const uint64_t elapsed = u * cas_unit_cycles + (u ? cas_unit_cycles / 2 : 1);
-        const int level = cas_read(elapsed);
+        const int level = cas_read(tape, elapsed);
         FUZZ_CHECK(level == 0 || level == 1);
-        FUZZ_CHECK(cas_ticks == started); // still playing
-        FUZZ_CHECK(cas_step >= 0 && cas_step < 100);
+        FUZZ_CHECK(tape.start_tick == started); // still playing
+        FUZZ_CHECK(tape.progress >= 0 && tape.progress < 100);
         int want = 0;
         if (u >= 7000) {
             uint64_t t = u - 7000;
@@ -121,8 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* file, size_t size)
     }
     // The first unit after the checksum ends the tape; the trailing zero byte
     // is never played.
-    FUZZ_CHECK(cas_read(total_units * cas_unit_cycles) == 0);
-    FUZZ_CHECK(cas_ticks == 0);
-    FUZZ_CHECK(cas_step == 100);
+    FUZZ_CHECK(cas_read(tape, total_units * cas_unit_cycles) == 0);
+    FUZZ_CHECK(tape.start_tick == 0);
+    FUZZ_CHECK(tape.progress == 100);
     return 0;
 }

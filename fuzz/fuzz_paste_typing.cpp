@@ -8,15 +8,27 @@
 #include <cstring>
 
 #include "fuzz_check.h"
-#include "machine.h"
-#include "typing.h"
+#include "vz_machine.h"
 #include "wchar2char.h"
 
 namespace {
 
 char text[vz_vkey_text_size];
+VzMachine machine;
+uint8_t rom[vz_rom_size];
 
-void idle_engine() { emu_vkey_cancel(); }
+// A machine powered on once, its engine idle before every input.
+void idle_engine()
+{
+    static const bool powered = [] {
+        VzConfig config;
+        config.rom = rom;
+        vz_power_on(machine, config);
+        return true;
+    }();
+    (void)powered;
+    emu_vkey_cancel(machine);
+}
 
 } // namespace
 
@@ -34,17 +46,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(text[i] > 0 && static_cast<unsigned char>(text[i]) <= 0x7F);
 
     idle_engine();
-    FUZZ_CHECK(emu_vkey_type(text, length));
-    FUZZ_CHECK(!emu_vkey_type("X", 1)); // a paste in progress is not interrupted
+    FUZZ_CHECK(emu_vkey_type(machine, text, length));
+    FUZZ_CHECK(!emu_vkey_type(machine, "X", 1)); // a paste in progress is not interrupted
     // At most a line wait, a hold and a release per character.
     const uint64_t limit = uint64_t(length) * (vkey_line_wait_slices + vkey_hold_slices + 2) + 2;
     uint64_t steps = 0;
-    while (emu_vkey_busy()) {
+    const VzContext& board = machine.board;
+    while (emu_vkey_busy(machine)) {
         FUZZ_CHECK(steps++ < limit);
-        emu_vkey_step();
-        FUZZ_CHECK(vzcontext.vkey_matrix[8] == 0);
-        FUZZ_CHECK(vzcontext.vkey_text_pos >= 0 && vzcontext.vkey_text_pos <= vzcontext.vkey_text_len);
+        emu_vkey_step(machine);
+        FUZZ_CHECK(board.vkey_matrix[8] == 0);
+        FUZZ_CHECK(board.vkey_text_pos >= 0 && board.vkey_text_pos <= board.vkey_text_len);
     }
-    for (uint8_t row : vzcontext.vkey_matrix) FUZZ_CHECK(row == 0);
+    for (uint8_t row : board.vkey_matrix) FUZZ_CHECK(row == 0);
     return 0;
 }

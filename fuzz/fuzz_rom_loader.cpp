@@ -12,12 +12,10 @@
 #include <cstring>
 #include <string>
 
-#include "display.h"
-#include "frame.h"
 #include "fuzz_check.h"
+#include "host.h"
 #include "host_files.h"
-#include "machine.h"
-#include "typing.h"
+#include "vz_machine.h"
 
 namespace {
 
@@ -42,6 +40,10 @@ const std::string& temp_file()
 }
 
 uint8_t rom[vz_rom_size];
+VzMachine machine;
+
+// Takes what the ROM prints and saves, and drops it.
+VzSilentHost host;
 
 } // namespace
 
@@ -65,12 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     FUZZ_CHECK(std::memcmp(rom, data, vz_rom_size) == 0);
 
-    emu_init(fontrom.data(), rom);
-    ticks = 0;
-    skip_cycles = 0;
-    CpuExec(vz_frame_cycles);
-    emu_vkey_step();
+    VzConfig config;
+    config.rom = rom;
+    vz_power_on(machine, config);
+    vz_run_frame(machine, host);
     // The ROM stays read-only whatever the code did.
-    FUZZ_CHECK(std::memcmp(vzcontext.memory, rom, vz_rom_size) == 0);
+    FUZZ_CHECK(std::memcmp(machine.board.memory, rom, vz_rom_size) == 0);
     return 0;
 }

@@ -10,14 +10,11 @@
 #include <vector>
 
 #include "checksum.h"
-#include "display.h"
-#include "frame.h"
 #include "fuzz_check.h"
-#include "machine.h"
+#include "host.h"
 #include "snapshot.h"
-#include "speaker.h"
 #include "tallix_rom.h"
-#include "typing.h"
+#include "vz_machine.h"
 
 namespace {
 
@@ -27,27 +24,38 @@ const SnapshotRom& built_in()
     return rom;
 }
 
+VzMachine machine;
+VzSilentHost host;
+
 void try_snapshot(const uint8_t* data, size_t size)
 {
     static bool booted = false;
     if (!booted) {
-        emu_init(fontrom.data(), tallix_rom_2_1);
+        VzConfig config;
+        config.rom = tallix_rom_2_1;
+        vz_power_on(machine, config);
         booted = true;
     }
     auto s = std::make_unique<Snapshot>();
     std::string error;
-    const std::vector<uint8_t> before = snapshot_write(built_in(), "");
+    const std::vector<uint8_t> before = snapshot_write(machine, built_in(), "");
     if (!snapshot_read(data, size, *s, error)) {
         FUZZ_CHECK(!error.empty() && error.find('\n') == std::string::npos);
-        FUZZ_CHECK(snapshot_write(built_in(), "") == before);
+        FUZZ_CHECK(snapshot_write(machine, built_in(), "") == before);
         return;
     }
-    snapshot_apply(*s, tallix_rom_2_1);
-    const std::vector<uint8_t> again = snapshot_write(s->rom, s->tape_file);
+    // The machine has no expansions: a snapshot that names some is refused
+    // whole, and the machine is left alone.
+    if (!snapshot_apply(machine, *s, tallix_rom_2_1, CommandPrompt{}, error)) {
+        FUZZ_CHECK(!s->expansions.empty());
+        FUZZ_CHECK(!error.empty() && error.find('\n') == std::string::npos);
+        FUZZ_CHECK(snapshot_write(machine, built_in(), "") == before);
+        return;
+    }
+    const std::vector<uint8_t> again = snapshot_write(machine, s->rom, s->tape_file);
     auto back = std::make_unique<Snapshot>();
     FUZZ_CHECK(snapshot_read(again.data(), again.size(), *back, error));
-    CpuExec(vz_frame_cycles);
-    emu_vkey_step();
+    vz_run_frame(machine, host);
 }
 
 } // namespace

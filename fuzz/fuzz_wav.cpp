@@ -13,9 +13,12 @@
 #include "frame.h"
 #include "fuzz_check.h"
 #include "tape_decode.h"
+#include "tape_title.h"
 #include "wav.h"
 
 namespace {
+
+VzTape tape;
 
 struct Result {
     WavStatus status;
@@ -65,23 +68,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 
     // Played by the cassette: every sample's level at its moment, then the end.
     TapeLevels copy = whole.levels;
-    cas_set_recording(std::move(copy), scan);
-    ticks = 1000;
-    cas_ticks = 1000;
+    cas_set_recording(tape, std::move(copy), scan);
+    tape.start_tick = 1000;
     const uint64_t lead = uint64_t{cas_leading_silence_units} * cas_unit_cycles;
-    const uint64_t length = cas_tape_cycles();
+    const uint64_t length = cas_tape_cycles(tape);
     FUZZ_CHECK(length > lead);
-    FUZZ_CHECK(cas_read(lead - 1) == 0);
+    FUZZ_CHECK(cas_read(tape, lead - 1) == 0);
     const TapeLevels& l = whole.levels;
     for (uint64_t i = 0; i < l.samples; ++i) {
         const uint64_t at = lead + (i * vz_cycles_per_second + l.rate - 1) / l.rate;
-        FUZZ_CHECK(cas_read(at) == (l.level(i) ? 1 : 0));
-        FUZZ_CHECK(cas_ticks == 1000 && cas_step >= 0 && cas_step < 100);
+        FUZZ_CHECK(cas_read(tape, at) == (l.level(i) ? 1 : 0));
+        FUZZ_CHECK(tape.start_tick == 1000 && tape.progress >= 0 && tape.progress < 100);
     }
-    char title[128];
-    cas_title(title, sizeof title, "fuzz.wav");
-    FUZZ_CHECK(std::strncmp(title, "Tallix \u2014 ", 10) == 0);
-    FUZZ_CHECK(cas_read(length) == 0);
-    FUZZ_CHECK(cas_ticks == 0 && cas_step == 100);
+    const std::string title = tape_title(cas_status(tape), "fuzz.wav");
+    FUZZ_CHECK(title.rfind("Tallix \u2014 ", 0) == 0);
+    FUZZ_CHECK(cas_read(tape, length) == 0);
+    FUZZ_CHECK(tape.start_tick == 0 && tape.progress == 100);
     return 0;
 }

@@ -175,13 +175,14 @@ put("paste_typing", "lower-and-tabs", b"print\tx;\x7f~`{}|\n\n\n")
 
 # Snapshots, laid out as src/core/snapshot.h describes: a machine at rest, a
 # synthesised tape playing, a recording playing, a paste being typed, a load
-# waiting for the prompt. The ROM chunk names the built-in ROM by a made-up
-# digest: the fuzz target restores under the built-in ROM whatever it says.
+# waiting for the prompt, a machine with an expansion fitted. The ROM chunk
+# names the built-in ROM by a made-up digest: the fuzz target restores under
+# the built-in ROM whatever it says.
 def snapshot_chunk(tag, body):
     return tag + struct.pack("<I", len(body)) + body
 
 
-def snapshot(typing=None, tape=b"", tape_flags=0x0C, cas_ticks=0):
+def snapshot(typing=None, tape=b"", tape_flags=0x0C, cas_ticks=0, expansions=()):
     name = b"Tallix BASIC 2.1"
     chunks = [
         snapshot_chunk(b"ROM ", b"\0" + bytes(range(32)) + bytes([len(name)]) + name),
@@ -196,6 +197,12 @@ def snapshot(typing=None, tape=b"", tape_flags=0x0C, cas_ticks=0):
         snapshot_chunk(b"TAPE", struct.pack("<QBB", cas_ticks, 0 if tape else 100, tape_flags if tape else 0)
                        + bytes([5]) + b"A.VZS" + tape),
     ]
+    # The expansions: the list (each tag with its ROM's digest), then each
+    # one's own chunk.
+    if expansions:
+        chunks.append(snapshot_chunk(b"EXP ", bytes([len(expansions)])
+                                     + b"".join(tag + bytes(32) for tag, _ in expansions)))
+        chunks.extend(snapshot_chunk(tag, state) for tag, state in expansions)
     body = b"\x89VZS\r\n\x1a\n" + struct.pack("<HHI", 1, 0, 0) + b"".join(chunks)
     body = body[:12] + struct.pack("<I", len(body) + 4) + body[16:]
     return body + struct.pack("<I", zlib.crc32(body))
@@ -219,3 +226,4 @@ text = b"10 PRINT1\nRUN\n"
 put("snapshot", "typing", snapshot(typing=struct.pack("<BIIBIBII", 1, 4, 0, 0, 0, 0, 3, len(text)) + text))
 put("snapshot", "load-waiting", snapshot(typing=struct.pack("<BIIBIBII", 0, 0, 0, 1, 12, 1, 0, 0),
                                          tape=synthesised))
+put("snapshot", "expansion", snapshot(expansions=[(b"DISK", bytes(range(16)))]))

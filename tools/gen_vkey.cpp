@@ -53,7 +53,7 @@ int main()
     for (const KeyEntry& e : km) table[static_cast<uint8_t>(e.ch)] = {e.row, e.col, e.shift};
 
     std::printf("#include \"vkey.h\"\n");
-    std::printf("vkeymap vkey[256] = {\n");
+    std::printf("const vkeymap vkey[256] = {\n");
     for (int ch = 0; ch < 255; ++ch) {
         const Row& r = table[ch];
         // Backslash gets the decimal comment: a line ending in '\' would be

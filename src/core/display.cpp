@@ -227,10 +227,10 @@ void draw_graphics(const VzContext& m, uint8_t* pixels)
 
 } // namespace
 
-void emu_drawscreen(uint8_t* pixels)
+void emu_drawscreen(const VzContext& m, uint8_t* pixels)
 {
-    if (vzcontext.output_latch & latch::graphics)
-        draw_graphics(vzcontext, pixels);
+    if (m.output_latch & latch::graphics)
+        draw_graphics(m, pixels);
     else
-        draw_text(vzcontext, pixels);
+        draw_text(m, pixels);
 }

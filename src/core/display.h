@@ -32,4 +32,4 @@ extern const uint8_t font_glyph_rows[64][8];
 
 // Draws the whole frame into `pixels` (256 bytes per line, 192 lines) from the
 // machine's video memory, font copy and mode registers.
-void emu_drawscreen(uint8_t* pixels);
+void emu_drawscreen(const VzContext& m, uint8_t* pixels);

@@ -1,25 +1,19 @@
 // The machine's bus: what the VZ answers to every memory and port access of the
 // processor. Addresses are decoded by their top five bits, as the machine's
-// address decoder does: ROM and the empty range below 0x6800 are read-only, the
-// keyboard window reads keys and takes latch writes, the video window maps one
-// 2 KB bank of video memory, and RAM fills the rest.
+// address decoder does: ROM and the cartridge area below 0x6800 are read-only
+// (unless a fitted device keeps registers there), the keyboard window reads
+// keys and takes latch writes, the video window maps one 2 KB bank of video
+// memory, and RAM fills the rest. The context the processor hands back is
+// the machine record.
 #include "emu_core.h"
 
+#include <cstring>
+
 #include "cas.h"
-#include "frame.h"
 #include "host.h"
-#include "machine.h"
 #include "printer.h"
 #include "speaker.h"
-
-int32_t light_pen_btn;
-
-// The machine's two clocks, kept by frame execution (frame.cpp). They live here
-// with the bus that reads them, which also makes a static link that takes the
-// frame executor take the bus callbacks with it: the processor library, linked
-// after this one, calls them by name.
-uint32_t cycles_count;
-uint64_t ticks;
+#include "vz_machine.h"
 
 namespace {
 
@@ -31,48 +25,71 @@ constexpr uint16_t ram_start = 0x7800;
 // photocell sees the colour on screen.
 constexpr uint8_t light_pen_blind[8] = {1, 0, 1, 1, 0, 0, 1, 1};
 
-inline VzContext& machine(void* context) { return *static_cast<VzContext*>(context); }
+inline VzMachine& machine(void* context) { return *static_cast<VzMachine*>(context); }
 
-inline uint8_t& video_byte(VzContext& m, uint16_t address)
+inline uint8_t& video_byte(VzContext& b, uint16_t address)
 {
-    return m.video_ram[vz_video_bank_size * (m.video_bank & 3) + (address & 0x7FF)];
+    return b.video_ram[vz_video_bank_size * (b.video_bank & 3) + (address & 0x7FF)];
 }
 
 // The latch has no read-back. The speaker hangs between bits 0 and 5: every
 // write that changes their difference moves it, timed at the cycle the
 // writing instruction starts (the write itself comes in the instruction's
 // last three cycles, the same for every write of the same instruction).
-inline void write_latch(VzContext& m, uint8_t v)
+inline void write_latch(VzMachine& m, uint8_t v)
 {
-    m.output_latch = v;
-    speaker_latch(v, ticks);
+    const int level = speaker_level_of(v);
+    if (level != speaker_level_of(m.board.output_latch)) speaker_edge(level, m.clock.ticks);
+    m.board.output_latch = v;
 }
 
-inline uint8_t read_byte(VzContext& m, uint16_t address)
+// The keyboard window, and the cartridge area with a fitted device that
+// keeps registers there: out of line, so that the processor's many reads of
+// ROM and RAM stay short.
+[[gnu::noinline]] uint8_t read_keyboard_or_cartridge(VzMachine& m, uint16_t address)
 {
-    if (address >= ram_start || address < keyboard_window) return m.memory[address];
-    if (address >= video_window) return video_byte(m, address);
-    return emu_keyboard_value(m, address);
+    if (address >= keyboard_window) return emu_keyboard_value(m, address);
+    if (m.cartridge_owner == 0) return m.board.memory[address];
+    VzExpansion& e = m.expansions[m.cartridge_owner - 1];
+    return e.kind->read ? e.kind->read(m, e, address) : m.board.memory[address];
 }
 
-inline void write_byte(VzContext& m, uint16_t address, uint8_t v)
+[[gnu::noinline]] void write_cartridge(VzMachine& m, uint16_t address, uint8_t v)
+{
+    VzExpansion& e = m.expansions[m.cartridge_owner - 1];
+    if (e.kind->write) e.kind->write(m, e, address, v);
+}
+
+inline uint8_t read_byte(VzMachine& m, uint16_t address)
+{
+    if (address >= ram_start || address < vz_cartridge_start) return m.board.memory[address];
+    if (address >= video_window) return video_byte(m.board, address);
+    return read_keyboard_or_cartridge(m, address);
+}
+
+inline void write_byte(VzMachine& m, uint16_t address, uint8_t v)
 {
     if (address >= ram_start) {
-        m.memory[address] = v;
+        m.board.memory[address] = v;
     } else if (address >= video_window) {
-        video_byte(m, address) = v;
+        video_byte(m.board, address) = v;
     } else if (address >= keyboard_window) {
         write_latch(m, v);
+    } else if (address >= vz_cartridge_start && m.cartridge_owner != 0) {
+        write_cartridge(m, address, v);
     }
-    // 0x0000-0x67FF: ROM and unused space, writes have no effect.
+    // Otherwise ROM and the cartridge area's image: writes have no effect.
 }
 
 // The beam position decides when the pen can see anything: the pen answers
 // for 24 cycles while the beam passes the 2x3-pixel cell under it.
-uint8_t light_pen(const VzContext& m)
+uint8_t light_pen(const VzMachine& vm)
 {
-    if (!light_pen_btn) return 0xFF;
-    const HostPointer p = emu_host().pointer();
+    if (!vm.light_pen_button) return 0xFF;
+    if (!vm.host) return 0xBF;
+    const HostPointer p = vm.host->pointer();
+    const VzContext& m = vm.board;
+    const uint32_t cycle = vm.clock.slice_cycles; // the beam's place in the frame
     if (!p.focused || p.width <= 0 || p.height <= 0) return 0xBF;
     if (p.x < 0 || p.x >= p.width || p.y < 0 || p.y >= p.height) return 0xBF;
     const int px = static_cast<int>(int64_t{256} * p.x / p.width);
@@ -80,7 +97,7 @@ uint8_t light_pen(const VzContext& m)
     const int row = py / 3;
     const int half = px / 2;
     const uint32_t start = static_cast<uint32_t>((1365 * row + 43225) / 2 + half + 94);
-    if (cycles_count < start || cycles_count >= start + 24) return 0xBF;
+    if (cycle < start || cycle >= start + 24) return 0xBF;
     // The pen sees the 128x64 four-colour layout of the first 2 KB, whatever
     // bank the processor has selected.
     const uint8_t byte = m.video_ram[32 * row + px / 8];
@@ -116,11 +133,12 @@ uint8_t joystick(const VzContext& m, uint8_t port)
 
 } // namespace
 
-uint8_t emu_keyboard_value(const VzContext& m, uint16_t address)
+uint8_t emu_keyboard_value(VzMachine& vm, uint16_t address)
 {
+    const VzContext& m = vm.board;
     // Bits are collected active-high and inverted at the end: the matrix pulls
     // data lines low for keys down in any row whose address line is low.
-    uint8_t acc = cycles_count < vz_vsync_cycles ? 0x80 : 0x00;
+    uint8_t acc = vm.clock.slice_cycles < vz_vsync_cycles ? 0x80 : 0x00;
     for (int row = 0; row < 8; ++row)
         if (!(address & (1u << row))) acc |= m.key_matrix[row] | m.vkey_matrix[row];
 
@@ -140,8 +158,9 @@ uint8_t emu_keyboard_value(const VzContext& m, uint16_t address)
         if (!(address & 0x80)) acc |= 0x02;
     }
 
-    // Cassette input on D6. cas_read may end the tape (cas_ticks = 0).
-    if (cas_ticks != 0 && cas_read(ticks - cas_ticks)) acc |= 0x40;
+    // Cassette input on D6. cas_read may end the tape (start_tick 0).
+    VzTape& tape = vm.tape;
+    if (tape.start_tick != 0 && cas_read(tape, vm.clock.ticks - tape.start_tick)) acc |= 0x40;
     return static_cast<uint8_t>(~acc);
 }
 
@@ -153,7 +172,7 @@ uint8_t emu_fetch_byte(void* context, uint16_t address) { return read_byte(machi
 // straddle two regions, and 0xFFFF wraps to 0x0000.
 uint16_t emu_read_word(void* context, uint16_t address)
 {
-    VzContext& m = machine(context);
+    VzMachine& m = machine(context);
     const uint8_t lo = read_byte(m, address);
     const uint8_t hi = read_byte(m, static_cast<uint16_t>(address + 1));
     return static_cast<uint16_t>(lo | hi << 8);
@@ -168,19 +187,24 @@ void emu_write_byte(void* context, uint16_t address, uint8_t value)
 
 void emu_write_word(void* context, uint16_t address, uint16_t value)
 {
-    VzContext& m = machine(context);
+    VzMachine& m = machine(context);
     write_byte(m, address, static_cast<uint8_t>(value));
     write_byte(m, static_cast<uint16_t>(address + 1), static_cast<uint8_t>(value >> 8));
 }
 
 uint8_t emu_sysio_input(void* context, uint8_t port)
 {
-    const VzContext& m = machine(context);
+    VzMachine& m = machine(context);
+    // A fitted device's ports.
+    if (const uint8_t owner = m.port_owner[port]) {
+        VzExpansion& e = m.expansions[owner - 1];
+        return e.kind->in ? e.kind->in(m, e, port) : 0xFF;
+    }
     // The printer's busy line is bit 0 of port 0x00; the other bits are not
     // driven and read 1, as on any port nothing answers.
     if (port == printer_status_port) return static_cast<uint8_t>(0xFF & ~printer_busy);
     switch (port & 0xF0) {
-    case 0x20: return joystick(m, port);
+    case 0x20: return joystick(m.board, port);
     case 0x40: return light_pen(m);
     default: return 0xFF;
     }
@@ -188,8 +212,31 @@ uint8_t emu_sysio_input(void* context, uint8_t port)
 
 void emu_sysio_output(void* context, uint8_t port, uint8_t value)
 {
-    if (port == 0x20 || port == 0xDE) machine(context).video_bank = value;
+    VzMachine& m = machine(context);
+    if (const uint8_t owner = m.port_owner[port]) {
+        VzExpansion& e = m.expansions[owner - 1];
+        if (e.kind->out) e.kind->out(m, e, port, value);
+        return;
+    }
+    if (port == 0x20 || port == 0xDE) m.board.video_bank = value;
     // Each write of a byte to the printer's data port prints it once; a
     // program that strobes on another port after it prints nothing more.
-    else if (port == printer_data_port) emu_host().printer_byte(value);
+    else if (port == printer_data_port && m.host) m.host->printer_byte(value);
 }
+
+void emu_decode_expansions(VzMachine& m)
+{
+    std::memset(m.port_owner, 0, sizeof m.port_owner);
+    m.cartridge_owner = 0;
+    for (size_t slot = 0; slot < vz_expansion_slots; ++slot) {
+        const VzExpansionKind* k = m.expansions[slot].kind;
+        if (!k) continue;
+        const auto owner = static_cast<uint8_t>(slot + 1);
+        if (k->in || k->out)
+            for (unsigned p = k->first_port; p <= k->last_port; ++p)
+                if (m.port_owner[p] == 0) m.port_owner[p] = owner;
+        if ((k->read || k->write) && m.cartridge_owner == 0) m.cartridge_owner = owner;
+    }
+}
+
+int emu_frame_interrupt(VzMachine& m) { return Z80Interrupt(&m.board.cpu, 0, &m); }

@@ -1,9 +1,12 @@
 // Frame execution: runs the processor for one frame's cycle budget, keeps the
 // machine's two clocks, watches the ROM's cassette-save routine (the save trap
-// and the cycle-skip window), stops a tape that has played out, and ends the
-// frame with the frame interrupt.
+// and the cycle-skip window), stops a tape that has played out, ends the
+// frame with the frame interrupt and steps the typing engine.
 #pragma once
 #include <cstdint>
+
+struct VzMachine;
+class VzHost;
 
 // Cycles in one 20 ms frame of the 3,549,000 Hz processor.
 constexpr uint64_t vz_frame_cycles = 70980;
@@ -25,20 +28,17 @@ constexpr uint64_t vz_skip_window_bytes = 4 + 65536 + 2;
 constexpr uint64_t vz_tape_byte_cycles = 48 * 983;
 constexpr uint64_t vz_skip_limit_cycles = vz_skip_window_bytes * vz_tape_byte_cycles * 5 / 4;
 
-extern uint32_t cycles_count;   // cycles counted in the current slice
-extern uint64_t ticks;          // cycles counted since start-up, never reset
-extern int32_t skip_cycles;     // 1 while the cycle-skip window is open
-extern uint64_t skip_uncounted; // cycles run so far in the open window
-extern char fn[512];            // host file name of the last save
+// The machine's clocks, part of the machine record.
+struct VzClock {
+    uint64_t ticks;          // cycles counted since power-on
+    uint32_t slice_cycles;   // cycles counted in the current slice (the beam's place in the frame)
+    bool skip_open;          // the cassette-save routine's uncounted window is open
+    uint64_t skip_uncounted; // cycles run so far in the open window
+};
 
-// Called before every instruction with its address while set (the headless
-// runner's --trace). Null in normal running.
-extern void (*cpu_trace_hook)(uint16_t pc);
-
-// Runs at least `budget` counted cycles, then requests the frame interrupt.
-// Returns the interrupt's cycles.
-int CpuExec(uint64_t budget);
-
-// The save trap on its own: builds the .VZ image of the program in memory and
-// hands it to the host. Returns true when a file was written.
-bool emu_save_trap();
+// One frame of the machine: the processor runs at least a frame's cycles
+// (the last instruction may overshoot; the next frame starts afresh), the
+// frame interrupt follows, then the typing engine takes its step. The host
+// answers the light pen and takes printed bytes and saved programs while the
+// frame runs; its sound and printer output are taken after it.
+void vz_run_frame(VzMachine& m, VzHost& host);

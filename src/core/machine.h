@@ -1,5 +1,8 @@
-// The whole emulated VZ computer in one plain record, its start-up and reset.
-// Copying the record is a snapshot: it holds no host pointers.
+// The VZ's board: the processor, the address space, video memory, the key
+// matrices, the typing text, the output latch and the bank/mode register, as
+// one plain record; the machine's constants and memory addresses. The whole
+// machine around it (clocks, tape, typing engine, expansions) is VzMachine
+// (vz_machine.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +17,10 @@ constexpr size_t vz_video_bank_size = 2048; // what the processor sees at 0x7000
 constexpr size_t vz_key_rows = 10;          // matrix rows 0-7 and the host-only rows 8 and 9
 constexpr size_t vz_vkey_text_size = 32768; // typing text, terminator included
 
-// What the unused address space 0x4000-0x67FF reads.
+// The cartridge area, where an expansion's ROM answers; what it reads where
+// nothing is fitted.
+constexpr uint16_t vz_cartridge_start = 0x4000;
+constexpr uint16_t vz_cartridge_end = 0x6800; // the keyboard window starts here
 constexpr uint8_t vz_unused_fill = 0x7F;
 
 // What RAM and video memory hold after power-on and reset. Zero by default:
@@ -28,9 +34,9 @@ struct MemoryFill {
     uint8_t value = 0;
     uint32_t seed = 1;
 };
-// Chooses the fill for every later power-on and reset.
-void emu_set_memory_fill(const MemoryFill& fill);
-const MemoryFill& emu_memory_fill();
+// Fills `size` bytes at `at` as `fill` says. A random fill is a xorshift
+// sequence from the seed, started afresh for each area.
+void emu_fill_memory(const MemoryFill& fill, uint8_t* at, size_t size);
 // Latch and bank/mode register after power-on or reset: graphics mode with
 // colour set 1, bank 0, graphics mode number 2.
 constexpr uint8_t vz_latch_at_reset = 0xFF;
@@ -79,8 +85,8 @@ constexpr uint8_t speaker_b = 0x20;
 } // namespace latch
 
 struct VzContext {
-    Z80State cpu;                        // first member: the record's address is also the processor's
-    uint8_t memory[65536];               // address space image: ROM 0000-3FFF, fill 4000-67FF, RAM 7800-FFFF
+    Z80State cpu;
+    uint8_t memory[65536];               // address space image: ROM 0000-3FFF, cartridge area 4000-67FF, RAM 7800-FFFF
     uint8_t video_ram[vz_video_ram_size];// bank n at 2048*n; the display reads it linearly
     uint8_t key_matrix[vz_key_rows];     // keys held on the host; 1 = down (rows 8, 9: see hostkey, stick)
     uint8_t vkey_matrix[vz_key_rows];    // keys held by the typing engine (rows 0-7 only)
@@ -91,18 +97,6 @@ struct VzContext {
     uint8_t output_latch;                // last byte written into 0x6800-0x6FFF
     uint8_t video_bank;                  // last byte written to port 0x20/0xDE: bank (bits 0-1), mode (2-4)
 };
-
-extern VzContext vzcontext;
-
-// Power-on: character generator and ROM copied in, RAM and video memory
-// filled as emu_set_memory_fill chose, the unused space with vz_unused_fill,
-// registers at their reset values, processor reset to 0x0000. The typing text
-// is left alone.
-void emu_init(const uint8_t* font_image, const uint8_t* rom_image);
-
-// The user's reset: RAM and video memory filled afresh, registers and keys cleared,
-// processor reset. ROM, font and the typing text stay.
-void sys_reset();
 
 // Addresses in the machine's RAM that BASIC and the tape routines share.
 namespace vzaddr {

@@ -3,6 +3,7 @@
 // snapshot.h for the format).
 #include "snapshot.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "frame.h"
 #include "speaker.h"
 #include "vz.h"
+#include "vz_machine.h"
 #include "wav.h"
 
 namespace {
@@ -34,7 +36,8 @@ constexpr uint8_t tape_present = 0x08;
 
 using Tag = char[5];
 constexpr Tag tag_rom = "ROM ", tag_cpu = "CPU ", tag_ram = "RAM ", tag_vram = "VRAM", tag_io = "IO  ",
-              tag_clock = "CLK ", tag_typing = "TYPE", tag_tape = "TAPE";
+              tag_clock = "CLK ", tag_typing = "TYPE", tag_tape = "TAPE", tag_pen = "PEN ", tag_expansions = "EXP ";
+constexpr size_t expansion_entry_size = 4 + 32;
 
 // --- writing -------------------------------------------------------------
 
@@ -58,7 +61,7 @@ public:
         bytes(s.data(), n);
     }
     // A chunk: its tag now, its length once end_chunk knows it.
-    void begin_chunk(const Tag& tag)
+    void begin_chunk(const char* tag)
     {
         bytes(tag, 4);
         length_at_ = out.size();
@@ -202,11 +205,11 @@ bool read_io(Reader& r, Snapshot& s, std::string& error)
 bool read_clock(Reader& r, Snapshot& s, std::string& error)
 {
     if (r.left() != clock_chunk_size) return error = wrong_size("CLK", r.left(), clock_chunk_size), false;
-    s.ticks = r.u64();
-    s.cycles_count = r.u32();
-    const bool open_ok = flag(r.u8(), s.skip_open);
-    s.skip_uncounted = r.u64();
-    if (!open_ok || s.skip_uncounted >= vz_skip_limit_cycles || s.cycles_count > 2 * vz_frame_cycles)
+    s.clock.ticks = r.u64();
+    s.clock.slice_cycles = r.u32();
+    const bool open_ok = flag(r.u8(), s.clock.skip_open);
+    s.clock.skip_uncounted = r.u64();
+    if (!open_ok || s.clock.skip_uncounted >= vz_skip_limit_cycles || s.clock.slice_cycles > 2 * vz_frame_cycles)
         return error = "the CLK chunk holds impossible values", false;
     return true;
 }
@@ -238,41 +241,41 @@ bool read_typing(Reader& r, Snapshot& s, std::string& error)
 
 bool read_tape(Reader& r, Snapshot& s, std::string& error)
 {
-    s.cas_ticks = r.u64();
-    s.cas_step = r.u8();
+    s.tape_start_tick = r.u64();
+    s.tape_progress = r.u8();
     const uint8_t flags = r.u8();
     s.tape_file = r.text();
-    s.cas_heard_end = flags & tape_heard_end;
-    s.cas_recorded = flags & tape_recorded;
-    s.cas_header_known = flags & tape_header_known;
+    s.tape_heard_end = flags & tape_heard_end;
+    s.tape_recorded = flags & tape_recorded;
+    s.tape_header_known = flags & tape_header_known;
     s.tape_present = flags & tape_present;
     const auto too_short = [&] { return error = "the TAPE chunk is too short", false; };
     const auto impossible = [&] { return error = "the TAPE chunk holds impossible values", false; };
     if (r.short_read()) return too_short();
-    if (s.cas_step > 100 || (flags & ~0x0F) != 0) return impossible();
+    if (s.tape_progress > 100 || (flags & ~0x0F) != 0) return impossible();
     if (s.tape_present) {
-        s.cas_fn_len = r.u8();
-        s.cas_dat_len = static_cast<int32_t>(r.u32());
+        s.tape_name_len = r.u8();
+        s.tape_data_len = static_cast<int32_t>(r.u32());
         if (r.short_read()) return too_short();
-        if (s.cas_header_known) {
-            if (s.cas_fn_len < 1 || s.cas_fn_len > static_cast<int32_t>(vz_name_max) || s.cas_dat_len < 2 ||
-                s.cas_dat_len > 0x10001)
+        if (s.tape_header_known) {
+            if (s.tape_name_len < 1 || s.tape_name_len > static_cast<int32_t>(vz_name_max) || s.tape_data_len < 2 ||
+                s.tape_data_len > 0x10001)
                 return impossible();
-            const size_t stream = stream_fixed_size + static_cast<size_t>(s.cas_fn_len) + static_cast<size_t>(s.cas_dat_len);
-            if (stream > sizeof cas_buf) return impossible();
-            s.cas_stream.resize(stream);
-            if (!r.bytes(s.cas_stream.data(), stream)) return too_short();
-        } else if (!s.cas_recorded) {
+            const size_t stream = stream_fixed_size + static_cast<size_t>(s.tape_name_len) + static_cast<size_t>(s.tape_data_len);
+            if (stream > cas_stream_max) return impossible();
+            s.tape_stream.resize(stream);
+            if (!r.bytes(s.tape_stream.data(), stream)) return too_short();
+        } else if (!s.tape_recorded) {
             return impossible(); // a synthesised tape always has its header
         }
-        if (s.cas_recorded) {
+        if (s.tape_recorded) {
             TapeLevels& rec = s.recording;
             rec.rate = r.u32();
             rec.samples = r.u64();
-            s.recording_heard_from = r.u64();
+            s.tape_heard_from = r.u64();
             if (r.short_read()) return too_short();
             if (rec.rate == 0 || rec.rate > wav_max_rate || rec.samples == 0 || rec.samples > longest_recording ||
-                s.recording_heard_from > rec.samples)
+                s.tape_heard_from > rec.samples)
                 return impossible();
             const size_t bytes = static_cast<size_t>((rec.samples + 7) / 8);
             if (r.left() < bytes) return too_short();
@@ -305,24 +308,82 @@ bool read_video_ram(Reader& r, Snapshot& s, std::string& error)
     return read_memory(r, "VRAM", s.video_ram, sizeof s.video_ram, "video memory", error);
 }
 
-// The chunks of this version, each needed once, and how each is read.
+bool read_pen(Reader& r, Snapshot& s, std::string& error)
+{
+    if (r.left() != 1) return error = wrong_size("PEN", r.left(), 1), false;
+    if (r.u8() != 1) return error = "the PEN chunk holds an impossible value", false;
+    s.light_pen_button = true;
+    return true;
+}
+
+bool read_expansions(Reader& r, Snapshot& s, std::string& error)
+{
+    const size_t count = r.u8();
+    if (r.short_read()) return error = "the EXP chunk is empty", false;
+    if (r.left() != count * expansion_entry_size)
+        return error = wrong_size("EXP", r.left() + 1, 1 + count * expansion_entry_size), false;
+    if (count > vz_expansion_slots) return error = "the EXP chunk lists more expansions than the machine has slots", false;
+    s.expansions.resize(count);
+    for (Snapshot::Expansion& e : s.expansions) {
+        r.bytes(e.tag, sizeof e.tag);
+        r.bytes(e.rom.data(), e.rom.size());
+    }
+    for (size_t i = 0; i < count; ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (std::memcmp(s.expansions[i].tag, s.expansions[j].tag, 4) == 0)
+                return error = "the EXP chunk lists the " + tag_name(reinterpret_cast<const uint8_t*>(s.expansions[i].tag)) +
+                               " expansion twice",
+                       false;
+    return true;
+}
+
+// The chunks of this version, each once, and how each is read.
 struct ChunkReader {
     const Tag& tag;
     bool (*read)(Reader&, Snapshot&, std::string&);
+    bool needed;
 };
 const ChunkReader chunk_readers[] = {
-    {tag_rom, read_rom},     {tag_cpu, read_cpu},     {tag_ram, read_ram},       {tag_vram, read_video_ram},
-    {tag_io, read_io},       {tag_clock, read_clock}, {tag_typing, read_typing}, {tag_tape, read_tape},
+    {tag_rom, read_rom, true},        {tag_cpu, read_cpu, true},     {tag_ram, read_ram, true},
+    {tag_vram, read_video_ram, true}, {tag_io, read_io, true},       {tag_clock, read_clock, true},
+    {tag_typing, read_typing, true},  {tag_tape, read_tape, true},   {tag_pen, read_pen, false},
+    {tag_expansions, read_expansions, false},
 };
+
+// Each expansion the EXP chunk lists takes its chunk from those not known.
+bool find_expansion_chunks(Snapshot& s, std::string& error)
+{
+    for (Snapshot::Expansion& e : s.expansions) {
+        const std::string name = tag_name(reinterpret_cast<const uint8_t*>(e.tag));
+        const auto same = [&](const Snapshot::Chunk& c) { return std::memcmp(c.tag, e.tag, 4) == 0; };
+        const auto it = std::find_if(s.unknown.begin(), s.unknown.end(), same);
+        if (it == s.unknown.end())
+            return error = "it has no " + name + " chunk for the expansion its EXP chunk lists", false;
+        if (std::count_if(s.unknown.begin(), s.unknown.end(), same) > 1)
+            return error = "the " + name + " chunk appears twice", false;
+        e.state = std::move(it->bytes);
+        s.unknown.erase(it);
+    }
+    return true;
+}
 
 // What the chunks say together: a tape in play needs its tape, and cannot
 // have started after the clock.
 bool check_whole(const Snapshot& s, std::string& error)
 {
-    if ((s.cas_ticks != 0 || s.typing.load_waiting) && !s.tape_present)
+    if ((s.tape_start_tick != 0 || s.typing.load_waiting) && !s.tape_present)
         return error = "a tape is in play but the snapshot does not hold it", false;
-    if (s.cas_ticks > s.ticks) return error = "the tape started after the machine's clock", false;
+    if (s.tape_start_tick > s.clock.ticks) return error = "the tape started after the machine's clock", false;
     return true;
+}
+
+// The digest of an expansion's ROM as it lies in the cartridge area; zeros
+// for a device without one.
+Sha256Digest expansion_rom_digest(const VzMachine& m, const VzExpansionKind& k)
+{
+    const VzRomRange rom = vz_expansion_rom_range(k);
+    if (rom.empty()) return Sha256Digest{};
+    return sha256(m.board.memory + rom.from, rom.to - rom.from);
 }
 
 } // namespace
@@ -332,13 +393,16 @@ SnapshotRom snapshot_rom(const uint8_t* image, bool built_in, const std::string&
     return SnapshotRom{built_in, name, sha256(image, vz_rom_size)};
 }
 
-std::vector<uint8_t> snapshot_write(const SnapshotRom& rom, const std::string& tape_file)
+std::vector<uint8_t> snapshot_write(const VzMachine& vm, const SnapshotRom& rom, const std::string& tape_file)
 {
-    const VzContext& m = vzcontext;
+    const VzContext& m = vm.board;
+    const VzTape& tape = vm.tape;
     Writer w;
     // The machine's chunks take about 43 KB; a tape in play adds its own.
-    w.out.reserve(snapshot_ram_size + sizeof m.video_ram + static_cast<size_t>(m.vkey_text_len) + 1024 +
-                  (emu_tape_in_play() ? sizeof cas_buf + cas_recording().bits.size() : 0));
+    size_t media = 0;
+    for (const VzExpansion& e : vm.expansions) media += e.media.size() + vz_expansion_state_size;
+    w.out.reserve(snapshot_ram_size + sizeof m.video_ram + static_cast<size_t>(m.vkey_text_len) + 1024 + media +
+                  (emu_tape_in_play(vm) ? sizeof tape.stream + tape.recording.bits.size() : 0));
     w.bytes(snapshot_mark, sizeof snapshot_mark);
     w.u16(snapshot_format_version);
     w.u16(0);
@@ -378,13 +442,13 @@ std::vector<uint8_t> snapshot_write(const SnapshotRom& rom, const std::string& t
     w.end_chunk();
 
     w.begin_chunk(tag_clock);
-    w.u64(ticks);
-    w.u32(cycles_count);
-    w.u8(skip_cycles ? 1 : 0);
-    w.u64(skip_uncounted);
+    w.u64(vm.clock.ticks);
+    w.u32(vm.clock.slice_cycles);
+    w.u8(vm.clock.skip_open ? 1 : 0);
+    w.u64(vm.clock.skip_uncounted);
     w.end_chunk();
 
-    const TypingState t = emu_typing_state();
+    const TypingState& t = vm.typing;
     w.begin_chunk(tag_typing);
     w.u8(static_cast<uint8_t>(t.keydown));
     w.u32(static_cast<uint32_t>(t.delay));
@@ -397,30 +461,58 @@ std::vector<uint8_t> snapshot_write(const SnapshotRom& rom, const std::string& t
     w.bytes(m.vkey_text, static_cast<size_t>(m.vkey_text_len));
     w.end_chunk();
 
-    const bool present = emu_tape_in_play();
+    const bool present = emu_tape_in_play(vm);
     w.begin_chunk(tag_tape);
-    w.u64(cas_ticks);
-    w.u8(static_cast<uint8_t>(cas_step));
+    w.u64(tape.start_tick);
+    w.u8(static_cast<uint8_t>(tape.progress));
     // What kind of tape it is matters only while it is in play.
-    uint8_t flags = cas_heard_end ? tape_heard_end : 0;
+    uint8_t flags = tape.heard_end ? tape_heard_end : 0;
     if (present)
-        flags |= tape_present | (cas_recorded ? tape_recorded : 0) | (cas_header_known ? tape_header_known : 0);
+        flags |= tape_present | (tape.recorded ? tape_recorded : 0) | (tape.header_known ? tape_header_known : 0);
     w.u8(flags);
     w.text(tape_file);
     if (present) {
-        w.u8(static_cast<uint8_t>(cas_fn_len));
-        w.u32(static_cast<uint32_t>(cas_dat_len));
-        if (cas_header_known)
-            w.bytes(cas_buf, stream_fixed_size + static_cast<size_t>(cas_fn_len) + static_cast<size_t>(cas_dat_len));
-        if (cas_recorded) {
-            const TapeLevels& rec = cas_recording();
+        w.u8(static_cast<uint8_t>(tape.name_len));
+        w.u32(static_cast<uint32_t>(tape.data_len));
+        if (tape.header_known)
+            w.bytes(tape.stream,
+                    stream_fixed_size + static_cast<size_t>(tape.name_len) + static_cast<size_t>(tape.data_len));
+        if (tape.recorded) {
+            const TapeLevels& rec = tape.recording;
             w.u32(rec.rate);
             w.u64(rec.samples);
-            w.u64(cas_recording_heard_from());
+            w.u64(tape.heard_from);
             w.bytes(rec.bits.data(), static_cast<size_t>((rec.samples + 7) / 8));
         }
     }
     w.end_chunk();
+
+    if (vm.light_pen_button) {
+        w.begin_chunk(tag_pen);
+        w.u8(1);
+        w.end_chunk();
+    }
+
+    // The expansions, when any are fitted: what they are, then each one's state.
+    size_t fitted = 0;
+    for (const VzExpansion& e : vm.expansions) fitted += e.kind != nullptr;
+    if (fitted != 0) {
+        w.begin_chunk(tag_expansions);
+        w.u8(static_cast<uint8_t>(fitted));
+        for (const VzExpansion& e : vm.expansions) {
+            if (!e.kind) continue;
+            w.bytes(e.kind->tag, 4);
+            const Sha256Digest digest = expansion_rom_digest(vm, *e.kind);
+            w.bytes(digest.data(), digest.size());
+        }
+        w.end_chunk();
+        for (const VzExpansion& e : vm.expansions) {
+            if (!e.kind) continue;
+            w.begin_chunk(e.kind->tag);
+            if (e.kind->save) e.kind->save(e, w.out);
+            w.end_chunk();
+        }
+    }
 
     const uint32_t total = static_cast<uint32_t>(w.out.size() + crc_size);
     for (int i = 0; i < 4; ++i) w.out[12 + i] = static_cast<uint8_t>(total >> (8 * i));
@@ -459,7 +551,10 @@ bool snapshot_read(const uint8_t* data, size_t size, Snapshot& s, std::string& e
         return error = text, false;
     }
 
-    // The chunks, each known one once; unknown ones are skipped.
+    // The chunks, each known one once; unknown ones are kept aside.
+    s.expansions.clear();
+    s.unknown.clear();
+    s.light_pen_button = false;
     bool seen[std::size(chunk_readers)] = {};
     size_t at = header_size;
     const size_t end = size - crc_size;
@@ -477,16 +572,22 @@ bool snapshot_read(const uint8_t* data, size_t size, Snapshot& s, std::string& e
         at += n;
         size_t which = 0;
         while (which < std::size(chunk_readers) && std::memcmp(tag, chunk_readers[which].tag, 4) != 0) ++which;
-        if (which == std::size(chunk_readers)) continue;
+        if (which == std::size(chunk_readers)) {
+            // Perhaps an expansion's; otherwise one a later version added.
+            Snapshot::Chunk& c = s.unknown.emplace_back();
+            std::memcpy(c.tag, tag, 4);
+            c.bytes.assign(data + at - n, data + at);
+            continue;
+        }
         if (seen[which]) return error = "the " + tag_name(tag) + " chunk appears twice", false;
         seen[which] = true;
         if (!chunk_readers[which].read(r, s, error)) return false;
     }
     for (size_t i = 0; i < std::size(chunk_readers); ++i)
-        if (!seen[i])
+        if (!seen[i] && chunk_readers[i].needed)
             return error = "it has no " + tag_name(reinterpret_cast<const uint8_t*>(chunk_readers[i].tag)) + " chunk",
                    false;
-    return check_whole(s, error);
+    return find_expansion_chunks(s, error) && check_whole(s, error);
 }
 
 int snapshot_choose_rom(const Snapshot& s, const SnapshotRom* have, size_t count, std::string& error)
@@ -511,17 +612,42 @@ int snapshot_choose_rom(const Snapshot& s, const SnapshotRom* have, size_t count
     return -1;
 }
 
-void snapshot_apply(const Snapshot& s, const uint8_t* rom_image)
+bool snapshot_apply(VzMachine& vm, const Snapshot& s, const uint8_t* rom_image, const CommandPrompt& prompt,
+                    std::string& error)
 {
-    VzContext& m = vzcontext;
+    // The expansions first, each restored into a copy of its slot: nothing
+    // changes unless all of them can be.
+    VzExpansion restored[vz_expansion_slots];
+    size_t listed = 0;
+    for (size_t slot = 0; slot < vz_expansion_slots; ++slot) {
+        restored[slot] = vm.expansions[slot];
+        if (!vm.expansions[slot].kind) continue;
+        const VzExpansionKind& k = *vm.expansions[slot].kind;
+        if (listed == s.expansions.size() || std::memcmp(s.expansions[listed].tag, k.tag, 4) != 0)
+            return error = std::string("taken without the ") + k.name + " this machine has fitted", false;
+        const Snapshot::Expansion& e = s.expansions[listed++];
+        if (e.rom != expansion_rom_digest(vm, k))
+            return error = std::string("taken with another ROM in the ") + k.name + " than this machine's", false;
+        std::string why;
+        if (k.restore && !k.restore(restored[slot], e.state.data(), e.state.size(), why))
+            return error = "the " + tag_name(reinterpret_cast<const uint8_t*>(k.tag)) + " chunk: " + why, false;
+    }
+    if (listed != s.expansions.size())
+        return error = "taken with an expansion this machine does not have fitted (" +
+                       tag_name(reinterpret_cast<const uint8_t*>(s.expansions[listed].tag)) + ")",
+               false;
+    for (size_t slot = 0; slot < vz_expansion_slots; ++slot) vm.expansions[slot] = std::move(restored[slot]);
+
+    VzContext& m = vm.board;
     std::memcpy(m.memory, rom_image, vz_rom_size);
-    std::memset(m.memory + vz_rom_size, vz_unused_fill, snapshot_ram_start - vz_rom_size);
     std::memcpy(m.memory + snapshot_ram_start, s.ram, snapshot_ram_size);
     std::memcpy(m.video_ram, s.video_ram, sizeof m.video_ram);
     m.output_latch = s.output_latch;
     m.video_bank = s.video_bank;
     std::memcpy(m.key_matrix, s.key_matrix, sizeof m.key_matrix);
     std::memcpy(m.vkey_matrix, s.vkey_matrix, sizeof m.vkey_matrix);
+    vm.prompt = prompt;
+    vm.light_pen_button = s.light_pen_button;
 
     // The registers; the core's register views stay as they are.
     m.cpu.status = s.cpu.status;
@@ -534,36 +660,37 @@ void snapshot_apply(const Snapshot& s, const uint8_t* rom_image)
     m.cpu.iff2 = s.cpu.iff2;
     m.cpu.im = s.cpu.im;
 
-    ticks = s.ticks;
-    cycles_count = s.cycles_count;
-    skip_cycles = s.skip_open ? 1 : 0;
-    skip_uncounted = s.skip_uncounted;
+    vm.clock = s.clock;
 
     std::memset(m.vkey_text, 0, sizeof m.vkey_text);
     std::memcpy(m.vkey_text, s.vkey_text.data(), s.vkey_text.size());
     m.vkey_text_len = static_cast<int32_t>(s.vkey_text.size());
     m.vkey_text_pos = s.vkey_text_pos;
-    emu_set_typing_state(s.typing);
+    vm.typing = s.typing;
 
-    cas_ticks = s.cas_ticks;
-    cas_step = s.cas_step;
-    cas_heard_end = s.cas_heard_end;
+    VzTape& tape = vm.tape;
+    tape.start_tick = s.tape_start_tick;
+    tape.progress = s.tape_progress;
+    tape.heard_end = s.tape_heard_end;
     if (s.tape_present) {
-        std::memset(cas_buf, 0, sizeof cas_buf);
-        std::memcpy(cas_buf, s.cas_stream.data(), s.cas_stream.size());
-        cas_fn_len = s.cas_fn_len;
-        cas_dat_len = s.cas_dat_len;
-        cas_recorded = s.cas_recorded;
-        cas_header_known = s.cas_header_known;
-        cas_restore_recording(TapeLevels(s.recording), s.recording_heard_from);
+        std::memset(tape.stream, 0, sizeof tape.stream);
+        std::memcpy(tape.stream, s.tape_stream.data(), s.tape_stream.size());
+        tape.name_len = s.tape_name_len;
+        tape.data_len = s.tape_data_len;
+        tape.recorded = s.tape_recorded;
+        tape.header_known = s.tape_header_known;
+        tape.recording = s.recording;
+        tape.heard_from = s.tape_heard_from;
     } else {
-        cas_recorded = false;
-        cas_header_known = false;
-        cas_restore_recording(TapeLevels{}, 0);
+        tape.recorded = false;
+        tape.header_known = false;
+        tape.recording = TapeLevels{};
+        tape.heard_from = 0;
     }
 
     // The speaker stands where the latch puts it; sound made from here on
     // follows the restored clock.
-    speaker_level = speaker_level_of(m.output_latch);
-    if (speaker_running()) speaker_start(ticks);
+    speaker_place(speaker_level_of(m.output_latch));
+    if (speaker_running()) speaker_start(vm.clock.ticks);
+    return true;
 }

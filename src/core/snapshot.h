@@ -2,15 +2,17 @@
 // that running on from a restored snapshot does exactly what the machine
 // would have done had it never stopped.
 //
-// A snapshot holds everything that decides what the machine does next: the
-// processor's registers, interrupt state and HALT; all RAM and the 8 KB of
-// video memory; the output latch and the bank/mode port; the keys and sticks
-// the machine sees; the clock and the cassette-save window; the tape (the
-// synthesised stream or the recording, and how far it has played); the
-// typing engine's text and timers; and the ROM in use by name and SHA-256.
-// The ROM itself is never stored: a snapshot restores only under the same
-// image. What the host makes of the machine (sound already made, the
-// printer's file, the window) is not part of it.
+// A snapshot holds everything of the machine record (VzMachine) that decides
+// what the machine does next: the processor's registers, interrupt state and
+// HALT; all RAM and the 8 KB of video memory; the output latch and the
+// bank/mode port; the keys and sticks the machine sees; the clock and the
+// cassette-save window; the tape (the synthesised stream or the recording,
+// and how far it has played); the typing engine's text and timers; the
+// expansions fitted and each one's state; the light pen's button; and the
+// ROM in use by name and SHA-256. ROMs themselves are never stored: a
+// snapshot restores only under the same images. What the host makes of the
+// machine (sound already made, the printer's file, the window) is not part
+// of it.
 //
 // File format (all numbers little-endian):
 //   0   8  mark 89 56 5A 53 0D 0A 1A 0A ("\x89VZS\r\n\x1A\n": the high byte
@@ -46,6 +48,14 @@
 //           known); for a recording then its rate (4), samples (8), the
 //           sample from which the loader has heard it to its end (8) and the
 //           levels, one bit a sample
+// Chunks written only when they hold something (a file without one is of a
+// machine without it):
+//   "PEN "  the light pen's button is held: 1 (1 byte)
+//   "EXP "  the expansions in slot order: their number (1), then for each
+//           its kind's tag (4) and the SHA-256 of its ROM as it lies in the
+//           cartridge area (32 bytes, zeros when it has none)
+//   TAG     for each expansion, a chunk under its kind's tag: the device's
+//           state as the device writes it
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -53,9 +63,13 @@
 #include <vector>
 
 #include "checksum.h"
+#include "command_prompt.h"
+#include "frame.h"
 #include "machine.h"
 #include "tape_decode.h"
 #include "typing.h"
+
+struct VzMachine;
 
 constexpr uint16_t snapshot_format_version = 1;
 constexpr uint8_t snapshot_mark[8] = {0x89, 'V', 'Z', 'S', '\r', '\n', 0x1A, '\n'};
@@ -84,31 +98,43 @@ struct Snapshot {
     uint8_t video_bank = 0;
     uint8_t key_matrix[vz_key_rows];
     uint8_t vkey_matrix[vz_key_rows];
-    uint64_t ticks = 0;
-    uint32_t cycles_count = 0;
-    bool skip_open = false;
-    uint64_t skip_uncounted = 0;
+    VzClock clock{};
     TypingState typing{};
     int32_t vkey_text_pos = 0;
     std::string vkey_text;
     // The tape.
-    uint64_t cas_ticks = 0;
-    int32_t cas_step = 0;
-    bool cas_heard_end = false;
-    bool cas_recorded = false;
-    bool cas_header_known = false;
+    uint64_t tape_start_tick = 0;
+    int32_t tape_progress = 0;
+    bool tape_heard_end = false;
+    bool tape_recorded = false;
+    bool tape_header_known = false;
     bool tape_present = false;
     std::string tape_file;
-    int32_t cas_fn_len = 0;
-    int32_t cas_dat_len = 0;
-    std::vector<uint8_t> cas_stream;
+    int32_t tape_name_len = 0;
+    int32_t tape_data_len = 0;
+    std::vector<uint8_t> tape_stream;
     TapeLevels recording;
-    uint64_t recording_heard_from = 0;
+    uint64_t tape_heard_from = 0;
+    // The expansions fitted, with their chunks.
+    struct Expansion {
+        char tag[4];
+        Sha256Digest rom{};
+        std::vector<uint8_t> state;
+    };
+    std::vector<Expansion> expansions;
+    bool light_pen_button = false;
+    // Chunks this version does not know; a fitted expansion's chunk is
+    // found among them once the EXP chunk has been read.
+    struct Chunk {
+        char tag[4];
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Chunk> unknown;
 };
 
 // The machine as it stands, as a snapshot file. `rom` names the ROM in use;
 // `tape_file` is the file a tape in play came from (for the window's title).
-std::vector<uint8_t> snapshot_write(const SnapshotRom& rom, const std::string& tape_file);
+std::vector<uint8_t> snapshot_write(const VzMachine& m, const SnapshotRom& rom, const std::string& tape_file);
 
 // Reads and checks a snapshot file. On failure `error` is one line saying
 // what is wrong, and nothing outside `out` has changed.
@@ -119,6 +145,10 @@ bool snapshot_read(const uint8_t* data, size_t size, Snapshot& out, std::string&
 int snapshot_choose_rom(const Snapshot& s, const SnapshotRom* have, size_t count, std::string& error);
 
 // Puts the machine into the snapshot's state, with `rom_image` (the image
-// the snapshot names) as its ROM. A speaker making sound goes on from the
-// restored clock.
-void snapshot_apply(const Snapshot& s, const uint8_t* rom_image);
+// the snapshot names) as its ROM and `prompt` where that ROM waits for a
+// command. The machine keeps its font, memory fill and expansions; the
+// snapshot must have been taken with the same expansions (and their ROMs),
+// or `error` says what differs and nothing changes. A speaker making sound
+// goes on from the restored clock.
+bool snapshot_apply(VzMachine& m, const Snapshot& s, const uint8_t* rom_image, const CommandPrompt& prompt,
+                    std::string& error);

@@ -37,9 +37,10 @@
 #define TALLIX_SPEAKER_AVX2 0
 #endif
 
-int speaker_level;
-
 namespace {
+
+// Where the speaker stands: -1, 0 or +1.
+int level_now;
 
 // --- the step table, worked out at compile time ---------------------------
 
@@ -478,7 +479,7 @@ void speaker_start(uint64_t tick)
 {
     std::memset(&synth, 0, sizeof synth);
     synth.first = speaker_samples_before(tick);
-    synth.settled = speaker_level * step_unit;
+    synth.settled = level_now * step_unit;
     synth.rest = synth.settled * rest_scale;
     synth.last_sum = synth.settled * static_cast<int32_t>(block);
     fill_wave(0, step_taps, synth.settled);
@@ -487,14 +488,18 @@ void speaker_start(uint64_t tick)
 
 void speaker_stop() { synth.running = false; }
 
+int speaker_current_level() { return level_now; }
+
+void speaker_place(int level) { level_now = level; }
+
 void speaker_allow_wide_vectors(bool allow) { wide_vectors_allowed = allow; }
 
 bool speaker_running() { return synth.running; }
 
 void speaker_edge(int level, uint64_t tick)
 {
-    const int32_t change = level - speaker_level;
-    speaker_level = level;
+    const int32_t change = level - level_now;
+    level_now = level;
     if (!synth.running || change == 0) return;
 
     // Where the edge falls, in 1/256 of a sample, rounded: 1,183 cycles are

@@ -40,8 +40,13 @@ constexpr int speaker_volume_unit = 256;
 // counted in samples, is half-way through its step at t + 1/2.
 constexpr double speaker_delay_samples = 0.5;
 
-// The speaker's level now: -1, 0 or +1. Kept whether or not sound is made.
-extern int speaker_level;
+// The speaker's level now: -1, 0 or +1, as the last edge left it. Kept
+// whether or not sound is made.
+int speaker_current_level();
+
+// The speaker stands at `level` from now on, with no edge: a machine put
+// into another state at once (a snapshot restored).
+void speaker_place(int level);
 
 // Starts making sound from cycle `tick` on, the speaker at rest at its
 // present level; samples before it are never made. Stopping drops whatever
@@ -54,11 +59,13 @@ bool speaker_running();
 // write that changes the level, inside a processor slice).
 void speaker_edge(int level, uint64_t tick);
 
-// A latch write at cycle `tick`: a change of level is an edge.
+// The latch set to `latch` at cycle `tick` (power-on, reset): a change of
+// level is an edge. The bus, which knows the latch it replaces, calls
+// speaker_edge itself when the level changes.
 inline void speaker_latch(uint8_t latch, uint64_t tick)
 {
     const int level = speaker_level_of(latch);
-    if (level != speaker_level) speaker_edge(level, tick);
+    if (level != speaker_current_level()) speaker_edge(level, tick);
 }
 
 // Whether samples may be made with 256-bit vectors where the processor has

@@ -9,212 +9,185 @@
 
 #include "cas.h"
 #include "frame.h"
-#include "machine.h"
 #include "vkey.h"
 #include "vz.h"
-
-int32_t vkey_keydown;
-int32_t vkey_delay;
-int32_t vkey_enter_delay;
+#include "vz_machine.h"
 
 namespace {
 
-CommandPrompt prompt;
-// A load waiting for the machine to be ready for its CLOAD, and the slices
-// it has waited so far.
-bool load_waiting;
-uint32_t load_waited;
-bool load_reset;
-
-void type_cload_and_start_tape();
+void type_cload_and_start_tape(VzMachine& m);
 
 constexpr int shift_row = 2;
 constexpr uint8_t shift_bit = 0x04;
 
 // Moves past the current character; past the last one the text is done.
-void advance(VzContext& m)
+void advance(VzContext& b)
 {
-    if (m.vkey_text_pos + 1 < m.vkey_text_len) {
-        ++m.vkey_text_pos;
+    if (b.vkey_text_pos + 1 < b.vkey_text_len) {
+        ++b.vkey_text_pos;
     } else {
-        m.vkey_text_len = 0;
-        m.vkey_text_pos = 0;
+        b.vkey_text_len = 0;
+        b.vkey_text_pos = 0;
     }
 }
 
-} // namespace
-
-void emu_vkey_step()
+// Presses the key of the current character (SHIFT too when needed). Returns 1
+// when a key went down, 0 when the character has no key and was skipped.
+int key_down(VzContext& b)
 {
-    VzContext& m = vzcontext;
-    if (load_waiting) {
-        ++load_waited;
-        const uint32_t limit = prompt.known ? load_prompt_limit_slices : load_boot_slices;
-        if (emu_at_command_prompt() || load_waited >= limit) {
-            load_waiting = false;
-            type_cload_and_start_tape();
-        }
-        return;
-    }
-    if (vkey_enter_delay != 0) {
-        --vkey_enter_delay;
-        return;
-    }
-    if (vkey_delay != 0) {
-        --vkey_delay;
-        if (vkey_delay == 0 && vkey_keydown) vkey_keydown = emu_vkey_keyup();
-        return;
-    }
-    if (!vkey_keydown && m.vkey_text_len > 0) {
-        const bool after_newline =
-            m.vkey_text_pos > 0 && m.vkey_text[m.vkey_text_pos - 1] == '\n';
-        if (after_newline) {
-            vkey_enter_delay = vkey_line_wait_slices;
-            vkey_delay = vkey_line_hold_slices;
-        } else {
-            vkey_enter_delay = 0;
-            vkey_delay = vkey_hold_slices;
-        }
-        vkey_keydown = emu_vkey_keydown();
-    }
-}
-
-int emu_vkey_keydown()
-{
-    VzContext& m = vzcontext;
-    if (m.vkey_text_len == 0) return 0;
-    const uint8_t c = static_cast<uint8_t>(m.vkey_text[m.vkey_text_pos]);
+    if (b.vkey_text_len == 0) return 0;
+    const uint8_t c = static_cast<uint8_t>(b.vkey_text[b.vkey_text_pos]);
     const vkeymap& k = vkey[c];
     if (k.row < 0) {
         // No key: the character takes its time with nothing pressed.
-        advance(m);
+        advance(b);
         return 0;
     }
-    if (k.shift) m.vkey_matrix[shift_row] |= shift_bit;
-    m.vkey_matrix[k.row] |= static_cast<uint8_t>(1u << k.col);
+    if (k.shift) b.vkey_matrix[shift_row] |= shift_bit;
+    b.vkey_matrix[k.row] |= static_cast<uint8_t>(1u << k.col);
     return 1;
 }
 
-int emu_vkey_keyup()
+// Releases every engine key and moves to the next character. Returns 0.
+int key_up(VzContext& b)
 {
-    VzContext& m = vzcontext;
-    std::memset(m.vkey_matrix, 0, sizeof m.vkey_matrix);
-    if (m.vkey_text_len == 0) return 0;
-    advance(m);
+    std::memset(b.vkey_matrix, 0, sizeof b.vkey_matrix);
+    if (b.vkey_text_len == 0) return 0;
+    advance(b);
     return 0;
-}
-
-bool emu_vkey_type(const char* text, size_t size)
-{
-    VzContext& m = vzcontext;
-    // A load waiting to type its CLOAD would replace the text.
-    if (size == 0 || size >= sizeof m.vkey_text || m.vkey_text_len != 0 || load_waiting) return false;
-    std::memcpy(m.vkey_text, text, size);
-    m.vkey_text[size] = 0;
-    m.vkey_text_pos = 0;
-    m.vkey_text_len = static_cast<int32_t>(size);
-    return true;
-}
-
-bool emu_vkey_busy() { return vzcontext.vkey_text_len != 0 || vkey_keydown != 0 || load_waiting; }
-
-void emu_vkey_cancel()
-{
-    VzContext& m = vzcontext;
-    load_waiting = false;
-    std::memset(m.vkey_matrix, 0, sizeof m.vkey_matrix);
-    vkey_keydown = 0;
-    vkey_delay = 0;
-    vkey_enter_delay = 0;
-    m.vkey_text_len = 0;
-    m.vkey_text_pos = 0;
-}
-
-TypingState emu_typing_state()
-{
-    return TypingState{vkey_keydown, vkey_delay, vkey_enter_delay, load_waiting, load_waited, load_reset};
-}
-
-void emu_set_typing_state(const TypingState& s)
-{
-    vkey_keydown = s.keydown;
-    vkey_delay = s.delay;
-    vkey_enter_delay = s.enter_delay;
-    load_waiting = s.load_waiting;
-    load_waited = s.load_waited;
-    load_reset = s.load_reset;
-}
-
-void emu_set_command_prompt(const CommandPrompt& p) { prompt = p; }
-
-bool emu_at_command_prompt() { return emu_at_command_prompt(vzcontext, prompt); }
-
-bool emu_load_reset_machine() { return load_reset; }
-
-bool emu_load_waiting() { return load_waiting; }
-
-bool emu_tape_in_play() { return cas_ticks != 0 || load_waiting; }
-
-namespace {
-
-void type_cload_and_start_tape()
-{
-    // Stop the typing in progress: a key of the old text still held would
-    // otherwise be released later and step past the C of the new text.
-    emu_vkey_cancel();
-    VzContext& m = vzcontext;
-    static constexpr char load_command[] = "CLOAD\n";
-    std::memcpy(m.vkey_text, load_command, sizeof load_command);
-    m.vkey_text_len = static_cast<int32_t>(sizeof load_command - 1);
-    m.vkey_text_pos = 0;
-
-    // cas_ticks 0 means "no tape", so a tape started before the first cycle
-    // has run starts one cycle later.
-    if (ticks == 0) ticks = 1;
-    cas_ticks = ticks;
-}
-
-// Types CLOAD and starts the tape now, or once the machine is ready for it.
-void start_load(LoadStart start)
-{
-    load_reset = false;
-    if (start == LoadStart::now || (start == LoadStart::reset_if_busy && emu_at_command_prompt())) {
-        type_cload_and_start_tape();
-        return;
-    }
-    emu_vkey_cancel();
-    cas_ticks = 0;
-    if (start == LoadStart::reset_if_busy) {
-        // A save interrupted by the reset must not leave the cycle-skip
-        // window open.
-        skip_cycles = 0;
-        sys_reset();
-        load_reset = true;
-    }
-    load_waiting = true;
-    load_waited = 0;
 }
 
 } // namespace
 
-DropResult emu_drop(const uint8_t* bytes, size_t size, LoadStart start)
+void emu_vkey_step(VzMachine& m)
+{
+    VzContext& b = m.board;
+    TypingState& t = m.typing;
+    if (t.load_waiting) {
+        ++t.load_waited;
+        const uint32_t limit = m.prompt.known ? load_prompt_limit_slices : load_boot_slices;
+        if (emu_at_command_prompt(m) || t.load_waited >= limit) {
+            t.load_waiting = false;
+            type_cload_and_start_tape(m);
+        }
+        return;
+    }
+    if (t.enter_delay != 0) {
+        --t.enter_delay;
+        return;
+    }
+    if (t.delay != 0) {
+        --t.delay;
+        if (t.delay == 0 && t.keydown) t.keydown = key_up(b);
+        return;
+    }
+    if (!t.keydown && b.vkey_text_len > 0) {
+        const bool after_newline = b.vkey_text_pos > 0 && b.vkey_text[b.vkey_text_pos - 1] == '\n';
+        if (after_newline) {
+            t.enter_delay = vkey_line_wait_slices;
+            t.delay = vkey_line_hold_slices;
+        } else {
+            t.enter_delay = 0;
+            t.delay = vkey_hold_slices;
+        }
+        t.keydown = key_down(b);
+    }
+}
+
+bool emu_vkey_type(VzMachine& m, const char* text, size_t size)
+{
+    VzContext& b = m.board;
+    // A load waiting to type its CLOAD would replace the text.
+    if (size == 0 || size >= sizeof b.vkey_text || b.vkey_text_len != 0 || m.typing.load_waiting) return false;
+    std::memcpy(b.vkey_text, text, size);
+    b.vkey_text[size] = 0;
+    b.vkey_text_pos = 0;
+    b.vkey_text_len = static_cast<int32_t>(size);
+    return true;
+}
+
+bool emu_vkey_busy(const VzMachine& m)
+{
+    return m.board.vkey_text_len != 0 || m.typing.keydown != 0 || m.typing.load_waiting;
+}
+
+void emu_vkey_cancel(VzMachine& m)
+{
+    VzContext& b = m.board;
+    TypingState& t = m.typing;
+    t.load_waiting = false;
+    std::memset(b.vkey_matrix, 0, sizeof b.vkey_matrix);
+    t.keydown = 0;
+    t.delay = 0;
+    t.enter_delay = 0;
+    b.vkey_text_len = 0;
+    b.vkey_text_pos = 0;
+}
+
+bool emu_at_command_prompt(const VzMachine& m) { return emu_at_command_prompt(m.board, m.prompt); }
+
+bool emu_load_reset_machine(const VzMachine& m) { return m.typing.load_reset; }
+
+bool emu_load_waiting(const VzMachine& m) { return m.typing.load_waiting; }
+
+bool emu_tape_in_play(const VzMachine& m) { return m.tape.start_tick != 0 || m.typing.load_waiting; }
+
+namespace {
+
+void type_cload_and_start_tape(VzMachine& m)
+{
+    // Stop the typing in progress: a key of the old text still held would
+    // otherwise be released later and step past the C of the new text.
+    emu_vkey_cancel(m);
+    VzContext& b = m.board;
+    static constexpr char load_command[] = "CLOAD\n";
+    std::memcpy(b.vkey_text, load_command, sizeof load_command);
+    b.vkey_text_len = static_cast<int32_t>(sizeof load_command - 1);
+    b.vkey_text_pos = 0;
+
+    // A start_tick of 0 means "no tape", so a tape started before the first
+    // cycle has run starts one cycle later.
+    if (m.clock.ticks == 0) m.clock.ticks = 1;
+    m.tape.start_tick = m.clock.ticks;
+}
+
+// Types CLOAD and starts the tape now, or once the machine is ready for it.
+void start_load(VzMachine& m, LoadStart start)
+{
+    m.typing.load_reset = false;
+    if (start == LoadStart::now || (start == LoadStart::reset_if_busy && emu_at_command_prompt(m))) {
+        type_cload_and_start_tape(m);
+        return;
+    }
+    emu_vkey_cancel(m);
+    m.tape.start_tick = 0;
+    if (start == LoadStart::reset_if_busy) {
+        vz_reset(m);
+        m.typing.load_reset = true;
+    }
+    m.typing.load_waiting = true;
+    m.typing.load_waited = 0;
+}
+
+} // namespace
+
+DropResult emu_drop(VzMachine& m, const uint8_t* bytes, size_t size, LoadStart start)
 {
     if (size == 0) return DropResult::empty;
-    if (size > sizeof vzbuf) return DropResult::too_large;
-    if (bytes != vzbuf) std::memmove(vzbuf, bytes, size);
-    if (!vz_parse(vzbuf, size, vz_name, vz_type, vz_start, vz_len, vz_dat))
-        return DropResult::not_a_program;
+    if (size > vz_file_max) return DropResult::too_large;
+    VzProgram p;
+    if (!vz_parse_program(bytes, size, p)) return DropResult::not_a_program;
     // The tape is built before anything else changes, so a program that does
     // not fit leaves the typing and a tape in progress as they were.
-    if (!cas_set_data(vz_name, vz_type, vz_start, vz_len, vz_dat)) return DropResult::tape_too_long;
-    start_load(start);
+    if (!cas_set_data(m.tape, p.name, p.type, p.start, p.len, p.data)) return DropResult::tape_too_long;
+    start_load(m, start);
     return DropResult::loaded;
 }
 
-void emu_drop_recording(TapeLevels&& levels, const TapeScan& scan, LoadStart start)
+void emu_drop_recording(VzMachine& m, TapeLevels&& levels, const TapeScan& scan, LoadStart start)
 {
-    cas_set_recording(std::move(levels), scan);
-    start_load(start);
+    cas_set_recording(m.tape, std::move(levels), scan);
+    start_load(m, start);
 }
 
 const char* emu_drop_message(DropResult r)

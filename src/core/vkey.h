@@ -10,4 +10,4 @@ struct vkeymap {
     int32_t shift; // 1 when SHIFT (row 2, bit 2) is held too, 0 when not, -1 when no key
 };
 
-extern vkeymap vkey[256];
+extern const vkeymap vkey[256];

@@ -11,16 +11,25 @@ constexpr size_t vz_name_max = 17;
 constexpr uint8_t vz_type_basic = 0xF0;
 constexpr uint8_t vz_type_machine_code = 0xF1;
 
-// Buffers shared by the drop handler, the save trap and the cassette.
-extern uint8_t vzbuf[65536]; // a whole file image
-extern char vz_name[32];     // name taken out by vz_parse, zero-terminated
-extern uint8_t vz_type;
-extern uint16_t vz_start;
-extern uint16_t vz_len;
-extern uint8_t vz_dat[65536]; // program bytes taken out by vz_parse
-extern char vzfn[48];         // file-name form of the saved program's name
+// The largest .VZ file a drop takes: the header and at most 65,512 bytes of
+// program fit the machine's memory, so anything longer is not one of its
+// programs.
+constexpr size_t vz_file_max = 65536;
 
-// Checks a file image and takes it apart. Returns the data length, or 0 when
+// A file image taken apart in place: `data` points into the image.
+struct VzProgram {
+    char name[vz_name_max + 1] = {}; // zero-terminated
+    uint8_t type = 0;
+    uint16_t start = 0;
+    uint16_t len = 0;
+    const uint8_t* data = nullptr;
+};
+
+// Checks a file image and takes it apart. False when the image is not a
+// program this machine can hold.
+bool vz_parse_program(const uint8_t* file, size_t size, VzProgram& out);
+
+// The same, copying the program's bytes. Returns the data length, or 0 when
 // the image is not a program this machine can hold. `name` needs 18 bytes,
 // `data` room for the data length.
 unsigned vz_parse(const uint8_t* file, size_t size, char* name, uint8_t& type, uint16_t& start,
@@ -37,6 +46,7 @@ bool vz_basic_lines_complete(uint16_t start, uint16_t len, const uint8_t* data);
 int vz_load(VzContext& machine, uint8_t type, uint16_t start, uint16_t len, const uint8_t* data);
 
 // Builds a file image of the BASIC program between the two program pointers,
-// named from the tape file-name buffer. `name` (18 bytes) receives the name's
-// file-name form. Returns the image size, or 0 when there is no program.
-int32_t vz_save(const VzContext& machine, uint8_t type, char* name, uint8_t* file);
+// its header named from the tape file-name buffer exactly as the machine has
+// it. `file` needs room for vz_header_size + 65,536 bytes. Returns the image
+// size, or 0 when there is no program.
+int32_t vz_save(const VzContext& machine, uint8_t type, uint8_t* file);

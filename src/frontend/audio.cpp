@@ -7,7 +7,6 @@
 
 #include <cstdio>
 
-#include "frame.h"
 #include "speaker.h"
 
 SDL_AudioDeviceID audioDevice;
@@ -24,7 +23,7 @@ const int16_t silence[audio_cushion_samples] = {};
 
 } // namespace
 
-bool audio_open()
+bool audio_open(uint64_t now)
 {
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "tallix: no sound: %s\n", SDL_GetError());
@@ -43,7 +42,7 @@ bool audio_open()
         return false;
     }
     SDL_PauseAudioDevice(audioDevice, 0);
-    speaker_start(ticks);
+    speaker_start(now);
     return true;
 }
 
@@ -64,10 +63,10 @@ uint32_t audio_queued_samples()
     return audioDevice ? SDL_GetQueuedAudioSize(audioDevice) / sizeof(int16_t) : 0;
 }
 
-void playSound()
+void playSound(uint64_t now)
 {
     for (;;) {
-        const size_t n = speaker_render(ticks, samples, take_samples, volume);
+        const size_t n = speaker_render(now, samples, take_samples, volume);
         if (n == 0) return;
         // Muted, the speaker goes on sounding unheard, so that un-muting
         // picks it up where it is; what is queued still plays.

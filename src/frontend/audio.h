@@ -24,16 +24,17 @@ constexpr uint32_t audio_max_queued_samples = 9600;
 constexpr uint32_t audio_device_samples = 4096;
 constexpr uint32_t audio_cushion_samples = 1024;
 
-// Opens the default output device and starts the speaker's sound. On failure
+// Opens the default output device and starts the speaker's sound from the
+// machine's clock `now`. On failure
 // says so in one line on standard error and leaves the emulator silent.
 // Expects the SDL audio subsystem to be initialised (or tries to do so).
-bool audio_open();
+bool audio_open(uint64_t now);
 void audio_close();
 
-// Queues the samples the machine's speaker made in the slice that just ran
-// (called after every slice). While muted they are dropped, and so are those
+// Queues the samples the machine's speaker made in the frame that just ran,
+// up to the machine's clock `now` (called after every frame). While muted they are dropped, and so are those
 // that would take the queue past its bound.
-void playSound();
+void playSound(uint64_t now);
 
 // Samples waiting in the device's queue.
 uint32_t audio_queued_samples();

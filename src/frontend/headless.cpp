@@ -16,20 +16,17 @@
 #include <utility>
 #include <vector>
 
-#include "cas.h"
 #include "display.h"
-#include "frame.h"
 #include "host_files.h"
-#include "machine.h"
+#include "memory_fill_option.h"
 #include "printer_file.h"
 #include "rom_prompt.h"
 #include "snapshot_file.h"
 #include "speaker.h"
 #include "tallix_rom.h"
-#include "typing.h"
-#include "memory_fill_option.h"
 #include "user_message.h"
 #include "vz.h"
+#include "vz_machine.h"
 #include "z80_disasm.h"
 
 namespace {
@@ -72,11 +69,54 @@ const char usage_text[] =
 
 void report(const std::string& text) { std::fprintf(stderr, "tallix: %s\n", text.c_str()); }
 
+// The machine the runner drives.
+VzMachine machine;
+
+// --- trace ---------------------------------------------------------------
+
+std::FILE* trace_file;
+
+// Reads what the processor would fetch, without the bus's side effects: the
+// selected video bank in the video window, the image elsewhere.
+uint8_t trace_peek(uint16_t address, const void* context)
+{
+    const VzContext& b = static_cast<const VzMachine*>(context)->board;
+    if (address >= 0x7000 && address < 0x7800)
+        return b.video_ram[vz_video_bank_size * (b.video_bank & 3) + (address & 0x7FF)];
+    return b.memory[address];
+}
+
+void trace_instruction(const VzMachine& m, uint16_t pc)
+{
+    DecodedInstruction d{};
+    const int length = IF_ID(d, pc, trace_peek, &m);
+    char text[DISASM_TEXT_SIZE];
+    DisassembleInstruction(d, text);
+    char bytes[3 * 8 + 1];
+    int used = 0;
+    for (int i = 0; i < length && i < 8; ++i)
+        used += std::snprintf(bytes + used, sizeof bytes - static_cast<size_t>(used), i ? " %02X" : "%02X",
+                              trace_peek(static_cast<uint16_t>(pc + i), &m));
+    std::fprintf(trace_file, "%04X  %-11s  %s\n", pc, bytes, text);
+}
+
+bool stop_trace()
+{
+    if (!trace_file) return true;
+    const bool written = std::ferror(trace_file) == 0;
+    const bool ok = std::fclose(trace_file) == 0 && written;
+    trace_file = nullptr;
+    return ok;
+}
+
 // The runner's host: files from FileHost, the speaker's samples (the same
-// the SDL program queues) kept while a recording is on, and the printer's
-// output appended to the file --printer names.
+// the SDL program queues) kept while a recording is on, the printer's
+// output appended to the file --printer names, and the trace.
 class HeadlessHost final : public FileHost {
 public:
+    bool tracing() override { return trace_file != nullptr; }
+    void trace(const VzMachine& m, uint16_t pc) override { trace_instruction(m, pc); }
+
     void printer_byte(uint8_t code) override { printer.put(code); }
 
     // Sends what is printed from here on to `path`, after what was printed
@@ -102,7 +142,7 @@ public:
     {
         if (!recording_) return;
         int16_t block[4096];
-        while (const size_t n = speaker_render(ticks, block, std::size(block), speaker_volume)) {
+        while (const size_t n = speaker_render(machine.clock.ticks, block, std::size(block), speaker_volume)) {
             // A WAV file counts its bytes in 32 bits: six hours of sound.
             const size_t room = wav_max_samples - samples_.size();
             samples_.insert(samples_.end(), block, block + (n < room ? n : room));
@@ -118,7 +158,7 @@ public:
         wav_path_ = path;
         samples_.clear();
         recording_ = true;
-        speaker_start(ticks);
+        speaker_start(machine.clock.ticks);
         return ok;
     }
 
@@ -181,43 +221,6 @@ private:
 
 HeadlessHost host;
 
-// --- trace ---------------------------------------------------------------
-
-std::FILE* trace_file;
-
-// Reads what the processor would fetch, without the bus's side effects: the
-// selected video bank in the video window, the image elsewhere.
-uint8_t trace_peek(uint16_t address, const void*)
-{
-    if (address >= 0x7000 && address < 0x7800)
-        return vzcontext.video_ram[vz_video_bank_size * (vzcontext.video_bank & 3) + (address & 0x7FF)];
-    return vzcontext.memory[address];
-}
-
-void trace_instruction(uint16_t pc)
-{
-    DecodedInstruction d{};
-    const int length = IF_ID(d, pc, trace_peek, nullptr);
-    char text[DISASM_TEXT_SIZE];
-    DisassembleInstruction(d, text);
-    char bytes[3 * 8 + 1];
-    int used = 0;
-    for (int i = 0; i < length && i < 8; ++i)
-        used += std::snprintf(bytes + used, sizeof bytes - static_cast<size_t>(used), i ? " %02X" : "%02X",
-                              trace_peek(static_cast<uint16_t>(pc + i), nullptr));
-    std::fprintf(trace_file, "%04X  %-11s  %s\n", pc, bytes, text);
-}
-
-bool stop_trace()
-{
-    if (!trace_file) return true;
-    cpu_trace_hook = nullptr;
-    const bool written = std::ferror(trace_file) == 0;
-    const bool ok = std::fclose(trace_file) == 0 && written;
-    trace_file = nullptr;
-    return ok;
-}
-
 // --- machine -------------------------------------------------------------
 
 uint8_t rom_image[vz_rom_size];
@@ -230,24 +233,25 @@ RomShelf& rom_shelf()
 // The file the last load came from: a snapshot taken while its tape plays
 // keeps the name for the window's title.
 std::string tape_file;
+// What --ram-fill chose for every later power-on.
+MemoryFill memory_fill;
 
 void power_on(const uint8_t* rom)
 {
     rom_shelf().use(rom);
-    emu_init(fontrom.data(), rom);
-    emu_set_command_prompt(rom_command_prompt(rom));
-    skip_cycles = 0;
-    emu_vkey_cancel();
-    cas_ticks = 0;
+    VzConfig config;
+    config.rom = rom;
+    config.fill = memory_fill;
+    config.prompt = rom_command_prompt(rom);
+    vz_power_on(machine, config);
 }
 
-// One frame as the frame loop runs it: a slice, the speaker's samples taken,
-// then a typing step; what the frame printed is written out after it.
+// One frame as the window runs it; the speaker's samples are taken after
+// it, and what it printed is written out.
 void run_frame()
 {
-    CpuExec(vz_frame_cycles);
+    vz_run_frame(machine, host);
     host.take_sound();
-    emu_vkey_step();
     host.printer.flush();
 }
 
@@ -294,7 +298,7 @@ bool encode_png(const uint8_t* pixels, std::vector<uint8_t>& out)
 
 bool write_screenshot(const char* path)
 {
-    emu_drawscreen(frame_pixels);
+    emu_drawscreen(machine.board, frame_pixels);
     std::vector<uint8_t> png;
     if (!encode_png(frame_pixels, png)) {
         report(std::string("cannot write ") + path + ": PNG encoding failed");
@@ -313,7 +317,7 @@ bool write_screen_text(const char* path)
     std::string text;
     for (int row = 0; row < 16; ++row) {
         for (int col = 0; col < 32; ++col)
-            text += screen_text_char(vzcontext.video_ram[32 * row + col]);
+            text += screen_text_char(machine.board.video_ram[32 * row + col]);
         text += '\n';
     }
     if (std::strcmp(path, "-") == 0) {
@@ -399,9 +403,9 @@ bool step_type(const std::string& raw)
         return false;
     }
     // A drop's CLOAD may still be in the engine; it finishes first.
-    while (emu_vkey_busy()) run_frame();
-    emu_vkey_type(text.data(), text.size());
-    while (emu_vkey_busy()) run_frame();
+    while (emu_vkey_busy(machine)) run_frame();
+    emu_vkey_type(machine, text.data(), text.size());
+    while (emu_vkey_busy(machine)) run_frame();
     return true;
 }
 
@@ -433,9 +437,9 @@ const PressableKey* find_pressable_key(const std::string& name)
 // gives the ROM as long again to act on it.
 void step_press(const PressableKey& key)
 {
-    vzcontext.key_matrix[key.row] |= key.bit;
+    machine.board.key_matrix[key.row] |= key.bit;
     step_frames(vkey_hold_slices);
-    vzcontext.key_matrix[key.row] &= static_cast<uint8_t>(~key.bit);
+    machine.board.key_matrix[key.row] &= static_cast<uint8_t>(~key.bit);
     step_frames(vkey_hold_slices);
 }
 
@@ -445,14 +449,14 @@ void step_press(const PressableKey& key)
 int finish_load(const std::string& path, const std::string& doubt = {})
 {
     // The tape stops by itself once its last unit has passed, read or not.
-    while (cas_ticks != 0 || emu_vkey_busy()) run_frame();
+    while (machine.tape.start_tick != 0 || emu_vkey_busy(machine)) run_frame();
     if (!doubt.empty()) {
         report(path + ": nothing loaded: " + doubt);
         return exit_failed;
     }
     // A loader follows the tape to its checksum; when nothing read it that
     // far (a ROM that never reads the cassette), the program did not load.
-    if (!cas_heard_end) {
+    if (!machine.tape.heard_end) {
         report(path + ": the tape played to its end but the ROM never read it: nothing loaded");
         return exit_failed;
     }
@@ -475,7 +479,7 @@ int load_recording(const std::string& path)
         report(path + ": nothing loaded: " + doubt);
         return exit_failed;
     }
-    emu_drop_recording(std::move(rec.levels), rec.scan);
+    emu_drop_recording(machine, std::move(rec.levels), rec.scan);
     return finish_load(path, doubt);
 }
 
@@ -483,18 +487,19 @@ int step_load(const std::string& path)
 {
     tape_file = base_name(path);
     if (file_is_recording(path.c_str())) return load_recording(path);
+    std::vector<uint8_t> file(vz_file_max);
     size_t size = 0;
-    const ReadResult r = read_file_into(path.c_str(), vzbuf, sizeof vzbuf, size);
+    const ReadResult r = read_file_into(path.c_str(), file.data(), file.size(), size);
     if (r != ReadResult::ok) {
         report(read_failure_message(path.c_str(), r));
         return exit_usage;
     }
-    const DropResult d = emu_drop(vzbuf, size);
+    const DropResult d = emu_drop(machine, file.data(), size);
     if (d != DropResult::loaded) {
         report(path + ": " + emu_drop_message(d));
         return exit_usage;
     }
-    if (const std::string note = parsed_program_note(path.c_str()); !note.empty()) report(note);
+    if (const std::string note = parsed_program_note(path.c_str(), file.data(), size); !note.empty()) report(note);
     return finish_load(path);
 }
 
@@ -507,9 +512,7 @@ int run_steps(const std::vector<Step>& steps)
         } else if (s.option == "--basic-speed") {
             power_on(s.value == "fast" ? tallix_rom_2_1_fast : tallix_rom_2_1);
         } else if (s.option == "--ram-fill") {
-            MemoryFill fill;
-            parse_memory_fill(s.value, fill);
-            emu_set_memory_fill(fill);
+            parse_memory_fill(s.value, memory_fill);
             power_on(rom_shelf().in_use());
         } else if (s.option == "--frames") {
             uint64_t n = 0;
@@ -531,13 +534,13 @@ int run_steps(const std::vector<Step>& steps)
             if (!host.start_printer(v)) return exit_failed;
         } else if (s.option == "--save-state") {
             std::string error;
-            if (!save_snapshot(v, rom_shelf(), tape_file, error)) {
+            if (!save_snapshot(machine, v, rom_shelf(), tape_file, error)) {
                 report(error);
                 return exit_failed;
             }
         } else if (s.option == "--load-state") {
             std::string error, file;
-            if (!restore_snapshot(v, rom_shelf(), file, error)) {
+            if (!restore_snapshot(machine, v, rom_shelf(), file, error)) {
                 report(error);
                 return exit_usage;
             }
@@ -552,7 +555,6 @@ int run_steps(const std::vector<Step>& steps)
                 report(s.value + ": cannot write the trace: " + std::strerror(errno));
                 return exit_failed;
             }
-            cpu_trace_hook = trace_instruction;
         }
     }
     return exit_ok;
@@ -616,8 +618,7 @@ int headless_main(int argc, char** argv)
         steps.push_back(std::move(s));
     }
 
-    emu_set_host(&host);
-    emu_set_memory_fill({});
+    memory_fill = MemoryFill{};
     power_on(tallix_rom_2_1);
     int rc = run_steps(steps);
     // Outputs started by the steps are finished whatever happened, so a failed
@@ -629,6 +630,5 @@ int headless_main(int argc, char** argv)
         report("cannot finish the trace file");
         rc = exit_failed;
     }
-    emu_set_host(nullptr);
     return rc;
 }

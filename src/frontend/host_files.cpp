@@ -212,9 +212,11 @@ bool FileHost::write_file(const char* name, const uint8_t* data, size_t size)
 
 void FileHost::message(const char* text) { user_message(text); }
 
-std::string parsed_program_note(const char* path)
+std::string parsed_program_note(const char* path, const uint8_t* file, size_t size)
 {
-    if (vz_type != vz_type_basic || vz_basic_lines_complete(vz_start, vz_len, vz_dat)) return {};
+    VzProgram p;
+    if (!vz_parse_program(file, size, p) || p.type != vz_type_basic || vz_basic_lines_complete(p.start, p.len, p.data))
+        return {};
     return std::string(path) + ": the BASIC program's lines run past the end of the file (cut short?); "
                                "loading it all the same";
 }

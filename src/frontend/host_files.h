@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host.h"
+#include "program_save.h"
 #include "tape_decode.h"
 
 enum class ReadResult { ok, cannot_open, is_directory, too_large, read_error };
@@ -44,10 +45,10 @@ std::string recording_doubt(const RecordingFile& rec);
 // finds no good program on it), naming the file; empty when all is well.
 std::string recording_note(const char* path, const RecordingFile& rec);
 
-// One line worth telling about the program a drop has just parsed (the
-// globals vz_parse fills), naming the file: a BASIC program whose lines run
-// past the end of the file. Empty when all is well.
-std::string parsed_program_note(const char* path);
+// One line worth telling about a program file a drop has just loaded (its
+// `size` bytes), naming the file: a BASIC program whose lines run past the
+// end of the file. Empty when all is well.
+std::string parsed_program_note(const char* path, const uint8_t* file, size_t size);
 
 // The current folder, for messages ("/home/u/games"); "." when unknown.
 std::string current_folder();
@@ -62,12 +63,14 @@ bool read_rom_file(const char* path, uint8_t* rom, size_t rom_size, std::string&
 // temporary file is removed and `error` describes what went wrong.
 bool write_file_replacing(const char* name, const uint8_t* data, size_t size, std::string& error);
 
-// Files in the current directory, messages for the user (user_message.h):
-// a saved file is told with the folder it went to, a failed save with the
-// reason; no pointer. Hosts with a window override those.
-class FileHost : public VzHost {
+// The machine's host with files in the current directory: a program the
+// machine saves is written there (program_save.h), told with the folder it
+// went to, a failed save with the reason (user_message.h); no pointer.
+// Hosts with a window add one.
+class FileHost : public VzHost, public SaveFolder {
 public:
-    HostPointer pointer() override { return HostPointer{false, 0, 0, 0, 0}; }
+    void program_saved(const uint8_t* file, size_t size) override { save_program(*this, file, size); }
+
     bool file_exists(const char* name) override;
     size_t read_file(const char* name, uint8_t* dest, size_t capacity) override;
     bool write_file(const char* name, const uint8_t* data, size_t size) override;

@@ -20,10 +20,7 @@
 #include <algorithm>
 
 #include "audio.h"
-#include "cas.h"
 #include "display.h"
-#include "emu_core.h"
-#include "frame.h"
 #include "headless.h"
 #include "help_text.h"
 #include "host_sdl.h"
@@ -35,9 +32,10 @@
 #include "memory_fill_option.h"
 #include "snapshot_file.h"
 #include "tallix_rom.h"
-#include "typing.h"
+#include "tape_title.h"
 #include "user_message.h"
 #include "vz.h"
+#include "vz_machine.h"
 #include "wchar2char.h"
 
 #ifndef TALLIX_VERSION
@@ -126,13 +124,24 @@ std::string capitals(std::string text)
     return text;
 }
 
+// The machine the window runs.
+VzMachine machine;
+
+void power_on(VzMachine& m, const uint8_t* rom, const MemoryFill& fill)
+{
+    VzConfig config;
+    config.rom = rom;
+    config.fill = fill;
+    config.prompt = rom_command_prompt(rom);
+    vz_power_on(m, config);
+}
+
 // What a loaded program is called: the name its tape's header gives, else
 // its file's name without the extension.
-std::string tape_program_name(const std::string& file_name)
+std::string loaded_program_name(const std::string& file_name)
 {
-    char name[vz_name_max + 1];
-    cas_program_name(name);
-    if (name[0]) return name;
+    const std::string name = tape_program_name(cas_status(machine.tape));
+    if (!name.empty()) return name;
     std::string stem = base_name(file_name);
     const size_t dot = stem.find_last_of('.');
     if (dot != std::string::npos && dot > 0) stem.erase(dot);
@@ -150,13 +159,13 @@ using TexturePtr = std::unique_ptr<SDL_Texture, SdlDeleter>;
 
 // Images given on the command line, read before any window opens.
 uint8_t rom_file_image[vz_rom_size];
-uint8_t program_image[sizeof vzbuf];
+uint8_t program_image[vz_file_max];
 size_t program_size;
 // Or a tape recording, read and decoded before any window opens.
 RecordingFile program_recording;
 bool program_is_recording;
 // A dropped file is read here, so a failed read leaves nothing half-changed.
-uint8_t drop_buffer[sizeof vzbuf];
+uint8_t drop_buffer[vz_file_max];
 // The clipboard's text turned into the machine's characters.
 char paste_buffer[vz_vkey_text_size];
 
@@ -168,6 +177,7 @@ struct Options {
     bool turbo = false;
     bool natural_keys = false; // --keys natural
     bool stretch = false;
+    MemoryFill fill;           // --ram-fill
 };
 
 // Returns -1 when the program should go on, otherwise the exit status.
@@ -209,12 +219,10 @@ int parse_command_line(int argc, char** argv, Options& o)
             continue;
         }
         if (a == "--ram-fill") {
-            MemoryFill fill;
-            if (i + 1 >= argc || !parse_memory_fill(argv[++i], fill)) {
+            if (i + 1 >= argc || !parse_memory_fill(argv[++i], o.fill)) {
                 report(std::string("--ram-fill needs ") + memory_fill_forms);
                 return exit_usage;
             }
-            emu_set_memory_fill(fill);
             continue;
         }
         if (a == "--turbo") {
@@ -268,15 +276,12 @@ int parse_command_line(int argc, char** argv, Options& o)
         if (!host_read_file(path, program_image, sizeof program_image, program_size)) return exit_usage;
         // Checked now, so a mistyped name is found before the window opens;
         // the bytes are loaded once the machine has booted.
-        static char name[32];
-        static uint8_t data[sizeof vz_dat];
-        uint8_t type = 0;
-        uint16_t start = 0, len = 0;
-        if (program_size == 0 || !vz_parse(program_image, program_size, name, type, start, len, data)) {
+        VzProgram p;
+        if (program_size == 0 || !vz_parse_program(program_image, program_size, p)) {
             report(o.program_path + ": " + emu_drop_message(DropResult::not_a_program));
             return exit_usage;
         }
-        if (cas_stream_size(name, len) > sizeof cas_buf) {
+        if (cas_stream_size(p.name, p.len) > cas_stream_max) {
             report(o.program_path + ": " + emu_drop_message(DropResult::tape_too_long));
             return exit_usage;
         }
@@ -321,7 +326,7 @@ public:
     // (empty for none); or, with `restored_tape`, the snapshot the machine
     // was restored from before the window opened, and the file its tape
     // came from.
-    int run(RomShelf& roms, const std::string& program_path, const std::string* restored_tape);
+    int run(RomShelf& roms, const MemoryFill& fill, const std::string& program_path, const std::string* restored_tape);
 
     // Fast-forward by host time (about 15 ms a frame) instead of ten slices.
     void set_turbo(bool on) { turbo_ = on; }
@@ -343,7 +348,7 @@ public:
 
 private:
     void iteration();
-    static bool fast_forward() { return cas_ticks != 0 || emu_vkey_busy(); }
+    static bool fast_forward() { return machine.tape.start_tick != 0 || emu_vkey_busy(machine); }
     void wait_for_frame();
     void rebase();
     void dispatch(const SDL_Event& e);
@@ -372,7 +377,7 @@ private:
     void restore(const std::string& path);
     void restored(const std::string& path, const std::string& tape_file);
     void update_title();
-    void set_title(const char* text);
+    void set_title(const std::string& text);
     void show(const std::string& text);
     void make_overlay_textures();
     void draw_band(const std::string& text);
@@ -440,19 +445,14 @@ private:
     NaturalKeys natural_{report};
 };
 
-int App::run(RomShelf& roms, const std::string& program_path, const std::string* restored_tape)
+int App::run(RomShelf& roms, const MemoryFill& fill, const std::string& program_path, const std::string* restored_tape)
 {
     roms_ = &roms;
-    emu_set_host(&host_);
     if (restored_tape) {
         // The machine already stands where the snapshot left it.
         restored(program_path, *restored_tape);
     } else {
-        const uint8_t* rom = roms.in_use();
-        emu_init(fontrom.data(), rom);
-        emu_set_command_prompt(rom_command_prompt(rom));
-        skip_cycles = 0;
-        emu_vkey_cancel();
+        power_on(machine, roms.in_use(), fill);
         program_path_ = program_path;
         program_pending_ = !program_path.empty();
     }
@@ -462,7 +462,6 @@ int App::run(RomShelf& roms, const std::string& program_path, const std::string*
     frame_count_ = 0;
     while (running_) iteration();
     write_status();
-    emu_set_host(nullptr);
     return exit_ok;
 }
 
@@ -480,10 +479,9 @@ void App::iteration()
         const uint64_t start = SDL_GetPerformanceCounter();
         const uint64_t budget = SDL_GetPerformanceFrequency() * turbo_budget_us / 1000000;
         for (int slices = 1;; ++slices) {
-            CpuExec(vz_frame_cycles);
-            playSound();
-            emu_vkey_step();
-            if (natural_mode_) natural_.step(vzcontext.key_matrix, emu_vkey_busy());
+            vz_run_frame(machine, host_);
+            playSound(machine.clock.ticks);
+            if (natural_mode_) natural_.step(machine.board.key_matrix, emu_vkey_busy(machine));
             if (!fast_forward()) break;
             if (turbo_) turbo_ran_ = true;
             // Turbo never runs fewer than ten: on a host too slow for ten in
@@ -501,7 +499,8 @@ void App::iteration()
     if (program_pending_ && frame_count_ >= boot_frames) {
         program_pending_ = false;
         if (program_is_recording) {
-            emu_drop_recording(std::move(program_recording.levels), program_recording.scan, LoadStart::when_ready);
+            emu_drop_recording(machine, std::move(program_recording.levels), program_recording.scan,
+                               LoadStart::when_ready);
             loading(program_path_, LoadStart::when_ready);
         } else {
             load(program_path_.c_str(), program_image, program_size, LoadStart::when_ready);
@@ -580,10 +579,10 @@ void App::dispatch(const SDL_Event& e)
     case SDL_MOUSEBUTTONDOWN:
         if (help_open_) close_help();
         else if (e.button.button == SDL_BUTTON_RIGHT) paste();
-        else if (e.button.button == SDL_BUTTON_LEFT) light_pen_btn = 1;
+        else if (e.button.button == SDL_BUTTON_LEFT) machine.light_pen_button = true;
         break;
     case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT) light_pen_btn = 0;
+        if (e.button.button == SDL_BUTTON_LEFT) machine.light_pen_button = false;
         break;
     case SDL_RENDER_TARGETS_RESET:
         window_changed_ = true;
@@ -636,13 +635,13 @@ void App::key_down(const SDL_Keysym& k)
         const auto bit = static_cast<uint8_t>(1u << col);
         if (row == stick1_row) keyboard_joystick(0, keyboard_lines_[0] | bit);
         else if (row == stick2_row) keyboard_joystick(1, keyboard_lines_[1] | bit);
-        else vzcontext.key_matrix[row] |= bit;
+        else machine.board.key_matrix[row] |= bit;
     }
     // Escape is the machine's BREAK. It reaches the machine as ever, and it
     // stops a paste being typed: the text not yet typed is dropped.
     if (k.scancode == SDL_SCANCODE_ESCAPE) {
-        emu_vkey_cancel();
-        natural_.cancel(vzcontext.key_matrix);
+        emu_vkey_cancel(machine);
+        natural_.cancel(machine.board.key_matrix);
     }
     // Ctrl and Shift are machine keys and the commands' modifiers at once.
     // The modifiers are those held when this key went down, as the event
@@ -693,7 +692,7 @@ void App::key_up(const SDL_Keysym& k)
         const auto bit = static_cast<uint8_t>(1u << col);
         if (row == stick1_row) keyboard_joystick(0, keyboard_lines_[0] & ~bit);
         else if (row == stick2_row) keyboard_joystick(1, keyboard_lines_[1] & ~bit);
-        else vzcontext.key_matrix[row] &= static_cast<uint8_t>(~bit);
+        else machine.board.key_matrix[row] &= static_cast<uint8_t>(~bit);
     }
 }
 
@@ -710,7 +709,7 @@ void App::keyboard_input_mode()
 // a line the other still holds.
 void App::keyboard_joystick(int stick, uint8_t now)
 {
-    uint8_t& row = vzcontext.key_matrix[stick == 0 ? stick1_row : stick2_row];
+    uint8_t& row = machine.board.key_matrix[stick == 0 ? stick1_row : stick2_row];
     row = joystick_row_after(row, keyboard_lines_[stick], now, pad_lines_[stick]);
     keyboard_lines_[stick] = now;
 }
@@ -760,7 +759,7 @@ void App::pad_moved()
         lines[i % 2] |= pad_joystick_lines(s);
     }
     for (int stick = 0; stick < 2; ++stick) {
-        uint8_t& row = vzcontext.key_matrix[stick == 0 ? stick1_row : stick2_row];
+        uint8_t& row = machine.board.key_matrix[stick == 0 ? stick1_row : stick2_row];
         row = joystick_row_after(row, pad_lines_[stick], lines[stick], keyboard_lines_[stick]);
         pad_lines_[stick] = lines[stick];
     }
@@ -826,14 +825,11 @@ void App::volume_keys(bool ctrl, bool shift)
 
 void App::reset()
 {
-    // A save interrupted by the reset must not leave the cycle-skip window
-    // open. A paste being typed stops: its rest would land in the machine's
-    // start-up. A playing tape goes on, but the title no longer names a
-    // program: the machine holds none.
-    skip_cycles = 0;
-    emu_vkey_cancel();
-    natural_.cancel(vzcontext.key_matrix);
-    sys_reset();
+    // Natural typing's keys typed ahead go with the paste the reset stops. A
+    // playing tape goes on, but the title no longer names a program: the
+    // machine holds none.
+    natural_.cancel(machine.board.key_matrix);
+    vz_reset(machine);
     load_active_ = false;
     set_title("Tallix");
     show("RESET");
@@ -843,12 +839,12 @@ void App::paste()
 {
     // A click while a text is being typed, or a load waits to type its
     // CLOAD, is ignored.
-    if (vzcontext.vkey_text_len != 0 || emu_load_waiting()) return;
+    if (machine.board.vkey_text_len != 0 || emu_load_waiting(machine)) return;
     size_t length = 0;
     std::vector<DroppedChar> dropped;
     switch (host_clipboard_text(paste_buffer, sizeof paste_buffer, length, &dropped)) {
     case ClipboardResult::ok:
-        emu_vkey_type(paste_buffer, length);
+        emu_vkey_type(machine, paste_buffer, length);
         break;
     case ClipboardResult::too_long:
         user_message("PASTE REFUSED: OVER 32767 CHARACTERS",
@@ -885,7 +881,7 @@ void App::drop(const char* path)
             return;
         }
         if (const std::string note = recording_note(path, rec); !note.empty()) report(note);
-        emu_drop_recording(std::move(rec.levels), rec.scan, LoadStart::reset_if_busy);
+        emu_drop_recording(machine, std::move(rec.levels), rec.scan, LoadStart::reset_if_busy);
         loading(path, LoadStart::reset_if_busy);
         return;
     }
@@ -902,7 +898,7 @@ void App::drop(const char* path)
 void App::load(const char* what, const uint8_t* bytes, size_t size, LoadStart start)
 {
     const std::string name = base_name(what);
-    const DropResult r = emu_drop(bytes, size, start);
+    const DropResult r = emu_drop(machine, bytes, size, start);
     switch (r) {
     case DropResult::loaded:
         break;
@@ -913,7 +909,7 @@ void App::load(const char* what, const uint8_t* bytes, size_t size, LoadStart st
         user_message("NOT A VZ PROGRAM: " + name, std::string(what) + ": " + emu_drop_message(r));
         return;
     }
-    if (const std::string note = parsed_program_note(what); !note.empty())
+    if (const std::string note = parsed_program_note(what, bytes, size); !note.empty())
         user_message("WARNING: " + name + " IS CUT SHORT", note);
     loading(what, start);
 }
@@ -923,14 +919,11 @@ void App::loading(const std::string& path, LoadStart start)
 {
     load_file_ = base_name(path);
     load_active_ = true;
-    program_name_ = tape_program_name(load_file_);
-    if (start == LoadStart::reset_if_busy && emu_load_reset_machine())
+    program_name_ = loaded_program_name(load_file_);
+    if (start == LoadStart::reset_if_busy && emu_load_reset_machine(machine))
         user_message("RESET TO LOAD " + load_file_,
                      path + ": the machine was not waiting for a command: reset it to type CLOAD");
-    cas_step = 0;
-    char title[1024];
-    cas_title(title, sizeof title, load_file_.c_str());
-    set_title(title);
+    set_title(tape_title(cas_status(machine.tape), load_file_));
 }
 
 // F2: the machine saved as the first free NAME-N.vzs in the current folder.
@@ -945,7 +938,7 @@ void App::save_snapshot_key()
         return;
     }
     std::string error;
-    if (!save_snapshot(name.c_str(), *roms_, load_file_, error)) {
+    if (!save_snapshot(machine, name.c_str(), *roms_, load_file_, error)) {
         // The reason follows "cannot write NAME: ".
         const std::string prefix = "cannot write " + name + ": ";
         const std::string reason = error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
@@ -982,18 +975,20 @@ void App::restore_newest_snapshot()
 void App::restore(const std::string& path)
 {
     uint8_t held[vz_key_rows];
-    std::memcpy(held, vzcontext.key_matrix, sizeof held);
+    std::memcpy(held, machine.board.key_matrix, sizeof held);
+    const bool pen_held = machine.light_pen_button;
     std::string tape_file, error;
-    if (!restore_snapshot(path.c_str(), *roms_, tape_file, error)) {
+    if (!restore_snapshot(machine, path.c_str(), *roms_, tape_file, error)) {
         user_message("NOT RESTORED: " + capitals(base_name(path)), error);
         return;
     }
-    // The machine sees the keys and sticks the host holds now: a key held
-    // when the snapshot was taken would otherwise stay down with nobody
-    // holding it. Natural typing's keys typed ahead belong to the machine as
-    // it was: they are dropped, and the key it held is let go.
+    // The machine sees the keys, sticks and light pen button the host holds
+    // now: one held when the snapshot was taken would otherwise stay down with
+    // nobody holding it. Natural typing's keys typed ahead belong to the
+    // machine as it was: they are dropped, and the key it held is let go.
     natural_.cancel(held);
-    std::memcpy(vzcontext.key_matrix, held, sizeof held);
+    std::memcpy(machine.board.key_matrix, held, sizeof held);
+    machine.light_pen_button = pen_held;
     // A program named on the command line waiting for the boot is not
     // loaded into the restored machine.
     program_pending_ = false;
@@ -1006,15 +1001,9 @@ void App::restore(const std::string& path)
 void App::restored(const std::string& path, const std::string& tape_file)
 {
     load_file_ = tape_file;
-    load_active_ = emu_tape_in_play();
-    if (load_active_) {
-        char title[1024];
-        cas_title(title, sizeof title, load_file_.c_str());
-        set_title(title);
-    } else {
-        set_title("Tallix");
-    }
-    program_name_ = tape_file.empty() ? std::string() : tape_program_name(tape_file);
+    load_active_ = emu_tape_in_play(machine);
+    set_title(load_active_ ? tape_title(cas_status(machine.tape), load_file_) : "Tallix");
+    program_name_ = tape_file.empty() ? std::string() : loaded_program_name(tape_file);
     user_message("RESTORED " + capitals(base_name(path)), "RESTORED " + path);
 }
 
@@ -1024,30 +1013,28 @@ void App::restored(const std::string& path, const std::string& tape_file)
 void App::update_title()
 {
     if (!load_active_) return;
-    if (emu_tape_in_play()) {
+    if (emu_tape_in_play(machine)) {
         if (frame_count_ % title_interval != 0) return;
-        char title[1024];
-        cas_title(title, sizeof title, load_file_.c_str());
-        set_title(title);
+        set_title(tape_title(cas_status(machine.tape), load_file_));
         return;
     }
     load_active_ = false;
-    if (!cas_heard_end) {
+    if (!machine.tape.heard_end) {
         set_title("Tallix");
         user_message("NOTHING LOADED FROM " + load_file_,
                      load_file_ + ": the tape played to its end but the machine never read it: nothing loaded");
         return;
     }
-    cas_step = 100;
-    char title[1024];
-    cas_title(title, sizeof title, load_file_.c_str());
-    set_title(title);
+    // The machine read the tape to its end: the title shows what it loaded.
+    TapeStatus played = cas_status(machine.tape);
+    played.progress = 100;
+    set_title(tape_title(played, load_file_));
 }
 
-void App::set_title(const char* text)
+void App::set_title(const std::string& text)
 {
-    if (std::strcmp(text, title_) == 0) return;
-    std::snprintf(title_, sizeof title_, "%s", text);
+    if (text == title_) return;
+    std::snprintf(title_, sizeof title_, "%s", text.c_str());
     SDL_SetWindowTitle(window_, title_);
 }
 
@@ -1113,7 +1100,7 @@ void App::draw_band(const std::string& text)
 // waiting for a key), unless the window or what lies over the picture changed.
 void App::render()
 {
-    emu_drawscreen(frame_);
+    emu_drawscreen(machine.board, frame_);
     const std::string& message = band_.text(SDL_GetTicks64());
     if (message != band_shown_) {
         band_shown_ = message;
@@ -1184,7 +1171,7 @@ void App::write_status()
     if (status_path_.empty() || status_failed_) return;
     std::string s;
     for (int row = 0; row < 16; ++row) {
-        for (int col = 0; col < 32; ++col) s += screen_text_char(vzcontext.video_ram[32 * row + col]);
+        for (int col = 0; col < 32; ++col) s += screen_text_char(machine.board.video_ram[32 * row + col]);
         s += '\n';
     }
     int win_w = 0, win_h = 0, out_w = 0, out_h = 0;
@@ -1198,14 +1185,15 @@ void App::write_status()
                   "natural_held %zu\ntitle %s\nmessage %s\nlast_message %s\npicture %d %d %d %d %d\nrenderer %s\n"
                   "audio_queued %u\n"
                   "keys",
-                  frame_count_, static_cast<unsigned long long>(ticks), paused_ ? 1 : 0, help_open_ ? 1 : 0, zoom_,
-                  fullscreen_ ? 1 : 0, unsigned{volume}, muted ? 1 : 0, emu_vkey_busy() ? 1 : 0,
-                  cas_ticks != 0 ? 1 : 0, static_cast<int>(light_pen_btn), commands_, natural_.accepted(),
+                  frame_count_, static_cast<unsigned long long>(machine.clock.ticks), paused_ ? 1 : 0,
+                  help_open_ ? 1 : 0, zoom_, fullscreen_ ? 1 : 0, unsigned{volume}, muted ? 1 : 0,
+                  emu_vkey_busy(machine) ? 1 : 0, machine.tape.start_tick != 0 ? 1 : 0,
+                  machine.light_pen_button ? 1 : 0, commands_, natural_.accepted(),
                   natural_.waiting(), natural_.host_keys_down(), title_, band_.text(SDL_GetTicks64()).c_str(),
                   band_.latest().c_str(),
                   r.x, r.y, r.w, r.h, r.whole ? 1 : 0, renderer_name_.c_str(), unsigned{audio_queued_samples()});
     s += line;
-    for (uint8_t k : vzcontext.key_matrix) {
+    for (uint8_t k : machine.board.key_matrix) {
         std::snprintf(line, sizeof line, " %02X", k);
         s += line;
     }
@@ -1232,9 +1220,9 @@ int sdl_main(int argc, char** argv)
     // was not given) is refused like a bad program file.
     std::string restored_tape;
     if (options.snapshot) {
-        emu_init(fontrom.data(), options.rom);
+        power_on(machine, options.rom, options.fill);
         std::string error;
-        if (!restore_snapshot(options.program_path.c_str(), roms, restored_tape, error)) {
+        if (!restore_snapshot(machine, options.program_path.c_str(), roms, restored_tape, error)) {
             report(error);
             return exit_usage;
         }
@@ -1270,12 +1258,12 @@ int sdl_main(int argc, char** argv)
         } else {
             SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
             SDL_SetWindowMinimumSize(window.get(), vz_screen_width, vz_screen_height);
-            audio_open();
+            audio_open(machine.clock.ticks);
             auto app = std::make_unique<App>(window.get(), renderer.get(), std::move(texture));
             app->set_turbo(options.turbo);
             app->set_natural_keys(options.natural_keys);
             app->set_stretch(options.stretch);
-            rc = app->run(roms, options.program_path, options.snapshot ? &restored_tape : nullptr);
+            rc = app->run(roms, options.fill, options.program_path, options.snapshot ? &restored_tape : nullptr);
         }
     }
     audio_close();

@@ -12,8 +12,8 @@
 #include "host_files.h"
 #include "rom_prompt.h"
 #include "tallix_rom.h"
-#include "typing.h"
 #include "user_message.h"
+#include "vz_machine.h"
 
 namespace {
 
@@ -62,13 +62,14 @@ bool file_is_snapshot(const char* path)
     return marked;
 }
 
-bool save_snapshot(const char* path, const RomShelf& roms, const std::string& tape_file, std::string& error)
+bool save_snapshot(const VzMachine& m, const char* path, const RomShelf& roms, const std::string& tape_file,
+                   std::string& error)
 {
-    const std::vector<uint8_t> bytes = snapshot_write(roms.identity(), tape_file);
+    const std::vector<uint8_t> bytes = snapshot_write(m, roms.identity(), tape_file);
     return write_file_replacing(path, bytes.data(), bytes.size(), error);
 }
 
-bool restore_snapshot(const char* path, RomShelf& roms, std::string& tape_file, std::string& error)
+bool restore_snapshot(VzMachine& m, const char* path, RomShelf& roms, std::string& tape_file, std::string& error)
 {
     const std::string prefix = std::string(path) + ": not restored: ";
     // Room for the largest snapshot, left unfilled: only what the file
@@ -98,9 +99,11 @@ bool restore_snapshot(const char* path, RomShelf& roms, std::string& tape_file, 
         return false;
     }
     const uint8_t* image = roms.roms_[static_cast<size_t>(pick)].image;
+    if (!snapshot_apply(m, *s, image, rom_command_prompt(image), why)) {
+        error = prefix + why;
+        return false;
+    }
     roms.use(image);
-    snapshot_apply(*s, image);
-    emu_set_command_prompt(rom_command_prompt(image));
     tape_file = s->tape_file;
     return true;
 }

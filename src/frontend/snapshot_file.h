@@ -8,6 +8,8 @@
 
 #include "snapshot.h"
 
+struct VzMachine;
+
 // The ROMs this program has: the two built-in builds of Tallix BASIC and,
 // when the user gave one (--rom), a ROM file; and which of them is in use.
 class RomShelf {
@@ -22,7 +24,7 @@ public:
     const SnapshotRom& identity() const { return roms_[in_use_].id; }
 
 private:
-    friend bool restore_snapshot(const char*, RomShelf&, std::string&, std::string&);
+    friend bool restore_snapshot(VzMachine&, const char*, RomShelf&, std::string&, std::string&);
     struct Rom {
         const uint8_t* image;
         SnapshotRom id;
@@ -37,14 +39,15 @@ bool file_is_snapshot(const char* path);
 
 // Writes the machine as a snapshot to `path`, through a temporary file
 // renamed into place. `tape_file` names the file a tape in play came from.
-bool save_snapshot(const char* path, const RomShelf& roms, const std::string& tape_file, std::string& error);
+bool save_snapshot(const VzMachine& m, const char* path, const RomShelf& roms, const std::string& tape_file,
+                   std::string& error);
 
-// Reads a snapshot and restores it under the ROM it was taken with, which
-// the shelf then has in use (the command prompt's addresses follow it). On
-// failure the machine is exactly as it was and `error` is one line naming
-// the file and what is wrong. `tape_file` receives the file a tape in play
-// came from.
-bool restore_snapshot(const char* path, RomShelf& roms, std::string& tape_file, std::string& error);
+// Reads a snapshot and restores it into `m` under the ROM it was taken with,
+// which the shelf then has in use (the command prompt's addresses follow
+// it). On failure the machine is exactly as it was and `error` is one line
+// naming the file and what is wrong. `tape_file` receives the file a tape in
+// play came from.
+bool restore_snapshot(VzMachine& m, const char* path, RomShelf& roms, std::string& tape_file, std::string& error);
 
 // The name of a program as snapshots of it are named: letters, digits, '-'
 // and '_' kept, anything else '_'; "TALLIX" for no name.

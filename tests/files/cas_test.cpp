@@ -14,6 +14,9 @@ namespace {
 
 constexpr uint64_t unit = 983;
 
+// The tape under test; each test sets it up with cas_set_data.
+VzTape tape;
+
 // Plays the whole tape by sampling the middle of every unit, and turns the
 // high pulses back into bytes. Stops when the tape says it has ended.
 struct Playback {
@@ -28,10 +31,10 @@ Playback play_tape()
     std::vector<int> pulses; // widths of high pulses, in units
     int high_run = 0;
     bool seen_high = false;
-    cas_ticks = 1;
-    for (uint64_t u = 0; cas_ticks != 0; ++u) {
-        const int level = cas_read(u * unit + unit / 2);
-        if (cas_ticks == 0) {
+    tape.start_tick = 1;
+    for (uint64_t u = 0; tape.start_tick != 0; ++u) {
+        const int level = cas_read(tape, u * unit + unit / 2);
+        if (tape.start_tick == 0) {
             out.units_played = u;
             break;
         }
@@ -72,14 +75,14 @@ void check_end_to_end(const std::string& name, uint8_t type, uint16_t start, siz
     SCOPED_TRACE("name '" + name + "', " + std::to_string(len) + " bytes");
     std::vector<uint8_t> data(len);
     for (size_t i = 0; i < len; ++i) data[i] = static_cast<uint8_t>(i * 31 + (i >> 7));
-    ASSERT_TRUE(cas_set_data(name.c_str(), type, start, static_cast<uint16_t>(len), data.data()));
+    ASSERT_TRUE(cas_set_data(tape, name.c_str(), type, start, static_cast<uint16_t>(len), data.data()));
 
-    const Playback tape = play_tape();
-    EXPECT_EQ(tape.first_high_unit, 7000u) << "leading silence";
-    EXPECT_EQ(cas_step, 100);
+    const Playback played = play_tape();
+    EXPECT_EQ(played.first_high_unit, 7000u) << "leading silence";
+    EXPECT_EQ(tape.progress, 100);
 
     // Read the stream the way a loader would.
-    const std::vector<uint8_t>& b = tape.bytes;
+    const std::vector<uint8_t>& b = played.bytes;
     size_t p = 0;
     for (; p < 128; ++p) ASSERT_EQ(b.at(p), 0x80) << "leader byte " << p;
     for (; p < 133; ++p) ASSERT_EQ(b.at(p), 0xFE) << "sync byte " << p;
@@ -106,15 +109,15 @@ void check_end_to_end(const std::string& name, uint8_t type, uint16_t start, siz
     // The tape ends exactly after the last unit of the checksum.
     const uint64_t header = 134 + (name.size() < 17 ? name.size() + 1 : 17);
     const uint64_t total_units = 7000 + 48 * header + 11 + 48 * (len + 6);
-    EXPECT_EQ(tape.units_played, total_units);
-    EXPECT_EQ(cas_tape_cycles(), total_units * unit);
-    EXPECT_TRUE(cas_heard_end) << "the whole tape was read";
-    cas_ticks = 1;
-    cas_read(total_units * unit - 1);
-    EXPECT_NE(cas_ticks, 0u) << "still playing in the last unit";
-    cas_read(total_units * unit);
-    EXPECT_EQ(cas_ticks, 0u);
-    EXPECT_EQ(cas_step, 100);
+    EXPECT_EQ(played.units_played, total_units);
+    EXPECT_EQ(cas_tape_cycles(tape), total_units * unit);
+    EXPECT_TRUE(tape.heard_end) << "the whole tape was read";
+    tape.start_tick = 1;
+    cas_read(tape, total_units * unit - 1);
+    EXPECT_NE(tape.start_tick, 0u) << "still playing in the last unit";
+    cas_read(tape, total_units * unit);
+    EXPECT_EQ(tape.start_tick, 0u);
+    EXPECT_EQ(tape.progress, 100);
 }
 
 TEST(Cassette, DecodesBackToTheProgram)
@@ -127,44 +130,44 @@ TEST(Cassette, DecodesBackToTheProgram)
 TEST(Cassette, StreamLayout)
 {
     const uint8_t data[] = {1, 2, 3};
-    ASSERT_TRUE(cas_set_data("", 0xF0, 0x7AE9, 3, data));
-    EXPECT_EQ(cas_fn_len, 1);
-    EXPECT_EQ(cas_dat_len, 5);
-    EXPECT_EQ(cas_buf[133], 0xF0);
-    EXPECT_EQ(cas_buf[134], 0);
-    EXPECT_EQ(cas_buf[135] | cas_buf[136] << 8, 0x7AE9); // start right after the lone zero
-    EXPECT_EQ(cas_buf[137] | cas_buf[138] << 8, 0x7AEC);
-    EXPECT_EQ(cas_buf[142], 0xCF); // checksum 0x02CF, little-endian
-    EXPECT_EQ(cas_buf[143], 0x02);
-    EXPECT_EQ(cas_buf[144], 0x00);
+    ASSERT_TRUE(cas_set_data(tape, "", 0xF0, 0x7AE9, 3, data));
+    EXPECT_EQ(tape.name_len, 1);
+    EXPECT_EQ(tape.data_len, 5);
+    EXPECT_EQ(tape.stream[133], 0xF0);
+    EXPECT_EQ(tape.stream[134], 0);
+    EXPECT_EQ(tape.stream[135] | tape.stream[136] << 8, 0x7AE9); // start right after the lone zero
+    EXPECT_EQ(tape.stream[137] | tape.stream[138] << 8, 0x7AEC);
+    EXPECT_EQ(tape.stream[142], 0xCF); // checksum 0x02CF, little-endian
+    EXPECT_EQ(tape.stream[143], 0x02);
+    EXPECT_EQ(tape.stream[144], 0x00);
 
-    ASSERT_TRUE(cas_set_data("ABCDEFGHIJKLMNOPQRSTUV", 0xF1, 0x1234, 3, data));
-    EXPECT_EQ(cas_fn_len, 17);
-    EXPECT_EQ(cas_buf[150], 'Q');
-    EXPECT_EQ(cas_buf[151] | cas_buf[152] << 8, 0x1234); // no terminator after 17 characters
+    ASSERT_TRUE(cas_set_data(tape, "ABCDEFGHIJKLMNOPQRSTUV", 0xF1, 0x1234, 3, data));
+    EXPECT_EQ(tape.name_len, 17);
+    EXPECT_EQ(tape.stream[150], 'Q');
+    EXPECT_EQ(tape.stream[151] | tape.stream[152] << 8, 0x1234); // no terminator after 17 characters
 }
 
 TEST(Cassette, SilenceGapAndProgress)
 {
     const uint8_t data[] = {1, 2, 3};
-    ASSERT_TRUE(cas_set_data("", 0xF0, 0x7AE9, 3, data));
-    cas_ticks = 1;
-    cas_step = 42;
-    EXPECT_EQ(cas_read(0), 0);
-    EXPECT_EQ(cas_step, 42) << "elapsed 0 changes nothing";
-    EXPECT_EQ(cas_read(6880999), 0);
-    EXPECT_EQ(cas_step, 0);
-    EXPECT_EQ(cas_read(6881000), 1) << "first unit of the leader's 1 bit";
+    ASSERT_TRUE(cas_set_data(tape, "", 0xF0, 0x7AE9, 3, data));
+    tape.start_tick = 1;
+    tape.progress = 42;
+    EXPECT_EQ(cas_read(tape, 0), 0);
+    EXPECT_EQ(tape.progress, 42) << "elapsed 0 changes nothing";
+    EXPECT_EQ(cas_read(tape, 6880999), 0);
+    EXPECT_EQ(tape.progress, 0);
+    EXPECT_EQ(cas_read(tape, 6881000), 1) << "first unit of the leader's 1 bit";
 
     const uint64_t header_units = 48 * 135;
     const uint64_t gap_start = 7000 + header_units;
     for (uint64_t u = gap_start; u < gap_start + 11; ++u) {
-        EXPECT_EQ(cas_read(u * unit), 0);
-        EXPECT_EQ(cas_step, 0);
+        EXPECT_EQ(cas_read(tape, u * unit), 0);
+        EXPECT_EQ(tape.progress, 0);
     }
-    EXPECT_EQ(cas_read((gap_start + 11) * unit), 1) << "body starts with a pulse";
-    EXPECT_EQ(cas_step, 135 * 100 / (135 + 5));
-    EXPECT_NE(cas_ticks, 0u);
+    EXPECT_EQ(cas_read(tape, (gap_start + 11) * unit), 1) << "body starts with a pulse";
+    EXPECT_EQ(tape.progress, 135 * 100 / (135 + 5));
+    EXPECT_NE(tape.start_tick, 0u);
 }
 
 // The end of the tape without reads (a program that never looks at the
@@ -174,30 +177,30 @@ TEST(Cassette, SilenceGapAndProgress)
 TEST(Cassette, EndsAfterItsLastUnitWhetherReadOrNot)
 {
     const uint8_t data[] = {1, 2, 3};
-    ASSERT_TRUE(cas_set_data("AB", 0xF0, 0x7AE9, 3, data));
-    const uint64_t length = cas_tape_cycles();
+    ASSERT_TRUE(cas_set_data(tape, "AB", 0xF0, 0x7AE9, 3, data));
+    const uint64_t length = cas_tape_cycles(tape);
     const uint64_t last_byte = length - 48 * unit;
-    EXPECT_FALSE(cas_heard_end);
+    EXPECT_FALSE(tape.heard_end);
 
-    cas_ticks = 1;
-    cas_step = 42;
-    cas_check_end(length - 1);
-    EXPECT_EQ(cas_ticks, 1u);
-    EXPECT_EQ(cas_step, 42) << "nothing changes before the end";
-    cas_check_end(length);
-    EXPECT_EQ(cas_ticks, 0u);
-    EXPECT_EQ(cas_step, 100);
-    EXPECT_FALSE(cas_heard_end);
+    tape.start_tick = 1;
+    tape.progress = 42;
+    cas_check_end(tape, length - 1);
+    EXPECT_EQ(tape.start_tick, 1u);
+    EXPECT_EQ(tape.progress, 42) << "nothing changes before the end";
+    cas_check_end(tape, length);
+    EXPECT_EQ(tape.start_tick, 0u);
+    EXPECT_EQ(tape.progress, 100);
+    EXPECT_FALSE(tape.heard_end);
 
     struct Read {
         uint64_t elapsed;
         bool heard;
     };
     for (const Read& r : {Read{last_byte - 1, false}, Read{last_byte, true}, Read{length + 5 * unit, true}}) {
-        ASSERT_TRUE(cas_set_data("AB", 0xF0, 0x7AE9, 3, data));
-        cas_ticks = 1;
-        cas_read(r.elapsed);
-        EXPECT_EQ(cas_heard_end, r.heard) << "read at " << r.elapsed << " of " << length;
+        ASSERT_TRUE(cas_set_data(tape, "AB", 0xF0, 0x7AE9, 3, data));
+        tape.start_tick = 1;
+        cas_read(tape, r.elapsed);
+        EXPECT_EQ(tape.heard_end, r.heard) << "read at " << r.elapsed << " of " << length;
     }
 }
 
@@ -206,12 +209,12 @@ TEST(Cassette, RefusesAStreamThatWouldNotFit)
     static uint8_t data[65535];
     const char* name = "SEVENTEEN CHARS!!";
     EXPECT_EQ(cas_stream_size(name, 65378), 65536u);
-    ASSERT_TRUE(cas_set_data("X", 0xF0, 0, 10, data));
-    EXPECT_FALSE(cas_set_data(name, 0xF1, 0, 65379, data));
-    EXPECT_EQ(cas_fn_len, 2) << "a refused program changes nothing";
-    EXPECT_EQ(cas_buf[134], 'X');
-    EXPECT_TRUE(cas_set_data(name, 0xF1, 0, 65378, data));
-    EXPECT_EQ(cas_fn_len, 17);
+    ASSERT_TRUE(cas_set_data(tape, "X", 0xF0, 0, 10, data));
+    EXPECT_FALSE(cas_set_data(tape, name, 0xF1, 0, 65379, data));
+    EXPECT_EQ(tape.name_len, 2) << "a refused program changes nothing";
+    EXPECT_EQ(tape.stream[134], 'X');
+    EXPECT_TRUE(cas_set_data(tape, name, 0xF1, 0, 65378, data));
+    EXPECT_EQ(tape.name_len, 17);
 }
 
 } // namespace

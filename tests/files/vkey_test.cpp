@@ -66,7 +66,7 @@ TEST(Vkeygen, PrintsTheWholeTableLineForLine)
     const auto lines = vkeygen_lines();
     ASSERT_EQ(lines.size(), 259u);
     EXPECT_EQ(lines[0], "#include \"vkey.h\"");
-    EXPECT_EQ(lines[1], "vkeymap vkey[256] = {");
+    EXPECT_EQ(lines[1], "const vkeymap vkey[256] = {");
     EXPECT_EQ(lines[257], "\t{-1,-1,-1}");
     EXPECT_EQ(lines[258], "};");
 

@@ -1,6 +1,7 @@
 // The .VZ file format: parsing, direct loading and saving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -106,31 +107,20 @@ std::unique_ptr<VzContext> machine_with_program(const std::string& tape_name, ui
     return m;
 }
 
-TEST(VzSave, FileNameFormAndHeader)
+// The header keeps the name exactly as the machine has it; the file name it
+// becomes on the host is the host's (tests/host/program_save_test.cpp).
+TEST(VzSave, HeaderKeepsTheMachinesName)
 {
-    struct Case {
-        std::string tape_name;
-        const char* file_name;
-    };
-    const Case cases[] = {
-        {"HELLO.BAS", "HELLO_BAS"},
-        {"hello", "_____"},
-        {"", ""},
-        {"A*B+C,D/E:F", "A_B_C_D_E_F"},
-        {"GAME 2 (V1)!", "GAME 2 (V1)!"},
-        {"\x80\xFF[\\]", "_____"},
-    };
+    const std::string cases[] = {"HELLO.BAS", "hello", "", "A*B+C,D/E:F", "GAME 2 (V1)!", "\x80\xFF[\\]"};
     std::vector<uint8_t> file(65536);
-    for (const Case& c : cases) {
-        auto m = machine_with_program(c.tape_name, 0x7AE9, {1, 2, 3});
-        char name[18];
-        std::memset(name, 'x', sizeof name);
-        EXPECT_EQ(vz_save(*m, 0xF0, name, file.data()), 27) << c.tape_name;
-        EXPECT_STREQ(name, c.file_name);
+    for (const std::string& tape_name : cases) {
+        auto m = machine_with_program(tape_name, 0x7AE9, {1, 2, 3});
+        std::fill(file.begin(), file.end(), 0xEE);
+        EXPECT_EQ(vz_save(*m, 0xF0, file.data()), 27) << tape_name;
         EXPECT_EQ(0, std::memcmp(file.data(), "VZF0", 4));
         // The header keeps the machine's own bytes, zero-padded.
-        EXPECT_EQ(0, std::memcmp(file.data() + 4, c.tape_name.data(), c.tape_name.size()));
-        for (size_t i = 4 + c.tape_name.size(); i < 21; ++i) EXPECT_EQ(file[i], 0);
+        EXPECT_EQ(0, std::memcmp(file.data() + 4, tape_name.data(), tape_name.size()));
+        for (size_t i = 4 + tape_name.size(); i < 21; ++i) EXPECT_EQ(file[i], 0);
         EXPECT_EQ(file[21], 0xF0);
         EXPECT_EQ(file[22] | file[23] << 8, 0x7AE9);
         EXPECT_EQ(file[24], 1);
@@ -142,21 +132,19 @@ TEST(VzSave, NameLengthIsCappedAt17)
 {
     auto m = machine_with_program("ABCDEFGHIJKLMNOPQRSTU", 0x7AE9, {9});
     m->memory[vzaddr::tape_name_len] = 200;
-    char name[18];
     std::vector<uint8_t> file(65536);
-    ASSERT_EQ(vz_save(*m, 0xF0, name, file.data()), 25);
-    EXPECT_STREQ(name, "ABCDEFGHIJKLMNOPQ");
+    ASSERT_EQ(vz_save(*m, 0xF0, file.data()), 25);
+    EXPECT_EQ(0, std::memcmp(file.data() + 4, "ABCDEFGHIJKLMNOPQ", 17));
     EXPECT_EQ(file[21], 0xF0); // the 18th name byte did not overrun the type
 }
 
 TEST(VzSave, NothingToSaveWhenPointersMeetOrCross)
 {
-    char name[18];
     std::vector<uint8_t> file(65536);
     auto m = machine_with_program("X", 0x7AE9, {});
-    EXPECT_EQ(vz_save(*m, 0xF0, name, file.data()), 0);
+    EXPECT_EQ(vz_save(*m, 0xF0, file.data()), 0);
     vz_poke_word(*m, vzaddr::basic_end, 0x7000);
-    EXPECT_EQ(vz_save(*m, 0xF0, name, file.data()), 0);
+    EXPECT_EQ(vz_save(*m, 0xF0, file.data()), 0);
 }
 
 TEST(VzSave, RoundTripThroughParse)
@@ -165,8 +153,7 @@ TEST(VzSave, RoundTripThroughParse)
     for (size_t i = 0; i < program.size(); ++i) program[i] = static_cast<uint8_t>(i ^ (i >> 8));
     auto m = machine_with_program("ROUND.TRIP", 0x7AE9, program);
     std::vector<uint8_t> file(65536);
-    char fname[18];
-    const int32_t size = vz_save(*m, 0xF1, fname, file.data());
+    const int32_t size = vz_save(*m, 0xF1, file.data());
     ASSERT_EQ(size, 3024);
     file.resize(static_cast<size_t>(size));
 

@@ -11,14 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "display.h"
-#include "frame.h"
+#include "../common/quiet_host.h"
+#include "../common/test_machine.h"
 #include "headless.h"
-#include "host.h"
-#include "machine.h"
 #include "natural_keys.h"
 #include "tallix_rom.h"
-#include "typing.h"
 
 namespace {
 
@@ -61,19 +58,15 @@ class NaturalTyping : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        emu_set_host(nullptr);
-        emu_init(fontrom.data(), tallix_rom_2_1);
-        skip_cycles = 0;
-        emu_vkey_cancel();
+        test_power_on(machine, tallix_rom_2_1);
         for (int i = 0; i < 500 && line(2) != "READY"; ++i) frame();
         ASSERT_EQ(line(2), "READY");
     }
 
     void frame()
     {
-        CpuExec(vz_frame_cycles);
-        emu_vkey_step();
-        keys.step(vzcontext.key_matrix, emu_vkey_busy());
+        vz_run_frame(machine, host);
+        keys.step(board.key_matrix, emu_vkey_busy(machine));
     }
     void frames(int n)
     {
@@ -88,10 +81,10 @@ protected:
         frames(30);
     }
 
-    static std::string line(int row)
+    std::string line(int row) const
     {
         std::string s;
-        for (int col = 0; col < 32; ++col) s += screen_text_char(vzcontext.video_ram[32 * row + col]);
+        for (int col = 0; col < 32; ++col) s += screen_text_char(board.video_ram[32 * row + col]);
         while (!s.empty() && s.back() == ' ') s.pop_back();
         return s;
     }
@@ -146,6 +139,10 @@ protected:
 
     std::vector<std::string> messages;
     NaturalKeys keys{[this](const std::string& m) { messages.push_back(m); }};
+    QuietHost host;
+    std::unique_ptr<VzMachine> owned = test_machine();
+    VzMachine& machine = *owned;
+    VzContext& board = machine.board;
 };
 
 TEST_F(NaturalTyping, AFastTypistsLinesReachTheMachineAsTyped)
@@ -210,25 +207,25 @@ TEST_F(NaturalTyping, BackspaceCtrlAndShiftKeepTheirMeaning)
     press_key(SDL_SCANCODE_APOSTROPHE, SDLK_QUOTE, KMOD_LCTRL);
     keys.text("'");
     frame();
-    EXPECT_EQ(vzcontext.key_matrix[1], 0x04) << "CTRL";
-    EXPECT_EQ(vzcontext.key_matrix[7], 0x04) << "the colon key";
+    EXPECT_EQ(board.key_matrix[1], 0x04) << "CTRL";
+    EXPECT_EQ(board.key_matrix[7], 0x04) << "the colon key";
     keys.key_up(SDL_SCANCODE_APOSTROPHE);
     settle();
     press_key(SDL_SCANCODE_Y, SDLK_z, KMOD_RCTRL | KMOD_LSHIFT);
     frame();
-    EXPECT_EQ(vzcontext.key_matrix[1], 0x04) << "CTRL";
-    EXPECT_EQ(vzcontext.key_matrix[2], 0x14) << "SHIFT and Z";
-    EXPECT_EQ(vzcontext.key_matrix[6], 0x00) << "not Y";
+    EXPECT_EQ(board.key_matrix[1], 0x04) << "CTRL";
+    EXPECT_EQ(board.key_matrix[2], 0x14) << "SHIFT and Z";
+    EXPECT_EQ(board.key_matrix[6], 0x00) << "not Y";
     keys.key_up(SDL_SCANCODE_Y);
     settle();
-    for (int r = 0; r < 8; ++r) EXPECT_EQ(vzcontext.key_matrix[r], 0) << r;
+    for (int r = 0; r < 8; ++r) EXPECT_EQ(board.key_matrix[r], 0) << r;
     EXPECT_EQ(line(3), "") << "no character typed";
 
     // Shift alone never reaches the machine, and Shift with a letter types
     // the capital, not the machine's inverse letter. Backspace rubs out.
     press_key(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT);
     frame();
-    EXPECT_EQ(vzcontext.key_matrix[2], 0);
+    EXPECT_EQ(board.key_matrix[2], 0);
     type("ABX");
     press_key(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE);
     keys.key_up(SDL_SCANCODE_BACKSPACE);
@@ -272,7 +269,7 @@ TEST_F(NaturalTyping, CharactersWithoutAKeyAreDroppedWithOneLineEach)
 // (Escape, reset) drops what was typed ahead and lets go of the key held.
 TEST_F(NaturalTyping, KeysWaitForAPasteAndCancelDropsThem)
 {
-    ASSERT_TRUE(emu_vkey_type("AB", 2));
+    ASSERT_TRUE(emu_vkey_type(machine, "AB", 2));
     type("C");
     settle();
     EXPECT_EQ(line(3), "ABC");
@@ -284,9 +281,9 @@ TEST_F(NaturalTyping, KeysWaitForAPasteAndCancelDropsThem)
     press('F');
     frame();
     EXPECT_EQ(keys.waiting(), 3u);
-    keys.cancel(vzcontext.key_matrix);
+    keys.cancel(board.key_matrix);
     EXPECT_EQ(keys.waiting(), 0u);
-    for (int r = 0; r < 8; ++r) EXPECT_EQ(vzcontext.key_matrix[r], 0) << r;
+    for (int r = 0; r < 8; ++r) EXPECT_EQ(board.key_matrix[r], 0) << r;
     frames(50);
     EXPECT_EQ(line(3), "ABC");
 }

@@ -16,7 +16,7 @@ protected:
     {
         Frame f;
         f.fill(0xEE); // every byte must be written
-        emu_drawscreen(f.data());
+        emu_drawscreen(m, f.data());
         return f;
     }
     static uint8_t at(const Frame& f, int x, int y) { return f[vz_screen_width * y + x]; }

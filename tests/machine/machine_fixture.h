@@ -1,6 +1,7 @@
 // Test helpers for the machine: a ROM image built from hand-assembled bytes, a
 // host that records what the machine asks of it, and a fixture that powers
-// the machine on with a given ROM and clears every clock and counter.
+// a machine of its own on with a given ROM (test_machine.h) and reaches its
+// bus as a frame would.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,13 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "../common/test_machine.h"
 #include "cas.h"
 #include "display.h"
 #include "emu_core.h"
-#include "frame.h"
 #include "host.h"
-#include "machine.h"
-#include "typing.h"
+#include "vz_machine.h"
 
 // A 16 KB ROM, HALT (0x76) everywhere unless placed otherwise.
 struct TestRom {
@@ -35,49 +35,38 @@ struct TestRom {
     }
 };
 
-// Answers the pointer query from a settable value, and keeps "files" and
-// messages in memory.
+// Answers the pointer query from a settable value, and keeps the programs
+// the machine saves and the bytes it prints.
 class RecordingHost final : public VzHost {
 public:
     HostPointer pointer() override { return pointer_state; }
-    bool file_exists(const char* name) override { return existing.count(name) || files.count(name); }
-    bool write_file(const char* name, const uint8_t* data, size_t size) override
-    {
-        files[name] = std::vector<uint8_t>(data, data + size);
-        return true;
-    }
-    void message(const char* text) override { messages.emplace_back(text); }
+    void printer_byte(uint8_t code) override { printed.push_back(code); }
+    void program_saved(const uint8_t* file, size_t size) override { saved.emplace_back(file, file + size); }
 
     HostPointer pointer_state{false, 0, 0, 0, 0};
-    std::set<std::string> existing;
-    std::map<std::string, std::vector<uint8_t>> files;
-    std::vector<std::string> messages;
+    std::vector<std::vector<uint8_t>> saved;
+    std::vector<uint8_t> printed;
 };
 
 class MachineTest : public ::testing::Test {
 protected:
-    void power_on(const TestRom& rom)
+    void power_on(const TestRom& rom, const MemoryFill& fill = {}) { power_on(rom.bytes, fill); }
+    void power_on(const uint8_t* rom, const MemoryFill& fill = {})
     {
-        emu_init(fontrom.data(), rom.bytes);
-        cycles_count = 0;
-        ticks = 0;
-        skip_cycles = 0;
-        light_pen_btn = 0;
-        cas_ticks = 0;
-        cpu_trace_hook = nullptr;
-        emu_vkey_cancel();
-        vzcontext.vkey_text[0] = 0;
+        test_power_on(machine, test_config(rom, {}, fill));
     }
-    void SetUp() override
-    {
-        emu_set_host(&host);
-        power_on(TestRom{});
-    }
-    void TearDown() override { emu_set_host(nullptr); }
+    void SetUp() override { power_on(TestRom{}); }
 
-    uint8_t read(uint16_t a) { return emu_read_byte(&vzcontext, a); }
-    void write(uint16_t a, uint8_t v) { emu_write_byte(&vzcontext, a, v); }
+    void frame() { vz_run_frame(machine, host); }
+
+    // Accesses of the bus, answered with `host` as in a frame.
+    uint8_t read(uint16_t a) { return test_read(machine, host, a); }
+    void write(uint16_t a, uint8_t v) { test_write(machine, host, a, v); }
+    uint8_t port_in(uint8_t p) { return test_port_in(machine, host, p); }
+    void port_out(uint8_t p, uint8_t v) { test_port_out(machine, host, p, v); }
 
     RecordingHost host;
-    VzContext& m = vzcontext;
+    std::unique_ptr<VzMachine> owned = test_machine();
+    VzMachine& machine = *owned;
+    VzContext& m = machine.board;
 };

@@ -1,7 +1,8 @@
 // The machine record, its bus and frame execution: power-on and reset, the
 // memory map, the keyboard window, banks, joystick and light pen, and small
-// Z80 programs run through CpuExec (keyboard scan, sync bit, banks, cycle
-// counting, the skip window, the save trap). The speaker: speaker_test.cpp.
+// Z80 programs run frame by frame (keyboard scan, sync bit, banks, cycle
+// counting, the skip window, the save trap). The speaker: speaker_test.cpp;
+// where saved programs go on the host: tests/host.
 #include <cstring>
 #include <string>
 
@@ -31,23 +32,19 @@ TEST_F(MachineTest, PowerOnZeroesRamAndVideoAndFillsTheUnusedSpace)
 // and reset both use it, and the unused space stays as it is.
 TEST_F(MachineTest, ChosenMemoryFillAppliesAtPowerOnAndReset)
 {
-    struct Restore {
-        ~Restore() { emu_set_memory_fill({}); }
-    } restore;
     TestRom rom;
-    emu_set_memory_fill({false, 0xE5, 0});
-    power_on(rom);
+    power_on(rom, {false, 0xE5, 0});
     for (uint32_t a : {0x7800u, 0x9000u, 0xFFFFu}) EXPECT_EQ(0xE5, read(static_cast<uint16_t>(a))) << a;
     EXPECT_EQ(0xE5, m.video_ram[0]);
     EXPECT_EQ(0xE5, m.video_ram[8191]);
     EXPECT_EQ(0x7F, read(0x4000));
 
     auto random_ram = [&](uint32_t seed, bool reset) {
-        emu_set_memory_fill({true, 0, seed});
-        if (reset)
-            sys_reset();
-        else
-            power_on(rom);
+        power_on(rom, {true, 0, seed});
+        if (reset) {
+            std::memset(m.memory + 0x7800, 0, 0x8800);
+            vz_reset(machine);
+        }
         return std::string(reinterpret_cast<const char*>(m.memory + 0x7800), 0x8800);
     };
     const std::string a = random_ram(7, false);
@@ -61,7 +58,9 @@ TEST_F(MachineTest, ChosenMemoryFillAppliesAtPowerOnAndReset)
     EXPECT_EQ(0x7F, read(0x67FF));
 }
 
-TEST_F(MachineTest, ResetRefillsRamAndVideoKeepsRomAndTyping)
+// The user's reset: everything a program set is gone, the typing stops and
+// the save routine's window is closed; the clock and a playing tape go on.
+TEST_F(MachineTest, ResetRefillsRamAndVideoKeepsRomAndStopsTheTyping)
 {
     TestRom rom;
     for (int i = 0; i < 16384; ++i) rom.bytes[i] = static_cast<uint8_t>(i ^ 0x5A);
@@ -77,8 +76,16 @@ TEST_F(MachineTest, ResetRefillsRamAndVideoKeepsRomAndTyping)
     std::strcpy(m.vkey_text, "RUN\n");
     m.vkey_text_len = 4;
     m.vkey_text_pos = 2;
+    machine.typing.keydown = 1;
+    machine.typing.delay = 5;
+    machine.clock.ticks = 123456;
+    machine.clock.skip_open = true;
+    machine.clock.skip_uncounted = 999;
+    const uint8_t data[3] = {1, 2, 3};
+    ASSERT_TRUE(cas_set_data(machine.tape, "X", 0xF0, 0x7AE9, 3, data));
+    machine.tape.start_tick = 100;
 
-    sys_reset();
+    vz_reset(machine);
 
     EXPECT_EQ(0, std::memcmp(m.memory, rom.bytes, sizeof rom.bytes));
     for (uint32_t a = 0x7800; a <= 0xFFFF; ++a) ASSERT_EQ(0, m.memory[a]) << a;
@@ -90,8 +97,13 @@ TEST_F(MachineTest, ResetRefillsRamAndVideoKeepsRomAndTyping)
     EXPECT_EQ(0xFF, m.output_latch);
     EXPECT_EQ(0x08, m.video_bank);
     EXPECT_EQ(0, m.cpu.pc);
-    EXPECT_EQ(4, m.vkey_text_len);
-    EXPECT_EQ(2, m.vkey_text_pos);
+    EXPECT_EQ(0, m.vkey_text_len);
+    EXPECT_EQ(0, m.vkey_text_pos);
+    EXPECT_FALSE(emu_vkey_busy(machine));
+    EXPECT_FALSE(machine.clock.skip_open);
+    EXPECT_EQ(0u, machine.clock.skip_uncounted);
+    EXPECT_EQ(123456u, machine.clock.ticks);
+    EXPECT_EQ(100u, machine.tape.start_tick);
 }
 
 // ---- memory map ---------------------------------------------------------
@@ -115,14 +127,14 @@ TEST_F(MachineTest, WordAccessesDecodeEachByteOnItsOwn)
     rom.bytes[0] = 0xC3;
     power_on(rom);
     m.memory[0xFFFF] = 0x12;
-    EXPECT_EQ(0xC312, emu_read_word(&vzcontext, 0xFFFF)); // high byte from ROM at 0x0000
-    EXPECT_EQ(0xC312, emu_fetch_word(&vzcontext, 0xFFFF));
+    EXPECT_EQ(0xC312, emu_read_word(&machine, 0xFFFF)); // high byte from ROM at 0x0000
+    EXPECT_EQ(0xC312, emu_fetch_word(&machine, 0xFFFF));
 
     m.video_ram[0x7FF] = 0xAB; // bank 0, last byte of the window
     m.memory[0x7800] = 0xCD;
-    EXPECT_EQ(0xCDAB, emu_read_word(&vzcontext, 0x77FF));
+    EXPECT_EQ(0xCDAB, emu_read_word(&machine, 0x77FF));
 
-    emu_write_word(&vzcontext, 0xFFFF, 0x3456); // high byte would land on ROM
+    emu_write_word(&machine, 0xFFFF, 0x3456); // high byte would land on ROM
     EXPECT_EQ(0x56, m.memory[0xFFFF]);
     EXPECT_EQ(0xC3, m.memory[0x0000]);
 }
@@ -159,18 +171,18 @@ TEST_F(MachineTest, KeyboardValues)
         std::memcpy(m.key_matrix, c.row_keys, sizeof m.key_matrix);
         std::memset(m.vkey_matrix, 0, sizeof m.vkey_matrix);
         m.vkey_matrix[c.typed_row] |= c.typed_bits;
-        cycles_count = 10000;
+        machine.clock.slice_cycles = 10000;
         EXPECT_EQ(0x80 | c.expected, read(c.address)) << c.what;
     }
 }
 
 TEST_F(MachineTest, SyncBitIsLowForTheFirst7280CyclesOfAFrame)
 {
-    cycles_count = 0;
+    machine.clock.slice_cycles = 0;
     EXPECT_EQ(0x7F, read(0x6800));
-    cycles_count = 7279;
+    machine.clock.slice_cycles = 7279;
     EXPECT_EQ(0x7F, read(0x6800));
-    cycles_count = 7280;
+    machine.clock.slice_cycles = 7280;
     EXPECT_EQ(0xFF, read(0x6800));
 }
 
@@ -178,17 +190,18 @@ TEST_F(MachineTest, CassetteBitFollowsThePlayingTape)
 {
     // No tape: bit 6 is 1. A tape in its header: bit 6 is 0 while the signal
     // is high. Past its end the tape stops itself.
-    cycles_count = 10000;
+    machine.clock.slice_cycles = 10000;
     EXPECT_EQ(0x40, read(0x6800) & 0x40);
     const uint8_t data[3] = {1, 2, 3};
-    ASSERT_TRUE(cas_set_data("X", 0xF0, 0x7AE9, 3, data));
+    ASSERT_TRUE(cas_set_data(machine.tape, "X", 0xF0, 0x7AE9, 3, data));
+    uint64_t& ticks = machine.clock.ticks;
     ticks = 100;
-    cas_ticks = 100;
+    machine.tape.start_tick = 100;
     ticks += 7000ull * cas_unit_cycles + cas_unit_cycles / 2; // first unit of the leader: high
     EXPECT_EQ(0x00, read(0x6800) & 0x40);
     ticks += 1000ull * 48 * cas_unit_cycles;
     read(0x6800);
-    EXPECT_EQ(0u, cas_ticks);
+    EXPECT_EQ(0u, machine.tape.start_tick);
     EXPECT_EQ(0x40, read(0x6800) & 0x40);
 }
 
@@ -196,15 +209,15 @@ TEST_F(MachineTest, CassetteBitFollowsThePlayingTape)
 
 TEST_F(MachineTest, BankPortSelectsTheVideoWindow)
 {
-    emu_sysio_output(&vzcontext, 0x20, 0x0B);
+    port_out(0x20, 0x0B);
     EXPECT_EQ(0x0B, m.video_bank);
     write(0x7000, 0x55);
     EXPECT_EQ(0x55, m.video_ram[6144]);
-    emu_sysio_output(&vzcontext, 0xDE, 0x09);
+    port_out(0xDE, 0x09);
     write(0x77FF, 0x66);
     EXPECT_EQ(0x66, m.video_ram[4095]);
     EXPECT_EQ(0x66, read(0x77FF));
-    emu_sysio_output(&vzcontext, 0x21, 0x00);
+    port_out(0x21, 0x00);
     EXPECT_EQ(0x09, m.video_bank);
 }
 
@@ -244,18 +257,18 @@ TEST_F(MachineTest, JoystickPort)
     for (const Case& c : cases) {
         m.key_matrix[stick1_row] = c.stick1;
         m.key_matrix[stick2_row] = c.stick2;
-        EXPECT_EQ(c.expected, emu_sysio_input(&vzcontext, c.port))
+        EXPECT_EQ(c.expected, port_in(c.port))
             << std::hex << int(c.port) << " " << int(c.stick1) << " " << int(c.stick2);
     }
 }
 
 TEST_F(MachineTest, LightPen)
 {
-    EXPECT_EQ(0xFF, emu_sysio_input(&vzcontext, 0x40)); // button up
-    light_pen_btn = 1;
-    EXPECT_EQ(0xBF, emu_sysio_input(&vzcontext, 0x40)); // no focused window
+    EXPECT_EQ(0xFF, port_in(0x40)); // button up
+    machine.light_pen_button = true;
+    EXPECT_EQ(0xBF, port_in(0x40)); // no focused window
     host.pointer_state = {true, 512, 10, 512, 384};
-    EXPECT_EQ(0xBF, emu_sysio_input(&vzcontext, 0x4F)); // outside the window
+    EXPECT_EQ(0xBF, port_in(0x4F)); // outside the window
 
     // Top-left cell: row 0, half 0, so the beam passes it at cycles
     // 43225 / 2 + 94 = 21706 to 21729. Its pixel is the top two bits of byte 0.
@@ -267,29 +280,29 @@ TEST_F(MachineTest, LightPen)
         uint8_t expected;
     };
     for (const Case& c : {Case{21705, 0xBF}, Case{21706, 0x3F}, Case{21729, 0x3F}, Case{21730, 0xBF}}) {
-        cycles_count = c.cycles;
-        EXPECT_EQ(c.expected, emu_sysio_input(&vzcontext, 0x40)) << c.cycles;
+        machine.clock.slice_cycles = c.cycles;
+        EXPECT_EQ(c.expected, port_in(0x40)) << c.cycles;
     }
-    cycles_count = 21710;
+    machine.clock.slice_cycles = 21710;
     m.output_latch = latch::colour_set; // value 1 in colour set 1 is cyan: seen
-    EXPECT_EQ(0x3F, emu_sysio_input(&vzcontext, 0x40));
+    EXPECT_EQ(0x3F, port_in(0x40));
     m.video_ram[0] = 0xC0; // value 3, orange: not seen
-    EXPECT_EQ(0xBF, emu_sysio_input(&vzcontext, 0x40));
+    EXPECT_EQ(0xBF, port_in(0x40));
     // The pen reads the first 2 KB whatever bank the processor has selected.
     m.video_ram[0] = 0x40;
     m.video_bank = 0x0B;
-    EXPECT_EQ(0x3F, emu_sysio_input(&vzcontext, 0x40));
+    EXPECT_EQ(0x3F, port_in(0x40));
 
     // A pointer in the lower right: x 500 of 512 -> px 250, half 125; y 380 of
     // 384 -> py 190, row 63: start = (1365*63 + 43225)/2 + 125 + 94.
     host.pointer_state = {true, 500, 380, 512, 384};
     m.video_ram[32 * 63 + 250 / 8] = 0x10; // element 125 & 3 = 1: bits 5-4 of the byte hold value 1
     m.output_latch = 0x00;
-    cycles_count = (1365 * 63 + 43225) / 2 + 125 + 94;
-    EXPECT_EQ(0x3F, emu_sysio_input(&vzcontext, 0x40));
+    machine.clock.slice_cycles = (1365 * 63 + 43225) / 2 + 125 + 94;
+    EXPECT_EQ(0x3F, port_in(0x40));
 }
 
-// ---- programs run through CpuExec ----------------------------------------
+// ---- programs run frame by frame ------------------------------------------
 
 TEST_F(MachineTest, ProgramScansTheKeyboardAndSeesTheSyncBit)
 {
@@ -313,7 +326,7 @@ TEST_F(MachineTest, ProgramScansTheKeyboardAndSeesTheSyncBit)
     m.key_matrix[0] = 0x01;  // T
     m.key_matrix[1] = 0x02;  // S
     m.vkey_matrix[1] = 0x10; // A, typed
-    CpuExec(vz_frame_cycles);
+    frame();
     EXPECT_EQ(0x7E, m.memory[0x8000]);
     EXPECT_EQ(0x6D, m.memory[0x8001]);
     EXPECT_EQ(0x6C, m.memory[0x8002]);
@@ -335,7 +348,7 @@ TEST_F(MachineTest, ProgramSwitchesBanksThroughThePorts)
                    });
     power_on(rom);
     m.video_ram[2048] = 0x99;
-    CpuExec(vz_frame_cycles);
+    frame();
     EXPECT_EQ(0x09, m.video_bank);
     EXPECT_EQ(0x55, m.video_ram[6144]);
     EXPECT_EQ(0x66, m.video_ram[4095]);
@@ -354,10 +367,12 @@ TEST_F(MachineTest, SliceRunsAtLeastItsBudgetAndKeepsTheOvershoot)
         TestRom rom;
         rom.fill(c.fill);
         power_on(rom);
-        ticks = 5;
-        EXPECT_EQ(0, CpuExec(vz_frame_cycles)); // interrupts are off after reset
-        EXPECT_EQ(c.cycles, cycles_count);
-        EXPECT_EQ(5u + c.cycles, ticks);
+        machine.clock.ticks = 5;
+        const uint16_t sp = m.cpu.regs.word[6];
+        frame();
+        EXPECT_EQ(sp, m.cpu.regs.word[6]) << "interrupts are off after reset: the frame's is not taken";
+        EXPECT_EQ(c.cycles, machine.clock.slice_cycles);
+        EXPECT_EQ(5u + c.cycles, machine.clock.ticks);
     }
 }
 
@@ -368,9 +383,10 @@ TEST_F(MachineTest, FrameEndsWithTheInterrupt)
     rom.at(0x0038, {0x3E, 0x5A, 0x32, 0x00, 0x80, 0x76}); // ld a,5Ah ; ld (8000h),a ; halt
     power_on(rom);
     m.cpu.regs.word[6] = 0x9000; // SP
-    EXPECT_GT(CpuExec(vz_frame_cycles), 0);
+    frame();
     EXPECT_EQ(0x0038, m.cpu.pc);
-    CpuExec(vz_frame_cycles);
+    EXPECT_EQ(0x9000 - 2, m.cpu.regs.word[6]);
+    frame();
     EXPECT_EQ(0x5A, m.memory[0x8000]);
 }
 
@@ -379,15 +395,20 @@ TEST_F(MachineTest, FrameEndsWithTheInterrupt)
 TEST_F(MachineTest, SkipWindowCountsNoTime)
 {
     TestRom rom;
-    rom.at(0x0000, {0xC3, 0xC2, 0x34}); // jp 34C2h                10 cycles
+    rom.at(0x0000, {0x21, 0x00, 0x00, 0xC3, 0xC2, 0x34}); // ld hl,0 ; jp 34C2h   20 cycles
     for (uint16_t a = 0x34C2; a <= 0x3508; ++a) rom.bytes[a] = 0x00; // nops
-    rom.at(0x3509, {0x18, 0xFE});       // jr $
+    rom.at(0x3509, {0x23, 0x18, 0xFD});                    // loop: inc hl ; jr loop (6 + 12)
     power_on(rom);
-    CpuExec(11);
-    EXPECT_EQ(14u, cycles_count); // the jump and the nop at 0x3508
-    EXPECT_EQ(14u, ticks);
-    EXPECT_EQ(0x3509, m.cpu.pc);
-    EXPECT_EQ(0, skip_cycles);
+    frame();
+    // Counted: the two instructions before, the nop at 0x3508 and the turns
+    // of the loop, the last perhaps without its jump; the 70 nops inside
+    // the window (280 cycles) are not.
+    const uint32_t turns = m.cpu.regs.word[2];
+    const uint32_t counted = machine.clock.slice_cycles;
+    EXPECT_TRUE(counted == 24 + 18 * turns || counted == 24 + 18 * turns - 12) << counted << " " << turns;
+    EXPECT_GE(counted, vz_frame_cycles);
+    EXPECT_EQ(counted, machine.clock.ticks);
+    EXPECT_FALSE(machine.clock.skip_open);
 }
 
 // BREAK inside the window leaves the save routine without passing 0x3508.
@@ -405,14 +426,14 @@ TEST_F(MachineTest, SkipWindowLeftOpenStillEnds)
         rom.at(0x0000, enter);
         rom.at(0x34C2, {0x00, 0xFB, 0x23, 0x18, 0xFD}); // nop ; ei ; loop: inc hl ; jr loop (18 cycles)
         power_on(rom);
-        CpuExec(vz_frame_cycles);
-        EXPECT_EQ(0, skip_cycles);
-        EXPECT_GE(cycles_count, vz_frame_cycles);
-        EXPECT_LT(ticks, 2 * vz_frame_cycles);
+        frame();
+        EXPECT_FALSE(machine.clock.skip_open);
+        EXPECT_GE(machine.clock.slice_cycles, vz_frame_cycles);
+        EXPECT_LT(machine.clock.ticks, 2 * vz_frame_cycles);
         // Every turn of the loop after the ei was counted: the window closed
         // at once rather than after its limit.
         const uint32_t turns = m.cpu.regs.word[2];
-        EXPECT_NEAR(24 + 18.0 * turns, cycles_count, 18);
+        EXPECT_NEAR(24 + 18.0 * turns, machine.clock.slice_cycles, 18);
     }
     {
         // Deep in a window (the limit is billions of cycles away from its
@@ -421,16 +442,16 @@ TEST_F(MachineTest, SkipWindowLeftOpenStillEnds)
         TestRom rom;
         rom.at(0x0000, {0xF3, 0x21, 0x00, 0x00, 0x23, 0x18, 0xFD}); // di ; ld hl,0 ; loop: inc hl ; jr loop
         power_on(rom);
-        skip_cycles = 1;
-        skip_uncounted = vz_skip_limit_cycles - 18000;
-        CpuExec(vz_frame_cycles);
-        EXPECT_EQ(0, skip_cycles);
-        EXPECT_GE(cycles_count, vz_frame_cycles);
-        EXPECT_LT(ticks, 2 * vz_frame_cycles);
+        machine.clock.skip_open = true;
+        machine.clock.skip_uncounted = vz_skip_limit_cycles - 18000;
+        frame();
+        EXPECT_FALSE(machine.clock.skip_open);
+        EXPECT_GE(machine.clock.slice_cycles, vz_frame_cycles);
+        EXPECT_LT(machine.clock.ticks, 2 * vz_frame_cycles);
         // The window took exactly its limit's last 18,000 cycles, then the
         // slice counted its budget.
         const uint32_t turns = m.cpu.regs.word[2];
-        EXPECT_NEAR(14 + 18.0 * turns, 18000.0 + cycles_count, 18);
+        EXPECT_NEAR(14 + 18.0 * turns, 18000.0 + machine.clock.slice_cycles, 18);
     }
 }
 
@@ -457,48 +478,42 @@ protected:
     }
 };
 
-TEST_F(SaveTrapTest, NamedProgramIsWrittenWithItsName)
+// The host is handed the program as a .VZ image, once, when the ROM reaches
+// its save routine; what the file is called is the host's affair.
+TEST_F(SaveTrapTest, ProgramIsHandedToTheHostAsAVzImage)
 {
-    const std::vector<uint8_t> body = {0xF5, 0x7A, 0x0A, 0x00, 0xB2, 0x00, 0x00, 0x00};
-    program("HELLO", body);
-    CpuExec(vz_frame_cycles);
-    ASSERT_EQ(1u, host.files.count("HELLO.VZ"));
-    std::vector<uint8_t> expected(vz_header_size, 0);
-    std::memcpy(expected.data(), "VZF0HELLO", 9);
-    expected[21] = 0xF0;
-    expected[22] = 0xE9;
-    expected[23] = 0x7A;
-    expected.insert(expected.end(), body.begin(), body.end());
-    EXPECT_EQ(expected, host.files["HELLO.VZ"]);
-    EXPECT_STREQ("HELLO.VZ", fn);
-}
-
-TEST_F(SaveTrapTest, NamelessProgramTakesTheNextFreeNumber)
-{
-    program("", {1, 2, 3});
-    host.existing = {"001.VZ", "003.VZ"};
-    ASSERT_TRUE(emu_save_trap());
-    ASSERT_TRUE(emu_save_trap());
-    EXPECT_EQ(1u, host.files.count("002.VZ"));
-    EXPECT_EQ(1u, host.files.count("004.VZ"));
-}
-
-TEST_F(SaveTrapTest, NothingIsWrittenWhenEveryNumberIsTakenOrThereIsNoProgram)
-{
-    program("", {1, 2, 3});
-    for (int i = 1; i <= 999; ++i) {
-        char n[16];
-        std::snprintf(n, sizeof n, "%03d.VZ", i);
-        host.existing.insert(n);
+    struct Case {
+        std::string name;
+        std::vector<uint8_t> body;
+    };
+    const Case cases[] = {
+        {"HELLO", {0xF5, 0x7A, 0x0A, 0x00, 0xB2, 0x00, 0x00, 0x00}},
+        {"", {1, 2, 3}},
+        {"de*?", {9}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        program(c.name, c.body);
+        frame();
+        frame();
+        ASSERT_EQ(1u, host.saved.size()) << c.name;
+        std::vector<uint8_t> expected(vz_header_size, 0);
+        std::memcpy(expected.data(), "VZF0", 4);
+        std::memcpy(expected.data() + 4, c.name.data(), c.name.size());
+        expected[21] = 0xF0;
+        expected[22] = 0xE9;
+        expected[23] = 0x7A;
+        expected.insert(expected.end(), c.body.begin(), c.body.end());
+        EXPECT_EQ(expected, host.saved[0]) << c.name;
+        host.saved.clear();
     }
-    EXPECT_FALSE(emu_save_trap());
-    EXPECT_TRUE(host.files.empty());
-    ASSERT_EQ(1u, host.messages.size());
-    EXPECT_NE(std::string::npos, host.messages[0].find("999"));
+}
 
+TEST_F(SaveTrapTest, NothingIsHandedOverWhenThereIsNoProgram)
+{
     program("EMPTY", {});
-    EXPECT_FALSE(emu_save_trap());
-    EXPECT_TRUE(host.files.empty());
+    frame();
+    EXPECT_TRUE(host.saved.empty());
 }
 
 } // namespace

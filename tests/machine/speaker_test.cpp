@@ -37,11 +37,7 @@ protected:
         MachineTest::SetUp();
         speaker_start(ticks);
     }
-    void TearDown() override
-    {
-        speaker_stop();
-        MachineTest::TearDown();
-    }
+    void TearDown() override { speaker_stop(); }
     // Powers on with `rom` and starts the sound afresh at cycle 0.
     void restart(const TestRom& rom)
     {
@@ -59,12 +55,13 @@ protected:
     void frames(int n, int every = 1, int volume = 4)
     {
         for (int i = 1; i <= n; ++i) {
-            CpuExec(vz_frame_cycles);
+            frame();
             if (i % every == 0) listen(volume);
         }
     }
 
     std::vector<int16_t> heard;
+    uint64_t& ticks = machine.clock.ticks; // the machine's clock, which the sound follows
 };
 
 // Bit 0 alone pushes the speaker one way, bit 5 alone the other; both or
@@ -83,7 +80,7 @@ TEST_F(SpeakerTest, ThreeLevelsFromTheTwoLatchBits)
     for (const Step& s : steps) {
         ticks = t += apart;
         write(0x6800 | (t & 0x7FF), s.latch);
-        EXPECT_EQ(s.level, speaker_level) << int{s.latch};
+        EXPECT_EQ(s.level, speaker_current_level()) << int{s.latch};
         EXPECT_EQ(s.latch, m.output_latch);
     }
     ticks = t += apart;
@@ -104,9 +101,9 @@ TEST_F(SpeakerTest, ThreeLevelsFromTheTwoLatchBits)
     // A word write into the window is two latch writes in turn.
     m.output_latch = 0x00;
     speaker_latch(0x00, ticks);
-    emu_write_word(&vzcontext, 0x6800, 0x2001);
+    emu_write_word(&machine, 0x6800, 0x2001);
     EXPECT_EQ(0x20, m.output_latch);
-    EXPECT_EQ(-1, speaker_level);
+    EXPECT_EQ(-1, speaker_current_level());
 }
 
 // A program's edges land at the cycle their writing instruction starts, to a

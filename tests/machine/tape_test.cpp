@@ -22,10 +22,10 @@ char cell_char(uint8_t code)
     return c;
 }
 
-std::string screen_row(int r)
+std::string screen_row(const VzContext& m, int r)
 {
     std::string s;
-    for (int c = 0; c < 32; ++c) s += cell_char(vzcontext.video_ram[32 * r + c]);
+    for (int c = 0; c < 32; ++c) s += cell_char(m.video_ram[32 * r + c]);
     return s.substr(0, s.find_last_not_of(' ') + 1);
 }
 
@@ -55,15 +55,12 @@ protected:
     void SetUp() override
     {
         MachineTest::SetUp();
-        emu_init(fontrom.data(), tallix_rom_2_1);
+        power_on(tallix_rom_2_1);
         frames(100);
     }
     void frames(int n)
     {
-        for (int i = 0; i < n; ++i) {
-            CpuExec(vz_frame_cycles);
-            emu_vkey_step();
-        }
+        for (int i = 0; i < n; ++i) frame();
     }
     // Places a program of `bytes` bytes, types CSAVE "BIG" and counts the
     // frames until READY shows below the command; -1 when it never does
@@ -73,22 +70,23 @@ protected:
         const std::vector<uint8_t> program = rem_program(bytes);
         EXPECT_EQ(bytes, program.size());
         EXPECT_EQ(1, vz_load(m, vz_type_basic, 0x7AE9, static_cast<uint16_t>(program.size()), program.data()));
-        host.files.clear();
+        host.saved.clear();
         const std::string command = "CSAVE \"BIG\"";
         const std::string typed = command + "\n";
-        EXPECT_TRUE(emu_vkey_type(typed.data(), typed.size()));
+        EXPECT_TRUE(emu_vkey_type(machine, typed.data(), typed.size()));
         for (int n = 1; n <= 50 * 60; ++n) {
             frames(1);
-            if (emu_vkey_busy()) continue;
+            if (emu_vkey_busy(machine)) continue;
             int last = -1; // the command just typed; an earlier save may show above it
             for (int r = 0; r < 15; ++r)
-                if (screen_row(r) == command) last = r;
-            if (last < 0 || screen_row(last + 1) != "READY") continue;
-            const auto saved = host.files.find("BIG.VZ");
-            EXPECT_NE(saved, host.files.end());
-            if (saved != host.files.end()) {
-                EXPECT_EQ(vz_header_size + bytes, saved->second.size());
-                EXPECT_EQ(0, std::memcmp(saved->second.data() + vz_header_size, program.data(), bytes));
+                if (screen_row(m, r) == command) last = r;
+            if (last < 0 || screen_row(m, last + 1) != "READY") continue;
+            EXPECT_EQ(1u, host.saved.size());
+            if (!host.saved.empty()) {
+                const std::vector<uint8_t>& saved = host.saved.back();
+                EXPECT_EQ(vz_header_size + bytes, saved.size());
+                EXPECT_EQ(0, std::memcmp(saved.data() + 4, "BIG", 4)) << "the header's name";
+                EXPECT_EQ(0, std::memcmp(saved.data() + vz_header_size, program.data(), bytes));
             }
             return n;
         }
@@ -110,7 +108,7 @@ TEST_F(SaveTiming, CsaveOfSixteenKilobytesTakesAsLongAsAHundredBytes)
     RecordProperty("frames_100_bytes", small);
     RecordProperty("frames_16_kilobytes", big);
     EXPECT_LE(big, small + 2) << "100 bytes: " << small << " frames, 16 KB: " << big << " frames";
-    EXPECT_EQ(0, skip_cycles);
+    EXPECT_FALSE(machine.clock.skip_open);
 }
 
 // A program that never reads the keyboard window (di ; jr $) while a tape
@@ -122,20 +120,20 @@ TEST_F(MachineTest, TapeNobodyReadsEndsWithTheSliceOfItsLastUnit)
     rom.at(0x0000, {0xF3, 0x18, 0xFE}); // di ; jr $   (12 cycles: slices of exactly one frame)
     power_on(rom);
     const uint8_t data[10] = {};
-    ASSERT_TRUE(cas_set_data("SILENT", vz_type_machine_code, 0x8000, sizeof data, data));
-    ticks = 1;
-    cas_ticks = 1;
-    cas_step = 0;
-    const uint64_t length = cas_tape_cycles();
+    VzTape& tape = machine.tape;
+    ASSERT_TRUE(cas_set_data(tape, "SILENT", vz_type_machine_code, 0x8000, sizeof data, data));
+    machine.clock.ticks = 1;
+    tape.start_tick = 1;
+    const uint64_t length = cas_tape_cycles(tape);
     EXPECT_EQ((7000 + 48 * (134 + 7) + 11 + 48 * (10 + 6)) * uint64_t{cas_unit_cycles}, length);
     const uint64_t last_frame = (length + vz_frame_cycles - 1) / vz_frame_cycles;
-    for (uint64_t f = 1; f < last_frame; ++f) CpuExec(vz_frame_cycles);
-    EXPECT_EQ(1u, cas_ticks) << "still playing in the frame before its end";
-    EXPECT_EQ(0, cas_step);
-    CpuExec(vz_frame_cycles);
-    EXPECT_EQ(0u, cas_ticks);
-    EXPECT_EQ(100, cas_step);
-    EXPECT_FALSE(cas_heard_end);
+    for (uint64_t f = 1; f < last_frame; ++f) frame();
+    EXPECT_EQ(1u, tape.start_tick) << "still playing in the frame before its end";
+    EXPECT_EQ(0, tape.progress);
+    frame();
+    EXPECT_EQ(0u, tape.start_tick);
+    EXPECT_EQ(100, tape.progress);
+    EXPECT_FALSE(tape.heard_end);
 }
 
 } // namespace

@@ -10,7 +10,7 @@ namespace {
 
 class TypingTest : public MachineTest {
 protected:
-    void type(const std::string& text) { ASSERT_TRUE(emu_vkey_type(text.data(), text.size())); }
+    void type(const std::string& text) { ASSERT_TRUE(emu_vkey_type(machine, text.data(), text.size())); }
 
     // What the machine sees during each of `slices` slices: the character
     // whose key is held ('|' for RETURN), or '.' when no key is down. The
@@ -23,7 +23,7 @@ protected:
             for (int r = 0; r < 8; ++r) held |= m.vkey_matrix[r] != 0;
             const char c = m.vkey_text[m.vkey_text_pos];
             seen += !held ? '.' : c == '\n' ? '|' : c;
-            emu_vkey_step();
+            emu_vkey_step(machine);
         }
         return seen;
     }
@@ -35,14 +35,14 @@ TEST_F(TypingTest, TwoCharactersAreHeldTenSlicesWithAOneSliceGap)
     type("AB");
     EXPECT_EQ("." + run('A', 10) + "." + run('B', 10) + "..", timeline(24));
     EXPECT_EQ(0, m.vkey_text_len);
-    EXPECT_FALSE(emu_vkey_busy());
+    EXPECT_FALSE(emu_vkey_busy(machine));
 }
 
 TEST_F(TypingTest, FirstCharacterOfANewLineIsHeldSeventeenSlices)
 {
     type("A\nB");
     EXPECT_EQ("." + run('A', 10) + "." + run('|', 10) + "." + run('B', 17) + "..", timeline(42));
-    EXPECT_FALSE(emu_vkey_busy());
+    EXPECT_FALSE(emu_vkey_busy(machine));
 }
 
 TEST_F(TypingTest, LeadingNewlineIsAnOrdinaryKey)
@@ -56,10 +56,10 @@ TEST_F(TypingTest, KeysShiftAndCharactersWithoutAKey)
     // q is SHIFT with Q; b has no key and takes a character's time unpressed;
     // a carriage return at the end takes its time and ends the text.
     type("qbT\r");
-    emu_vkey_step();
+    emu_vkey_step(machine);
     EXPECT_EQ(0x10, m.vkey_matrix[0]); // Q: row 0, bit 4
     EXPECT_EQ(0x04, m.vkey_matrix[2]); // SHIFT
-    for (int i = 0; i < 10; ++i) emu_vkey_step();
+    for (int i = 0; i < 10; ++i) emu_vkey_step(machine);
     EXPECT_EQ(0, m.vkey_matrix[0] | m.vkey_matrix[2]);
     EXPECT_EQ(1, m.vkey_text_pos);
     EXPECT_EQ(run('.', 12) + run('T', 10) + run('.', 12), timeline(34));
@@ -69,31 +69,36 @@ TEST_F(TypingTest, KeysShiftAndCharactersWithoutAKey)
 TEST_F(TypingTest, TypedKeysReachTheKeyboardWindow)
 {
     type("A");
-    emu_vkey_step();
-    cycles_count = 10000;
+    emu_vkey_step(machine);
+    machine.clock.slice_cycles = 10000;
     EXPECT_EQ(0xEF, read(0x68FD)); // row 1, bit 4
     EXPECT_EQ(0xFF, read(0x68FE));
 }
 
-TEST_F(TypingTest, ResetKeepsTheTextAndReleasesTheKey)
+// A reset stops the typing: the key is let go, the rest of the text is
+// dropped (it would land in the new machine's start-up), and the engine
+// takes a new text at once.
+TEST_F(TypingTest, ResetStopsTheTypingAndReleasesTheKey)
 {
     type("AB");
     timeline(3); // A held
-    sys_reset();
+    vz_reset(machine);
     EXPECT_EQ(0, m.vkey_matrix[1]);
-    EXPECT_EQ(0, m.vkey_text_pos);
-    // The pending release moves on to B, which is typed into the new machine.
-    EXPECT_EQ(run('.', 9) + run('B', 10), timeline(19));
+    EXPECT_EQ(0, m.vkey_text_len);
+    EXPECT_FALSE(emu_vkey_busy(machine));
+    EXPECT_EQ(run('.', 20), timeline(20));
+    type("C");
+    EXPECT_EQ("." + run('C', 10) + ".", timeline(12));
 }
 
 TEST_F(TypingTest, NewTextIsRefusedWhileTyping)
 {
     type("AB");
-    EXPECT_FALSE(emu_vkey_type("C", 1));
+    EXPECT_FALSE(emu_vkey_type(machine, "C", 1));
     const std::string too_long(vz_vkey_text_size, 'A');
     timeline(30);
-    EXPECT_FALSE(emu_vkey_type(too_long.data(), too_long.size()));
-    EXPECT_TRUE(emu_vkey_type(too_long.data(), too_long.size() - 1));
+    EXPECT_FALSE(emu_vkey_type(machine, too_long.data(), too_long.size()));
+    EXPECT_TRUE(emu_vkey_type(machine, too_long.data(), too_long.size() - 1));
 }
 
 // ---- drop ---------------------------------------------------------------
@@ -112,15 +117,17 @@ std::vector<uint8_t> vz_file(uint16_t start, size_t data_len, const char* magic 
 
 TEST_F(TypingTest, DropTypesCloadAndStartsTheTape)
 {
-    ticks = 123456;
+    machine.clock.ticks = 123456;
     const auto file = vz_file(0x7AE9, 100);
-    ASSERT_EQ(DropResult::loaded, emu_drop(file.data(), file.size()));
+    ASSERT_EQ(DropResult::loaded, emu_drop(machine, file.data(), file.size()));
     EXPECT_STREQ("CLOAD\n", m.vkey_text);
     EXPECT_EQ(6, m.vkey_text_len);
-    EXPECT_EQ(123456u, cas_ticks);
-    EXPECT_EQ(0xF0, cas_buf[0x85]);
-    EXPECT_STREQ("GAME", vz_name);
-    EXPECT_EQ(100, vz_len);
+    EXPECT_EQ(123456u, machine.tape.start_tick);
+    EXPECT_EQ(0xF0, machine.tape.stream[0x85]);
+    const TapeStatus tape = cas_status(machine.tape);
+    EXPECT_STREQ("GAME", tape.name);
+    EXPECT_EQ(0x7AE9 + 100, tape.end);
+    EXPECT_EQ(102, machine.tape.data_len);
     // The whole command takes 66 slices; the tape's leader starts long after.
     EXPECT_EQ("." + run('C', 10) + "." + run('L', 10) + "." + run('O', 10) + "." + run('A', 10) + "." +
                   run('D', 10) + "." + run('|', 10) + ".",
@@ -133,17 +140,17 @@ TEST_F(TypingTest, DropDuringTypingStartsCloadFromItsFirstLetter)
     type("PRINT 1\n");
     timeline(5); // P held, its release pending
     const auto file = vz_file(0x7AE9, 10);
-    ASSERT_EQ(DropResult::loaded, emu_drop(file.data(), file.size()));
+    ASSERT_EQ(DropResult::loaded, emu_drop(machine, file.data(), file.size()));
     EXPECT_EQ(0, m.vkey_matrix[0] | m.vkey_matrix[6]);
     EXPECT_EQ(run('.', 1) + run('C', 10) + "." + run('L', 3), timeline(15));
 }
 
 TEST_F(TypingTest, DropBeforeTheFirstCycleStillStartsTheTape)
 {
-    ASSERT_EQ(0u, ticks);
+    ASSERT_EQ(0u, machine.clock.ticks);
     const auto file = vz_file(0x7AE9, 10);
-    ASSERT_EQ(DropResult::loaded, emu_drop(file.data(), file.size()));
-    EXPECT_NE(0u, cas_ticks);
+    ASSERT_EQ(DropResult::loaded, emu_drop(machine, file.data(), file.size()));
+    EXPECT_NE(0u, machine.tape.start_tick);
 }
 
 TEST_F(TypingTest, RefusedDropsChangeNothing)
@@ -168,9 +175,9 @@ TEST_F(TypingTest, RefusedDropsChangeNothing)
         {"too long for the tape", vz_file(0x0001, 65500), DropResult::tape_too_long},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.result, emu_drop(c.bytes.data(), c.bytes.size())) << c.what;
+        EXPECT_EQ(c.result, emu_drop(machine, c.bytes.data(), c.bytes.size())) << c.what;
         EXPECT_NE(std::string(emu_drop_message(c.result)).find("not loaded"), std::string::npos);
-        EXPECT_EQ(0u, cas_ticks) << c.what;
+        EXPECT_EQ(0u, machine.tape.start_tick) << c.what;
         EXPECT_STREQ("RUN\n", m.vkey_text) << c.what;
         EXPECT_EQ(pos, m.vkey_text_pos) << c.what;
         EXPECT_EQ(held, m.vkey_matrix[0]) << c.what;

@@ -15,15 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "cas.h"
-#include "display.h"
-#include "emu_core.h"
-#include "frame.h"
+#include "../common/test_machine.h"
 #include "host.h"
-#include "machine.h"
 #include "printer.h"
 #include "printer_file.h"
-#include "typing.h"
 
 namespace fs = std::filesystem;
 
@@ -108,10 +103,6 @@ TEST(PrinterText, EveryCodeGivesOneWellFormedCharacterAtMost)
 
 class PrintingHost final : public VzHost {
 public:
-    HostPointer pointer() override { return HostPointer{false, 0, 0, 0, 0}; }
-    bool file_exists(const char*) override { return false; }
-    bool write_file(const char*, const uint8_t*, size_t) override { return false; }
-    void message(const char*) override {}
     void printer_byte(uint8_t code) override { printed.push_back(code); }
 
     std::vector<uint8_t> printed;
@@ -156,21 +147,11 @@ const std::string PRINTED_TEXT = "HI\n\u2588A!\n";
 
 class PrinterPorts : public ::testing::Test {
 protected:
-    void SetUp() override { emu_set_host(&host); }
-    void TearDown() override { emu_set_host(nullptr); }
-
-    void power_on(const std::vector<uint8_t>& rom)
-    {
-        emu_init(fontrom.data(), rom.data());
-        cycles_count = 0;
-        ticks = 0;
-        skip_cycles = 0;
-        cas_ticks = 0;
-        cpu_trace_hook = nullptr;
-        emu_vkey_cancel();
-    }
+    void power_on(const std::vector<uint8_t>& rom) { test_power_on(machine, rom.data()); }
 
     PrintingHost host;
+    std::unique_ptr<VzMachine> owned = test_machine();
+    VzMachine& machine = *owned;
 };
 
 TEST_F(PrinterPorts, BusyLineReadsReadyAndOnlyTheDataPortPrints)
@@ -181,21 +162,21 @@ TEST_F(PrinterPorts, BusyLineReadsReadyAndOnlyTheDataPortPrints)
         uint8_t expected;
     };
     for (const Read& r : {Read{0x00, 0xFE}, Read{0x01, 0xFF}, Read{0x0D, 0xFF}, Read{0x0E, 0xFF}, Read{0x10, 0xFF}})
-        EXPECT_EQ(r.expected, emu_sysio_input(&vzcontext, r.port)) << int(r.port);
+        EXPECT_EQ(r.expected, test_port_in(machine, host, r.port)) << int(r.port);
 
     const uint8_t quiet_ports[] = {0x00, 0x0D, 0x0F, 0x1E, 0x8E, 0xFE};
-    for (uint8_t p : quiet_ports) emu_sysio_output(&vzcontext, p, 'X');
+    for (uint8_t p : quiet_ports) test_port_out(machine, host, p, 'X');
     EXPECT_TRUE(host.printed.empty());
-    emu_sysio_output(&vzcontext, 0x0E, 'A');
-    emu_sysio_output(&vzcontext, 0x0E, 'A');
-    emu_sysio_output(&vzcontext, 0x0E, 0xC1);
+    test_port_out(machine, host, 0x0E, 'A');
+    test_port_out(machine, host, 0x0E, 'A');
+    test_port_out(machine, host, 0x0E, 0xC1);
     EXPECT_EQ((std::vector<uint8_t>{'A', 'A', 0xC1}), host.printed);
 }
 
 TEST_F(PrinterPorts, ProgramPrintsEachCharacterOnce)
 {
     power_on(printing_rom(PRINTED));
-    for (int frame = 0; frame < 30; ++frame) CpuExec(vz_frame_cycles);
+    for (int frame = 0; frame < 30; ++frame) vz_run_frame(machine, host);
     EXPECT_EQ(PRINTED, host.printed);
 }
 

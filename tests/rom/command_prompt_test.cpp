@@ -19,11 +19,11 @@
 
 namespace {
 
-std::string screen_row(int r)
+std::string screen_row(const VzContext& board, int r)
 {
     std::string s;
     for (int c = 0; c < 32; ++c) {
-        const uint8_t code = vzcontext.video_ram[32 * r + c];
+        const uint8_t code = board.video_ram[32 * r + c];
         char ch = static_cast<char>(code & 0x3F);
         if (ch < 0x20) ch = static_cast<char>(ch + 0x40);
         s += code & 0x80 ? '#' : ch;
@@ -31,10 +31,10 @@ std::string screen_row(int r)
     return s.substr(0, s.find_last_not_of(' ') + 1);
 }
 
-bool screen_shows(const std::string& text)
+bool screen_shows(const VzContext& board, const std::string& text)
 {
     for (int r = 0; r < 16; ++r)
-        if (screen_row(r) == text) return true;
+        if (screen_row(board, r) == text) return true;
     return false;
 }
 
@@ -53,19 +53,14 @@ class CommandPromptTest : public RomOnMachine {
 protected:
     void SetUp() override
     {
+        prompt = rom_command_prompt(tested_rom());
         RomOnMachine::SetUp();
-        emu_set_command_prompt(rom_command_prompt(tested_rom()));
-    }
-    void TearDown() override
-    {
-        emu_set_command_prompt(CommandPrompt{});
-        RomOnMachine::TearDown();
     }
     // Runs frames until the load's tape has played and its CLOAD is typed.
     void finish_load()
     {
-        for (int i = 0; i < 50 * 120 && (emu_vkey_busy() || cas_ticks != 0); ++i) frames(1);
-        ASSERT_FALSE(emu_vkey_busy() || cas_ticks != 0) << "the load did not finish";
+        for (int i = 0; i < 50 * 120 && (emu_vkey_busy(machine) || machine.tape.start_tick != 0); ++i) frames(1);
+        ASSERT_FALSE(emu_vkey_busy(machine) || machine.tape.start_tick != 0) << "the load did not finish";
         frames(20);
     }
 };
@@ -84,33 +79,33 @@ TEST_F(CommandPromptTest, TheBuildFoundTheRomsSymbols)
 
 TEST_F(CommandPromptTest, WaitingForACommandOnlyAtTheCommandLevel)
 {
-    EXPECT_TRUE(emu_at_command_prompt()) << "at READY after the boot";
+    EXPECT_TRUE(emu_at_command_prompt(machine)) << "at READY after the boot";
     type("A=1\n");
-    EXPECT_TRUE(emu_at_command_prompt()) << "after a direct command";
+    EXPECT_TRUE(emu_at_command_prompt(machine)) << "after a direct command";
     type("PRI");
-    EXPECT_TRUE(emu_at_command_prompt()) << "in the middle of a line";
+    EXPECT_TRUE(emu_at_command_prompt(machine)) << "in the middle of a line";
     type("NT\n");
 
     type("10 GOTO 10\nRUN\n");
-    EXPECT_FALSE(emu_at_command_prompt()) << "a program runs";
-    vzcontext.key_matrix[8] = hostkey::escape;
+    EXPECT_FALSE(emu_at_command_prompt(machine)) << "a program runs";
+    board.key_matrix[8] = hostkey::escape;
     frames(5);
-    vzcontext.key_matrix[8] = 0;
+    board.key_matrix[8] = 0;
     frames(5);
-    ASSERT_TRUE(screen_shows("BREAK IN 10"));
-    EXPECT_TRUE(emu_at_command_prompt()) << "back at the command level";
+    ASSERT_TRUE(screen_shows(board, "BREAK IN 10"));
+    EXPECT_TRUE(emu_at_command_prompt(machine)) << "back at the command level";
 
     type("10 INPUT A\nRUN\n");
-    ASSERT_TRUE(screen_shows("?"));
-    EXPECT_FALSE(emu_at_command_prompt()) << "a program waits at INPUT";
+    ASSERT_TRUE(screen_shows(board, "?"));
+    EXPECT_FALSE(emu_at_command_prompt(machine)) << "a program waits at INPUT";
     type("5\n");
-    EXPECT_TRUE(emu_at_command_prompt());
+    EXPECT_TRUE(emu_at_command_prompt(machine));
     type("INPUT B\n");
-    ASSERT_TRUE(screen_shows("?ILLEGAL DIRECT ERROR"));
-    EXPECT_TRUE(emu_at_command_prompt()) << "INPUT is for programs only";
+    ASSERT_TRUE(screen_shows(board, "?ILLEGAL DIRECT ERROR"));
+    EXPECT_TRUE(emu_at_command_prompt(machine)) << "INPUT is for programs only";
 
-    emu_set_command_prompt(CommandPrompt{});
-    EXPECT_FALSE(emu_at_command_prompt()) << "another ROM is never taken to be waiting";
+    machine.prompt = CommandPrompt{};
+    EXPECT_FALSE(emu_at_command_prompt(machine)) << "another ROM is never taken to be waiting";
 }
 
 // At the prompt a drop types CLOAD at once; while a program runs it resets
@@ -119,28 +114,28 @@ TEST_F(CommandPromptTest, WaitingForACommandOnlyAtTheCommandLevel)
 TEST_F(CommandPromptTest, ADropResetsABusyMachineAndLoadsAllTheSame)
 {
     std::vector<uint8_t> file = hello_file();
-    ASSERT_EQ(emu_drop(file.data(), file.size(), LoadStart::reset_if_busy), DropResult::loaded);
-    EXPECT_FALSE(emu_load_reset_machine());
-    EXPECT_FALSE(emu_load_waiting());
+    ASSERT_EQ(emu_drop(machine, file.data(), file.size(), LoadStart::reset_if_busy), DropResult::loaded);
+    EXPECT_FALSE(emu_load_reset_machine(machine));
+    EXPECT_FALSE(emu_load_waiting(machine));
     finish_load();
-    ASSERT_TRUE(screen_shows("FOUND HELLO")) << screen_row(4);
+    ASSERT_TRUE(screen_shows(board, "FOUND HELLO")) << screen_row(board, 4);
 
     type("RUN\n");
-    ASSERT_TRUE(screen_shows("HI THERE"));
-    ASSERT_FALSE(emu_at_command_prompt());
+    ASSERT_TRUE(screen_shows(board, "HI THERE"));
+    ASSERT_FALSE(emu_at_command_prompt(machine));
     file = hello_file();
-    ASSERT_EQ(emu_drop(file.data(), file.size(), LoadStart::reset_if_busy), DropResult::loaded);
-    EXPECT_TRUE(emu_load_reset_machine());
-    EXPECT_TRUE(emu_load_waiting());
-    EXPECT_EQ(cas_ticks, 0u) << "no tape before CLOAD is typed";
-    EXPECT_FALSE(emu_vkey_type("RUN\n", 4)) << "a paste now would be lost to the CLOAD";
+    ASSERT_EQ(emu_drop(machine, file.data(), file.size(), LoadStart::reset_if_busy), DropResult::loaded);
+    EXPECT_TRUE(emu_load_reset_machine(machine));
+    EXPECT_TRUE(emu_load_waiting(machine));
+    EXPECT_EQ(machine.tape.start_tick, 0u) << "no tape before CLOAD is typed";
+    EXPECT_FALSE(emu_vkey_type(machine, "RUN\n", 4)) << "a paste now would be lost to the CLOAD";
     finish_load();
-    EXPECT_FALSE(screen_shows("HI THERE")) << "the machine was reset";
-    EXPECT_EQ(screen_row(3), "CLOAD");
-    EXPECT_TRUE(screen_shows("FOUND HELLO"));
-    EXPECT_EQ(vz_peek_word(vzcontext, vzaddr::basic_end), 0x7B05) << "the program is in memory";
+    EXPECT_FALSE(screen_shows(board, "HI THERE")) << "the machine was reset";
+    EXPECT_EQ(screen_row(board, 3), "CLOAD");
+    EXPECT_TRUE(screen_shows(board, "FOUND HELLO"));
+    EXPECT_EQ(vz_peek_word(board, vzaddr::basic_end), 0x7B05) << "the program is in memory";
     type("RUN\n");
-    EXPECT_TRUE(screen_shows("HI THERE"));
+    EXPECT_TRUE(screen_shows(board, "HI THERE"));
 }
 
 // A machine that has just started waits for BASIC's prompt before CLOAD,
@@ -148,24 +143,24 @@ TEST_F(CommandPromptTest, ADropResetsABusyMachineAndLoadsAllTheSame)
 TEST_F(CommandPromptTest, ALoadAtStartWaitsForTheMachine)
 {
     std::vector<uint8_t> file = hello_file();
-    emu_init(fontrom.data(), tested_rom());
-    ASSERT_EQ(emu_drop(file.data(), file.size(), LoadStart::when_ready), DropResult::loaded);
-    EXPECT_FALSE(emu_load_reset_machine());
+    power_on();
+    ASSERT_EQ(emu_drop(machine, file.data(), file.size(), LoadStart::when_ready), DropResult::loaded);
+    EXPECT_FALSE(emu_load_reset_machine(machine));
     uint32_t waited = 0;
-    while (emu_load_waiting() && waited < 1000) {
+    while (emu_load_waiting(machine) && waited < 1000) {
         frames(1);
         ++waited;
     }
     EXPECT_LT(waited, load_boot_slices) << "our BASIC is ready sooner than a boot time is given";
     finish_load();
-    EXPECT_TRUE(screen_shows("FOUND HELLO"));
+    EXPECT_TRUE(screen_shows(board, "FOUND HELLO"));
 
-    emu_set_command_prompt(CommandPrompt{});
-    emu_init(fontrom.data(), tested_rom());
+    prompt = CommandPrompt{};
+    power_on();
     file = hello_file();
-    ASSERT_EQ(emu_drop(file.data(), file.size(), LoadStart::when_ready), DropResult::loaded);
+    ASSERT_EQ(emu_drop(machine, file.data(), file.size(), LoadStart::when_ready), DropResult::loaded);
     waited = 0;
-    while (emu_load_waiting() && waited < 1000) {
+    while (emu_load_waiting(machine) && waited < 1000) {
         frames(1);
         ++waited;
     }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/test_machine.h"
 #include "display.h"
 #include "machine.h"
 #include "rom_symbols.h"
@@ -114,7 +115,7 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(symbols.empty()) << "no symbols in " << TALLIX_ROM_SYMBOLS_FILE;
-        emu_init(fontrom.data(), tested_rom());
+        test_power_on(machine, tested_rom());
     }
 
     static unsigned sym(const char* name)
@@ -128,10 +129,10 @@ protected:
     // one of the error entries; the limit is far above any routine's needs.
     Exit call(const char* routine)
     {
-        Z80State& cpu = vzcontext.cpu;
+        Z80State& cpu = board.cpu;
         const unsigned overflow = sym("overr"), divzero = sym("dzerr"), fcode = sym("fcerr");
         cpu.regs.word[6] = stack_top - 2;
-        vz_poke_word(vzcontext, stack_top - 2, sentinel);
+        vz_poke_word(board, stack_top - 2, sentinel);
         cpu.pc = static_cast<uint16_t>(sym(routine));
         for (long steps = 0; steps < 2'000'000; ++steps) {
             const unsigned pc = cpu.pc;
@@ -139,45 +140,45 @@ protected:
             if (pc == overflow) return Exit::overflow;
             if (pc == divzero) return Exit::division_by_zero;
             if (pc == fcode) return Exit::function_code;
-            cycles += static_cast<unsigned long>(z80emulate(&cpu, 0, &vzcontext));
+            cycles += static_cast<unsigned long>(z80emulate(&cpu, 0, &machine));
         }
         return Exit::runaway;
     }
 
     void set_fac(Single s)
     {
-        for (int i = 0; i < 4; ++i) vzcontext.memory[fac_addr + i] = static_cast<uint8_t>(s >> (8 * i));
+        for (int i = 0; i < 4; ++i) board.memory[fac_addr + i] = static_cast<uint8_t>(s >> (8 * i));
     }
     Single fac() const
     {
         Single s = 0;
-        for (int i = 0; i < 4; ++i) s |= static_cast<Single>(vzcontext.memory[fac_addr + i]) << (8 * i);
+        for (int i = 0; i < 4; ++i) s |= static_cast<Single>(board.memory[fac_addr + i]) << (8 * i);
         return s;
     }
     // B = exponent, C = high byte with sign, D = middle, E = low.
     void set_bcde(Single s)
     {
-        Z80State& cpu = vzcontext.cpu;
+        Z80State& cpu = board.cpu;
         cpu.regs.word[0] = static_cast<uint16_t>(s >> 16); // B C
         cpu.regs.word[1] = static_cast<uint16_t>(s);       // D E
     }
     Single bcde() const
     {
-        const Z80State& cpu = vzcontext.cpu;
+        const Z80State& cpu = board.cpu;
         return static_cast<Single>(cpu.regs.word[0]) << 16 | cpu.regs.word[1];
     }
-    uint16_t hl() const { return vzcontext.cpu.regs.word[2]; }
-    uint8_t a() const { return vzcontext.cpu.regs.byte[7]; }
-    uint8_t flags() const { return vzcontext.cpu.regs.byte[6]; }
-    void set_hl(uint16_t v) { vzcontext.cpu.regs.word[2] = v; }
-    uint8_t valtype() const { return vzcontext.memory[valtype_addr]; }
-    void set_valtype(uint8_t t) { vzcontext.memory[valtype_addr] = t; }
+    uint16_t hl() const { return board.cpu.regs.word[2]; }
+    uint8_t a() const { return board.cpu.regs.byte[7]; }
+    uint8_t flags() const { return board.cpu.regs.byte[6]; }
+    void set_hl(uint16_t v) { board.cpu.regs.word[2] = v; }
+    uint8_t valtype() const { return board.memory[valtype_addr]; }
+    void set_valtype(uint8_t t) { board.memory[valtype_addr] = t; }
     void set_int(int16_t v)
     {
-        vz_poke_word(vzcontext, fac_addr, static_cast<uint16_t>(v));
+        vz_poke_word(board, fac_addr, static_cast<uint16_t>(v));
         set_valtype(2);
     }
-    int16_t fac_int() const { return static_cast<int16_t>(vz_peek_word(vzcontext, fac_addr)); }
+    int16_t fac_int() const { return static_cast<int16_t>(vz_peek_word(board, fac_addr)); }
 
     // x op y through a two-operand routine: BCDE = x, FAC = y.
     Exit binary(const char* routine, Single x, Single y)
@@ -204,7 +205,7 @@ protected:
             EXPECT_EQ(hl(), dbl ? sym("DBUF") : numbuf_addr);
         }
         std::string s;
-        for (uint16_t p = hl(); p < hl() + 30 && vzcontext.memory[p]; ++p) s += static_cast<char>(vzcontext.memory[p]);
+        for (uint16_t p = hl(); p < hl() + 30 && board.memory[p]; ++p) s += static_cast<char>(board.memory[p]);
         return s;
     }
     std::string format_single(Single s)
@@ -218,7 +219,7 @@ protected:
     static constexpr uint16_t text_addr = 0x8000;
     Exit parse(const std::string& text)
     {
-        for (size_t i = 0; i <= text.size(); ++i) vzcontext.memory[text_addr + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
+        for (size_t i = 0; i <= text.size(); ++i) board.memory[text_addr + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
         set_hl(text_addr);
         set_valtype(0);
         return call("num_parse");
@@ -226,6 +227,9 @@ protected:
 
     static std::map<std::string, unsigned> symbols;
     unsigned long cycles = 0;
+    std::unique_ptr<VzMachine> owned = test_machine();
+    VzMachine& machine = *owned;
+    VzContext& board = machine.board;
 };
 
 std::map<std::string, unsigned> FloatRom::symbols;
@@ -401,8 +405,8 @@ TEST_F(FloatRom, MovesBetweenAccumulatorRegistersAndMemory)
     ASSERT_EQ(call("fp_st_fac_hl"), Exit::returned);
     EXPECT_EQ(hl(), 0x8004);
     EXPECT_EQ(bcde(), y) << "BCDE kept";
-    EXPECT_EQ(vzcontext.memory[0x8000], x & 0xFF);
-    EXPECT_EQ(vzcontext.memory[0x8003], x >> 24);
+    EXPECT_EQ(board.memory[0x8000], x & 0xFF);
+    EXPECT_EQ(board.memory[0x8003], x >> 24);
     set_fac(0);
     set_hl(0x8000);
     ASSERT_EQ(call("fp_ld_fac_hl"), Exit::returned);
@@ -438,8 +442,8 @@ TEST_F(FloatRom, DoublesToSinglesAndBack)
         {0, 0x12345678, 0},
     };
     for (const auto& c : cases) {
-        vz_poke_word(vzcontext, 0x791D, static_cast<uint16_t>(c.low));
-        vz_poke_word(vzcontext, 0x791F, static_cast<uint16_t>(c.low >> 16));
+        vz_poke_word(board, 0x791D, static_cast<uint16_t>(c.low));
+        vz_poke_word(board, 0x791F, static_cast<uint16_t>(c.low >> 16));
         set_fac(c.high);
         set_valtype(8);
         ASSERT_EQ(call("fp_dbl_to_sgl"), Exit::returned);
@@ -448,10 +452,10 @@ TEST_F(FloatRom, DoublesToSinglesAndBack)
     }
     set_fac(single(3.75));
     set_valtype(4);
-    vz_poke_word(vzcontext, 0x791D, 0xFFFF);
+    vz_poke_word(board, 0x791D, 0xFFFF);
     ASSERT_EQ(call("fp_sgl_to_dbl"), Exit::returned);
     EXPECT_EQ(valtype(), 8);
-    EXPECT_EQ(vz_peek_word(vzcontext, 0x791D) | vz_peek_word(vzcontext, 0x791F), 0);
+    EXPECT_EQ(vz_peek_word(board, 0x791D) | vz_peek_word(board, 0x791F), 0);
     EXPECT_EQ(formatted(), " 3.75") << "a widened single prints as it was";
 }
 
@@ -989,17 +993,17 @@ class DoubleRom : public FloatRom {
 protected:
     void set_dfac(Double d)
     {
-        for (int i = 0; i < 8; ++i) vzcontext.memory[dfac_addr + i] = static_cast<uint8_t>(d >> (8 * i));
+        for (int i = 0; i < 8; ++i) board.memory[dfac_addr + i] = static_cast<uint8_t>(d >> (8 * i));
         set_valtype(8);
     }
     void set_darg(Double d)
     {
-        for (int i = 0; i < 8; ++i) vzcontext.memory[darg_addr + i] = static_cast<uint8_t>(d >> (8 * i));
+        for (int i = 0; i < 8; ++i) board.memory[darg_addr + i] = static_cast<uint8_t>(d >> (8 * i));
     }
     Double dfac() const
     {
         Double d = 0;
-        for (int i = 0; i < 8; ++i) d |= static_cast<Double>(vzcontext.memory[dfac_addr + i]) << (8 * i);
+        for (int i = 0; i < 8; ++i) d |= static_cast<Double>(board.memory[dfac_addr + i]) << (8 * i);
         return d;
     }
     Exit dbinary(char op, Double x, Double y)

@@ -34,7 +34,7 @@ protected:
     std::vector<uint8_t> picture() const
     {
         std::vector<uint8_t> pixels(vz_frame_bytes);
-        emu_drawscreen(pixels.data());
+        emu_drawscreen(board, pixels.data());
         return pixels;
     }
     // Whether some row of the text screen starts with `text` (letters in the
@@ -44,7 +44,7 @@ protected:
         for (int r = 0; r < 16; ++r) {
             bool same = true;
             for (size_t c = 0; c < text.size() && same; ++c) {
-                const uint8_t code = vzcontext.video_ram[32 * r + c];
+                const uint8_t code = board.video_ram[32 * r + c];
                 same = (code & 0x3F) == (text[c] & 0x3F) && (code & 0xC0) == 0x40;
             }
             if (same) return true;
@@ -88,7 +88,7 @@ TEST_F(RomDevices, GraphicsModeDrawsPointsInBothColourSets)
         SCOPED_TRACE(c.setup);
         type(std::string("NEW\n10 MODE(1)\n") + c.setup + "\n20 GOTO 20\nRUN\n");
         frames(10);
-        ASSERT_TRUE(vzcontext.output_latch & graphics_bit);
+        ASSERT_TRUE(board.output_latch & graphics_bit);
         const std::vector<uint8_t> pixels = picture();
         auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * vz_screen_width + x]; };
         int lit = 0;
@@ -102,11 +102,11 @@ TEST_F(RomDevices, GraphicsModeDrawsPointsInBothColourSets)
         int expected = 0;
         for (const auto& p : c.points) expected += p.colour != c.background;
         EXPECT_EQ(lit, 6 * expected) << "nothing else is drawn";
-        vzcontext.key_matrix[8] |= 0x40; // BREAK (the host's Escape)
+        board.key_matrix[8] |= 0x40; // BREAK (the host's Escape)
         frames(5);
-        vzcontext.key_matrix[8] &= static_cast<uint8_t>(~0x40);
+        board.key_matrix[8] &= static_cast<uint8_t>(~0x40);
         frames(10);
-        EXPECT_FALSE(vzcontext.output_latch & graphics_bit) << "READY shows on the text screen";
+        EXPECT_FALSE(board.output_latch & graphics_bit) << "READY shows on the text screen";
         EXPECT_TRUE(shows("BREAK IN 20"));
     }
 }
@@ -117,12 +117,12 @@ TEST_F(RomDevices, TextModePointsAreQuartersOfBlocks)
 {
     type("10 CLS:COLOR 4:SET(0,0):SET(3,1):RESET(3,1):SET(2,1)\n20 COLOR 6:SET(63,31):COLOR ,1\n30 GOTO 30\nRUN\n");
     frames(5);
-    EXPECT_EQ(vzcontext.video_ram[0], 0x80 | 0x30 | 0x08);
-    EXPECT_EQ(vzcontext.video_ram[1], 0x80 | 0x30 | 0x02) << "RESET darkened the lower right quarter";
-    EXPECT_EQ(vzcontext.video_ram[511], 0x80 | 0x50 | 0x01);
-    EXPECT_TRUE(vzcontext.output_latch & colour_set_bit);
-    EXPECT_EQ(vzcontext.memory[0x783B], vzcontext.output_latch) << "the latch's copy follows";
-    EXPECT_EQ(vzcontext.memory[0x7846], 0x50) << "COLOR 6";
+    EXPECT_EQ(board.video_ram[0], 0x80 | 0x30 | 0x08);
+    EXPECT_EQ(board.video_ram[1], 0x80 | 0x30 | 0x02) << "RESET darkened the lower right quarter";
+    EXPECT_EQ(board.video_ram[511], 0x80 | 0x50 | 0x01);
+    EXPECT_TRUE(board.output_latch & colour_set_bit);
+    EXPECT_EQ(board.memory[0x783B], board.output_latch) << "the latch's copy follows";
+    EXPECT_EQ(board.memory[0x7846], 0x50) << "COLOR 6";
 
     const std::vector<uint8_t> pixels = picture();
     auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * vz_screen_width + x]; };
@@ -149,7 +149,7 @@ TEST_F(RomDevices, VerifyComparesTheTapeWithMemory)
     type("CLS:VERIFY \"P\"\n");
     play("P", 0xF0, 0x7AE9, other);
     EXPECT_TRUE(shows("VERIFY ERROR"));
-    EXPECT_EQ(0, std::memcmp(vzcontext.memory + 0x7AE9, PRINT_7.data(), PRINT_7.size())) << "nothing loaded";
+    EXPECT_EQ(0, std::memcmp(board.memory + 0x7AE9, PRINT_7.data(), PRINT_7.size())) << "nothing loaded";
 
     std::vector<uint8_t> longer = PRINT_7;
     longer.push_back(0);
@@ -161,7 +161,7 @@ TEST_F(RomDevices, VerifyComparesTheTapeWithMemory)
     type("CLS:POKE 36864,62:POKE 36865,65:POKE 36866,201:VERIFY\n");
     play("M", 0xF1, 0x9000, code);
     EXPECT_TRUE(shows("VERIFY OK"));
-    EXPECT_EQ(vzcontext.memory[0x7AE9 + 6], '7');
+    EXPECT_EQ(board.memory[0x7AE9 + 6], '7');
     type("CLS:RUN\n");
     EXPECT_TRUE(shows(" 7")) << "VERIFY started nothing, and the program still runs";
 }

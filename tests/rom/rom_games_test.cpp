@@ -31,26 +31,22 @@ protected:
         }
         return done();
     }
-    void put(const Code& c) { std::copy(c.bytes.begin(), c.bytes.end(), vzcontext.memory + c.org); }
+    void put(const Code& c) { std::copy(c.bytes.begin(), c.bytes.end(), board.memory + c.org); }
     // Loads the code from tape as CLOAD does; a machine-code tape starts at
     // its address once loaded.
     void load_and_start(const Code& c)
     {
-        ASSERT_TRUE(emu_vkey_type("CLOAD\n", 6));
-        while (emu_vkey_busy()) frames(1);
+        ASSERT_TRUE(emu_vkey_type(machine, "CLOAD\n", 6));
+        while (emu_vkey_busy(machine)) frames(1);
         play("GAME", 0xF1, c.org, c.bytes);
     }
-    uint8_t at(uint16_t a) const { return vzcontext.memory[a]; }
+    uint8_t at(uint16_t a) const { return board.memory[a]; }
     bool row_starts(int r, const std::string& text) const { return row(r).rfind(text, 0) == 0; }
 };
 
 class RecordingPrinter final : public VzHost {
 public:
-    HostPointer pointer() override { return {false, 0, 0, 0, 0}; }
     void printer_byte(uint8_t b) override { printed += static_cast<char>(b); }
-    bool file_exists(const char*) override { return false; }
-    bool write_file(const char*, const uint8_t*, size_t) override { return true; }
-    void message(const char*) override {}
     std::string printed;
 };
 
@@ -99,9 +95,9 @@ TEST_F(RomGames, SpoolerCodeAt784DRunsUnderBasic)
     spool.b({0xF5}).w(0x3A, 0x9300).b({0x3C}).w(0x32, 0x9300).b({0xF1, 0xC9}); // push af: count: pop af: ret
     spool.bytes.resize(0x7870 - 0x784D, 0x76);
     put(spool);
-    vzcontext.memory[0x787E] = 0x4D;
-    vzcontext.memory[0x787F] = 0x78;
-    vzcontext.memory[0x787D] = 0xC3;
+    board.memory[0x787E] = 0x4D;
+    board.memory[0x787F] = 0x78;
+    board.memory[0x787D] = 0xC3;
     frames(10);
     ASSERT_GT(at(0x9300), 5) << "the spooler runs from the hook";
     type("NEW\n10 INPUT\"NAME\";N$:PRINT\"HI \";N$:FOR I=1 TO 50:NEXT\n20 A$=INKEY$:A$=INKEY$:PRINT LEN(A$)\n");
@@ -110,7 +106,7 @@ TEST_F(RomGames, SpoolerCodeAt784DRunsUnderBasic)
     ASSERT_TRUE(frames_until([&] { return last_row() == "READY"; })) << screen();
     type("LIST\nCLS:PRINT 7*6\n");
     EXPECT_EQ(row(0), " 42") << screen();
-    EXPECT_TRUE(std::equal(spool.bytes.begin(), spool.bytes.end(), vzcontext.memory + 0x784D)) << "the code is whole";
+    EXPECT_TRUE(std::equal(spool.bytes.begin(), spool.bytes.end(), board.memory + 0x784D)) << "the code is whole";
     const uint8_t count = at(0x9300);
     frames(10);
     EXPECT_EQ(static_cast<uint8_t>(at(0x9300) - count), 10) << "and still runs every frame";
@@ -156,7 +152,7 @@ TEST_F(RomGames, LineInputEntriesReadTypedLines)
     EXPECT_EQ(result(2), 25) << screen();
     EXPECT_EQ(result(3), 0x79E7);
     EXPECT_EQ(result(4), 0x79E7);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(vzcontext.memory + 0x79E8)), "BONN");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(board.memory + 0x79E8)), "BONN");
     EXPECT_EQ(row(0), "ACROSS25") << screen();
     EXPECT_EQ(row(1), "NAME? BOB") << screen();
     EXPECT_EQ(row(2), "TOWN: BONN") << screen();
@@ -195,11 +191,11 @@ TEST_F(RomGames, Rst08ChainedTo1C96)
 TEST_F(RomGames, PrinterEntriesTakeAAndC)
 {
     RecordingPrinter printer;
-    emu_set_host(&printer);
+    frame_host = &printer;
     put(Code(code_at).ld_a('H').call(0x058D).b({0x0E, 'I'}).call(0x0591).ld_a('\r').call(0x058D).b({0xC9}));
     type("POKE 30862,0:POKE 30863,144:X=USR(0)\n");
     EXPECT_EQ(printer.printed, "HI\r");
-    emu_set_host(&host);
+    frame_host = &host;
 }
 
 // A disk system hooks RST 10 at 0x7803 and takes its own words where the

@@ -1,8 +1,9 @@
 // Our BASIC ROM running in-process on the machine core: fixtures that boot
 // it, run frames, type through the typing engine and play tapes by hand
 // (RomOnMachine), read the screen (RomMachine), hold keys and poke code
-// (RomRealPrograms) and run machine code as USR(0) (RomEntryPoints). The
-// host writes nothing; while the speaker makes sound, the fixture takes its
+// (RomRealPrograms) and run machine code as USR(0) (RomEntryPoints). Each
+// test has a machine of its own, powered on once (test_machine.h). The host
+// writes nothing; while the speaker makes sound, the fixture takes its
 // samples after every frame and keeps the loudest.
 #pragma once
 #include <gtest/gtest.h>
@@ -16,52 +17,42 @@
 #include <vector>
 
 #include "../common/quiet_host.h"
-#include "cas.h"
+#include "../common/test_machine.h"
 #include "display.h"
 #include "emu_core.h"
-#include "frame.h"
 #include "host.h"
-#include "machine.h"
 #include "rom_build.h"
 #include "speaker.h"
 #include "tallix_rom.h"
-#include "typing.h"
+#include "vz_machine.h"
 
 class RomOnMachine : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        emu_set_host(&host);
-        emu_init(fontrom.data(), tested_rom());
-        cycles_count = 0;
-        skip_cycles = 0;
-        cas_ticks = 0;
-        emu_vkey_cancel();
+        power_on();
         frames(100);
     }
-    void TearDown() override
-    {
-        speaker_stop();
-        emu_set_host(nullptr);
-    }
+    // Powers the machine on afresh with the ROM under test (and `prompt`).
+    void power_on() { test_power_on(machine, tested_rom(), prompt); }
+    void TearDown() override { speaker_stop(); }
 
     void frames(int n)
     {
         for (int i = 0; i < n; ++i) {
-            CpuExec(vz_frame_cycles);
+            vz_run_frame(machine, *frame_host);
             int16_t samples[4096];
-            while (const size_t got = speaker_render(ticks, samples, 4096, 4))
+            while (const size_t got = speaker_render(machine.clock.ticks, samples, 4096, 4))
                 for (size_t k = 0; k < got; ++k) {
                     loudest = std::max(loudest, std::abs(int{samples[k]}));
                     loud_samples += std::abs(int{samples[k]}) > 256;
                 }
-            emu_vkey_step();
         }
     }
     void type(const std::string& text)
     {
-        ASSERT_TRUE(emu_vkey_type(text.data(), text.size()));
-        while (emu_vkey_busy()) frames(1);
+        ASSERT_TRUE(emu_vkey_type(machine, text.data(), text.size()));
+        while (emu_vkey_busy(machine)) frames(1);
         frames(5);
     }
     // Plays a tape of a program (one data bit flipped when `damage`) and runs
@@ -69,15 +60,21 @@ protected:
     void play(const char* name, uint8_t type, uint16_t start, const std::vector<uint8_t>& data,
               bool damage = false)
     {
-        ASSERT_TRUE(cas_set_data(name, type, start, static_cast<uint16_t>(data.size()), data.data()));
-        if (damage) cas_buf[cas_stream_size(name, static_cast<uint16_t>(data.size())) - 5] ^= 0x10;
-        cas_ticks = ticks;
-        for (int i = 0; i < 50 * 120 && cas_ticks != 0; ++i) frames(1);
-        ASSERT_EQ(cas_ticks, 0u) << "the tape did not play out";
+        VzTape& tape = machine.tape;
+        ASSERT_TRUE(cas_set_data(tape, name, type, start, static_cast<uint16_t>(data.size()), data.data()));
+        if (damage) tape.stream[cas_stream_size(name, static_cast<uint16_t>(data.size())) - 5] ^= 0x10;
+        machine.tape.start_tick = machine.clock.ticks;
+        for (int i = 0; i < 50 * 120 && machine.tape.start_tick != 0; ++i) frames(1);
+        ASSERT_EQ(machine.tape.start_tick, 0u) << "the tape did not play out";
         frames(10);
     }
 
     QuietHost host;
+    VzHost* frame_host = &host; // the host the frames run with
+    CommandPrompt prompt{};     // where the ROM waits for a command, as far as the machine is told
+    std::unique_ptr<VzMachine> owned = test_machine();
+    VzMachine& machine = *owned;
+    VzContext& board = machine.board;
     int loudest = 0;      // the loudest sample heard, at volume 4
     long loud_samples = 0; // samples heard above a quarter of a click's level
 };
@@ -100,7 +97,7 @@ protected:
     std::string row(int r) const
     {
         std::string s;
-        for (int c = 0; c < 32; ++c) s += cell_char(vzcontext.video_ram[32 * r + c]);
+        for (int c = 0; c < 32; ++c) s += cell_char(board.video_ram[32 * r + c]);
         return s.substr(0, s.find_last_not_of(' ') + 1);
     }
     bool shows(const std::string& text) const
@@ -121,7 +118,7 @@ protected:
         for (int r = 0; r < 16; ++r) s += row(r) + "\n";
         return s;
     }
-    uint16_t word(uint16_t a) const { return static_cast<uint16_t>(vzcontext.memory[a] | vzcontext.memory[a + 1] << 8); }
+    uint16_t word(uint16_t a) const { return static_cast<uint16_t>(board.memory[a] | board.memory[a + 1] << 8); }
 
 };
 
@@ -132,27 +129,27 @@ class RomRealPrograms : public RomMachine {
 protected:
     void hold(std::pair<int, int> key, int n)
     {
-        vzcontext.key_matrix[key.first] |= static_cast<uint8_t>(1 << key.second);
+        board.key_matrix[key.first] |= static_cast<uint8_t>(1 << key.second);
         frames(n);
-        vzcontext.key_matrix[key.first] &= static_cast<uint8_t>(~(1 << key.second));
+        board.key_matrix[key.first] &= static_cast<uint8_t>(~(1 << key.second));
     }
     void escape()
     {
-        vzcontext.key_matrix[8] |= escape_key;
+        board.key_matrix[8] |= escape_key;
         frames(5);
-        vzcontext.key_matrix[8] &= static_cast<uint8_t>(~escape_key);
+        board.key_matrix[8] &= static_cast<uint8_t>(~escape_key);
         frames(10);
     }
     // Types while the program runs, at the typing engine's pace.
     void type_running(const std::string& text)
     {
-        ASSERT_TRUE(emu_vkey_type(text.data(), text.size()));
-        while (emu_vkey_busy()) frames(1);
+        ASSERT_TRUE(emu_vkey_type(machine, text.data(), text.size()));
+        while (emu_vkey_busy(machine)) frames(1);
         frames(5);
     }
     void poke(uint16_t address, std::initializer_list<uint8_t> bytes)
     {
-        for (uint8_t b : bytes) vzcontext.memory[address++] = b;
+        for (uint8_t b : bytes) board.memory[address++] = b;
     }
 };
 
@@ -169,8 +166,8 @@ protected:
     uint16_t result(int n) const { return word(static_cast<uint16_t>(results + 2 * n)); }
     void put_text(uint16_t at, const std::string& text)
     {
-        for (char c : text) vzcontext.memory[at++] = static_cast<uint8_t>(c);
-        vzcontext.memory[at] = 0;
+        for (char c : text) board.memory[at++] = static_cast<uint8_t>(c);
+        board.memory[at] = 0;
     }
 };
 

@@ -35,9 +35,9 @@ TEST_F(RomMachine, BreakStopsARunningProgram)
         SCOPED_TRACE(program);
         type(std::string("NEW\n") + program + "RUN\n");
         frames(20);
-        vzcontext.key_matrix[8] |= escape_key;
+        board.key_matrix[8] |= escape_key;
         frames(5);
-        vzcontext.key_matrix[8] &= static_cast<uint8_t>(~escape_key);
+        board.key_matrix[8] &= static_cast<uint8_t>(~escape_key);
         frames(10);
         EXPECT_TRUE(shows("BREAK IN 10") || shows("?OUT OF MEMORY ERROR IN 10")) << screen();
         type("PRINT 5\n");
@@ -47,12 +47,12 @@ TEST_F(RomMachine, BreakStopsARunningProgram)
 
 TEST_F(RomMachine, BreakAbandonsTheLineBeingTyped)
 {
-    vzcontext.vkey_text_len = 0;
-    ASSERT_TRUE(emu_vkey_type("PRINT 1", 7));
-    while (emu_vkey_busy()) frames(1);
-    vzcontext.key_matrix[8] |= escape_key;
+    board.vkey_text_len = 0;
+    ASSERT_TRUE(emu_vkey_type(machine, "PRINT 1", 7));
+    while (emu_vkey_busy(machine)) frames(1);
+    board.key_matrix[8] |= escape_key;
     frames(5);
-    vzcontext.key_matrix[8] &= static_cast<uint8_t>(~escape_key);
+    board.key_matrix[8] &= static_cast<uint8_t>(~escape_key);
     type("PRINT 2\n");
     EXPECT_TRUE(shows(" 2")) << screen();
     EXPECT_FALSE(shows(" 1")) << screen();
@@ -69,7 +69,7 @@ TEST_F(RomMachine, CloadSkipsOtherNamesAndLoadsTheOneAskedFor)
     EXPECT_EQ(word(0x78F9), 0x7AE9 + PRINT_7.size());
     EXPECT_EQ(word(0x78FB), 0x7AE9 + PRINT_7.size());
     EXPECT_EQ(word(0x78FD), 0x7AE9 + PRINT_7.size());
-    EXPECT_EQ(0, std::memcmp(vzcontext.memory + 0x7AE9, PRINT_7.data(), PRINT_7.size()));
+    EXPECT_EQ(0, std::memcmp(board.memory + 0x7AE9, PRINT_7.data(), PRINT_7.size()));
     type("RUN\n");
     EXPECT_TRUE(shows(" 7")) << screen();
 }
@@ -92,14 +92,14 @@ TEST_F(RomMachine, KeyClickSoundsAndKeepsTheLatch)
 {
     // Colour set 1 into the latch and its copy at 0x783B (30779).
     type("POKE 30779,16:POKE 26624,16\n");
-    ASSERT_EQ(vzcontext.output_latch, 0x10);
-    speaker_start(ticks);
+    ASSERT_EQ(board.output_latch, 0x10);
+    speaker_start(machine.clock.ticks);
     type("A");
     // The click swings the speaker from side to side at volume 4 (a level
     // of 1024 each way) and leaves it at rest.
     EXPECT_GT(loudest, 1000) << "the key clicked";
-    EXPECT_EQ(speaker_level, 0);
-    EXPECT_EQ(vzcontext.output_latch, 0x10) << "the latch got its copy back";
+    EXPECT_EQ(speaker_current_level(), 0);
+    EXPECT_EQ(board.output_latch, 0x10) << "the latch got its copy back";
 }
 
 TEST_F(RomMachine, FrameHookIsCalled)
@@ -110,9 +110,9 @@ TEST_F(RomMachine, FrameHookIsCalled)
     type("POKE 32530,33:POKE 32531,0:POKE 32532,127\n");
     type("POKE 32533,195:POKE 32534,16:POKE 32535,127\n");
     type("POKE 30846,18:POKE 30847,127:POKE 30845,195\n"); // 787D: jp 7F12h
-    const uint8_t count = vzcontext.memory[0x7F00];
+    const uint8_t count = board.memory[0x7F00];
     frames(10);
-    EXPECT_EQ(static_cast<uint8_t>(vzcontext.memory[0x7F00] - count), 10);
+    EXPECT_EQ(static_cast<uint8_t>(board.memory[0x7F00] - count), 10);
 }
 
 // The spaces after a line number are stored, all but the first (LIST puts
@@ -140,7 +140,7 @@ TEST_F(RomMachine, SpacesAfterALineNumberAreKeptButTheFirst)
     for (const auto& l : lines) {
         SCOPED_TRACE(l.typed);
         ASSERT_NE(word(line), 0) << "the program has fewer lines than typed";
-        const uint8_t* at = vzcontext.memory + line + 4;
+        const uint8_t* at = board.memory + line + 4;
         EXPECT_EQ(std::vector<uint8_t>(at, at + l.stored.size() + 1),
                   [&] {
                       std::vector<uint8_t> ended = l.stored;
@@ -159,15 +159,15 @@ TEST_F(RomMachine, ScreenEditorRubsOutAndEditsListedLines)
 {
     // Host keys pressed directly in the matrix: row, bit.
     auto press = [&](std::initializer_list<std::pair<int, int>> keys) {
-        for (auto [r, b] : keys) vzcontext.key_matrix[r] |= static_cast<uint8_t>(1 << b);
+        for (auto [r, b] : keys) board.key_matrix[r] |= static_cast<uint8_t>(1 << b);
         frames(4);
-        for (auto [r, b] : keys) vzcontext.key_matrix[r] &= static_cast<uint8_t>(~(1 << b));
+        for (auto [r, b] : keys) board.key_matrix[r] &= static_cast<uint8_t>(~(1 << b));
         frames(2);
     };
     const std::pair<int, int> ctrl{1, 2}, up{7, 4}, right{4, 1}, backspace{8, 4};
 
-    ASSERT_TRUE(emu_vkey_type("PRINT 12", 8));
-    while (emu_vkey_busy()) frames(1);
+    ASSERT_TRUE(emu_vkey_type(machine, "PRINT 12", 8));
+    while (emu_vkey_busy(machine)) frames(1);
     frames(2);
     press({backspace});                       // the host's Backspace is CTRL+M: rub out the 2
     type("3\n");
@@ -224,11 +224,11 @@ TEST_F(RomRealPrograms, KeysNeverTouchTheLatchWhileAProgramRuns)
 {
     poke(0x9000, {0x3E, 0x08, 0x32, 0x00, 0x68, 0xC9}); // ld a,8: ld (6800h),a: ret
     type("NEW\n10 POKE 30862,0:POKE 30863,144:X=USR(0)\n20 GOTO 20\nRUN\n");
-    ASSERT_EQ(vzcontext.output_latch, 0x08);
-    speaker_start(ticks);
+    ASSERT_EQ(board.output_latch, 0x08);
+    speaker_start(machine.clock.ticks);
     type_running("AB");
     hold(key_z, 40);
-    EXPECT_EQ(vzcontext.output_latch, 0x08) << "still the graphics screen";
+    EXPECT_EQ(board.output_latch, 0x08) << "still the graphics screen";
     EXPECT_EQ(loud_samples, 0) << "no click";
 }
 
@@ -238,16 +238,16 @@ TEST_F(RomRealPrograms, KeysNeverTouchTheLatchWhileAProgramRuns)
 TEST_F(RomRealPrograms, FrameInterruptDoesNotGoThroughRam)
 {
     poke(0x9100, {});
-    for (int i = 0; i < 21; ++i) vzcontext.memory[0x9100 + i] = 0xFF; // RST 38 everywhere
+    for (int i = 0; i < 21; ++i) board.memory[0x9100 + i] = 0xFF; // RST 38 everywhere
     poke(0x9000, {0x21, 0x00, 0x91, 0x11, 0x00, 0x78, 0x01, 0x15, 0x00, 0xED, 0xB0, // copy over 7800-7814
                   0x3E, 0xC3, 0x32, 0x7D, 0x78, 0x21, 0x50, 0x90, 0x22, 0x7E, 0x78, // hook: jp 9050h
                   0xFB, 0x76, 0x18, 0xFC});                                          // ei: halt: jr
     poke(0x9050, {0x21, 0x00, 0x92, 0x34, 0xC9});                                    // inc (9200h)
     type("POKE 30862,0:POKE 30863,144:X=USR(0)\n");
-    const uint8_t count = vzcontext.memory[0x9200];
+    const uint8_t count = board.memory[0x9200];
     frames(10);
-    EXPECT_EQ(static_cast<uint8_t>(vzcontext.memory[0x9200] - count), 10);
-    EXPECT_EQ(vzcontext.memory[0x7812], 0xFF) << "the machine did not start again";
+    EXPECT_EQ(static_cast<uint8_t>(board.memory[0x9200] - count), 10);
+    EXPECT_EQ(board.memory[0x7812], 0xFF) << "the machine did not start again";
 }
 
 // Escape (BREAK) pressed at READY ends there: the next command runs.
@@ -265,7 +265,7 @@ TEST_F(RomRealPrograms, BreakAtThePromptIsForgotten)
 TEST_F(RomRealPrograms, RndDependsOnWhenKeysCame)
 {
     auto first_rnd = [&](int wait) {
-        vzcontext.cpu.reg_r = 0; // as at power-on; a reset keeps R
+        board.cpu.reg_r = 0; // as at power-on; a reset keeps R
         SetUp();
         frames(wait);
         type("CLS:PRINT RND(0)\n");
@@ -298,9 +298,9 @@ TEST_F(RomRealPrograms, ProgramsOwnBytesSurviveBasic)
             for (unsigned a = first; a <= last; ++a) {
                 const uint8_t v = static_cast<uint8_t>(a * 7 + 3);
                 if (check)
-                    EXPECT_EQ(vzcontext.memory[a], v) << std::hex << a;
+                    EXPECT_EQ(board.memory[a], v) << std::hex << a;
                 else
-                    vzcontext.memory[a] = v;
+                    board.memory[a] = v;
             }
     };
     fill(false);
@@ -388,9 +388,9 @@ TEST_F(RomEntryPoints, HookThatDropsItsReturnEndsTheInterruptAt2ED5)
     // 9100: pop af (its own return dropped): ld hl,9300h: inc (hl): jp 2ED5h
     poke(0x9100, {0xF1, 0x21, 0x00, 0x93, 0x34, 0xC3, 0xD5, 0x2E});
     type("POKE 30846,0:POKE 30847,145:POKE 30845,195\n");
-    const uint8_t count = vzcontext.memory[results];
+    const uint8_t count = board.memory[results];
     frames(10);
-    EXPECT_EQ(static_cast<uint8_t>(vzcontext.memory[results] - count), 10);
+    EXPECT_EQ(static_cast<uint8_t>(board.memory[results] - count), 10);
     type("CLS:PRINT 2+3\n");
     EXPECT_EQ(row(0), " 5") << "BASIC runs on with its keys\n" << screen();
 }
@@ -431,11 +431,11 @@ TEST_F(RomEntryPoints, ExpandsEveryLineOfAProgramAsListed)
                                  uint8_t(to), uint8_t(to >> 8), 0x01, 0x40, 0x00, 0xED, 0xB0});
     }
     code.push_back(0xC9);
-    std::copy(code.begin(), code.end(), vzcontext.memory + code_at);
+    std::copy(code.begin(), code.end(), board.memory + code_at);
     type("POKE 30862,0:POKE 30863,144:RUN\n");
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string listed = lines[i].substr(lines[i].find(' ') + 1);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(vzcontext.memory + out + 64 * i)), listed) << screen();
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(board.memory + out + 64 * i)), listed) << screen();
     }
 }
 
@@ -448,23 +448,23 @@ TEST_F(RomEntryPoints, SmallServices)
     // 0x358C: the quoted name at HL into the tape name buffer and its length.
     put_text(0x9200, "\"HELLO\":X");
     run_code({0x21, 0x00, 0x92, 0xCD, 0x8C, 0x35, ST_HL, 0x00, 0x93, 0xC9});
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(vzcontext.memory + 0x7A9D), 5), "HELLO");
-    EXPECT_EQ(vzcontext.memory[0x7AD6], 5);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(board.memory + 0x7A9D), 5), "HELLO");
+    EXPECT_EQ(board.memory[0x7AD6], 5);
     EXPECT_EQ(result(0), 0x9207) << "HL after the closing quote";
 
     // 0x2B7E: a program line's text expanded as LIST shows it, at 0x79E8.
     type("NEW\n10 IF A$=\"X\"THEN PRINT\"A\";B+1:REM GO\n");
     // ld hl,7AEDh (the text of the first line): call 2B7Eh: ld (9300h),hl: ret
     run_code({0x21, 0xED, 0x7A, 0xCD, 0x7E, 0x2B, ST_HL, 0x00, 0x93, 0xC9});
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(vzcontext.memory + 0x79E8)),
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(board.memory + 0x79E8)),
               "IF A$=\"X\"THEN PRINT\"A\";B+1:REM GO");
     EXPECT_EQ(result(0), 0x79E8);
 
     // 0x01D3 stirs the seed: the next RND differs from what it would have been.
     type("CLS:A=RND(0)\n");
-    const std::vector<uint8_t> seed(vzcontext.memory + 0x7948, vzcontext.memory + 0x794C);
+    const std::vector<uint8_t> seed(board.memory + 0x7948, board.memory + 0x794C);
     type("POKE 30862,211:POKE 30863,1:X=USR(0)\n");
-    EXPECT_NE(std::vector<uint8_t>(vzcontext.memory + 0x7948, vzcontext.memory + 0x794C), seed);
+    EXPECT_NE(std::vector<uint8_t>(board.memory + 0x7948, board.memory + 0x794C), seed);
 }
 
 TEST_F(RomEntryPoints, BreakTestKeepsBAndHlAndBreakStops)
@@ -475,13 +475,13 @@ TEST_F(RomEntryPoints, BreakTestKeepsBAndHlAndBreakStops)
                                                  0x93, 0x78, 0x32, 0x02, 0x93, 0xE1, ST_HL, 0x04, 0x93, 0xC9};
     run_code(test);
     EXPECT_EQ(result(0), 0x1234);
-    EXPECT_EQ(vzcontext.memory[results + 2], 0x55);
+    EXPECT_EQ(board.memory[results + 2], 0x55);
     EXPECT_EQ(result(2) & 1, 0) << "no carry: BREAK is up";
     // With BREAK held (CTRL and minus) during the call.
     type("NEW\n10 X=USR(0):IF PEEK(37636)AND 1 THEN END\n20 GOTO 10\nRUN\n");
-    vzcontext.key_matrix[8] |= escape_key;
+    board.key_matrix[8] |= escape_key;
     frames(10);
-    vzcontext.key_matrix[8] &= static_cast<uint8_t>(~escape_key);
+    board.key_matrix[8] &= static_cast<uint8_t>(~escape_key);
     frames(10);
     EXPECT_EQ(result(2) & 1, 1) << "carry: BREAK is down";
     EXPECT_EQ(result(0), 0x1234);
@@ -502,9 +502,9 @@ protected:
     void ctrl(std::pair<int, int> key, int times = 1)
     {
         for (int i = 0; i < times; ++i) {
-            vzcontext.key_matrix[1] |= 4;
+            board.key_matrix[1] |= 4;
             hold(key, 4);
-            vzcontext.key_matrix[1] &= static_cast<uint8_t>(~4);
+            board.key_matrix[1] &= static_cast<uint8_t>(~4);
             frames(2);
         }
     }
@@ -524,7 +524,7 @@ TEST_F(RomEditor, TwoRowLineIsEnteredWholeFromEitherRow)
     ASSERT_EQ(line.size(), 50u);
     type("NEW\n10 PRINT 1\n" + line + "\n30 END\nCLS:LIST\n");
     ASSERT_EQ(listed(1), line) << screen();
-    const std::vector<uint8_t> program(vzcontext.memory + 0x7AE9, vzcontext.memory + word(0x78F9));
+    const std::vector<uint8_t> program(board.memory + 0x7AE9, board.memory + word(0x78F9));
     ctrl(up, 3); // onto the line's second row (LIST, READY and a new row below)
     keys("\n");
     ctrl(up, 2); // onto its first row
@@ -533,7 +533,7 @@ TEST_F(RomEditor, TwoRowLineIsEnteredWholeFromEitherRow)
     EXPECT_EQ(row(0), "10 PRINT 1") << screen();
     EXPECT_EQ(listed(1), line) << screen();
     EXPECT_EQ(row(3), "30 END") << screen();
-    EXPECT_EQ(std::vector<uint8_t>(vzcontext.memory + 0x7AE9, vzcontext.memory + word(0x78F9)), program);
+    EXPECT_EQ(std::vector<uint8_t>(board.memory + 0x7AE9, board.memory + word(0x78F9)), program);
 }
 
 // A typed line takes 64 characters; the editor refuses the rest with a beep
@@ -542,7 +542,7 @@ TEST_F(RomEditor, TypedLineStopsAtSixtyFourCharacters)
 {
     type("NEW\nCLS\n");
     const std::string typed = "30 REM " + std::string(63, 'A'); // 70 characters
-    speaker_start(ticks);
+    speaker_start(machine.clock.ticks);
     keys(typed.substr(0, 63));
     loud_samples = 0;
     keys("A");

@@ -11,60 +11,65 @@
 #include <string>
 #include <vector>
 
-#include "display.h"
-#include "emu_core.h"
-#include "frame.h"
-#include "machine.h"
+#include "../common/quiet_host.h"
+#include "../common/test_machine.h"
 #include "rom_symbols.h"
 #include "tallix_rom.h"
-#include "typing.h"
 #include "z80emu.h"
 
 namespace {
+
+// The machine these tests run, powered on afresh by each.
+const std::unique_ptr<VzMachine> owned = test_machine();
+VzMachine& machine = *owned;
+VzContext& board = machine.board;
+QuietHost host;
 
 // Runs the processor from its PC until it reaches `until`; the cycles taken.
 long run_until(uint16_t until)
 {
     long cycles = 0;
-    for (int steps = 0; steps < 1'000'000 && vzcontext.cpu.pc != until; ++steps)
-        cycles += z80emulate(&vzcontext.cpu, 0, &vzcontext);
-    EXPECT_EQ(vzcontext.cpu.pc, until);
+    for (int steps = 0; steps < 1'000'000 && board.cpu.pc != until; ++steps)
+        cycles += z80emulate(&board.cpu, 0, &machine);
+    EXPECT_EQ(board.cpu.pc, until);
     return cycles;
 }
 
 void push_word(uint16_t value)
 {
-    uint16_t& sp = vzcontext.cpu.regs.word[6];
+    uint16_t& sp = board.cpu.regs.word[6];
     sp = static_cast<uint16_t>(sp - 2);
-    vzcontext.memory[sp] = static_cast<uint8_t>(value);
-    vzcontext.memory[static_cast<uint16_t>(sp + 1)] = static_cast<uint8_t>(value >> 8);
+    board.memory[sp] = static_cast<uint8_t>(value);
+    board.memory[static_cast<uint16_t>(sp + 1)] = static_cast<uint8_t>(value >> 8);
 }
 
-// The counts of loops of the pacing points passed while the trace hook is
-// set: at each entry to pace, the word after the call (its return address).
-std::set<uint16_t> paced_counts;
-uint16_t pace_entry;
-void note_pace(uint16_t pc)
-{
-    if (pc != pace_entry) return;
-    const uint16_t sp = vzcontext.cpu.regs.word[6];
-    const uint16_t count_at = static_cast<uint16_t>(vzcontext.memory[sp] | vzcontext.memory[uint16_t(sp + 1)] << 8);
-    paced_counts.insert(
-        static_cast<uint16_t>(vzcontext.memory[count_at] | vzcontext.memory[uint16_t(count_at + 1)] << 8));
-}
+// A host that notes the counts of loops of the pacing points passed while
+// it listens: at each entry to pace, the word after the call (its return
+// address).
+class PaceNoter final : public VzHost {
+public:
+    std::set<uint16_t> counts;
+    uint16_t pace_entry = 0;
+    bool listening = false;
+    bool tracing() override { return listening; }
+    void trace(const VzMachine& m, uint16_t pc) override
+    {
+        if (pc != pace_entry) return;
+        const uint8_t* mem = m.board.memory;
+        const uint16_t sp = m.board.cpu.regs.word[6];
+        const uint16_t count_at = static_cast<uint16_t>(mem[sp] | mem[uint16_t(sp + 1)] << 8);
+        counts.insert(static_cast<uint16_t>(mem[count_at] | mem[uint16_t(count_at + 1)] << 8));
+    }
+} noter;
 
-void frame()
-{
-    CpuExec(vz_frame_cycles);
-    emu_vkey_step();
-}
+void frame() { vz_run_frame(machine, noter); }
 
 // Types the text and runs until it has been typed and has had time to run.
 void type(const std::string& text)
 {
-    ASSERT_TRUE(emu_vkey_type(text.data(), text.size()));
-    for (int i = 0; i < 50 * 60 && emu_vkey_busy(); ++i) frame();
-    ASSERT_FALSE(emu_vkey_busy());
+    ASSERT_TRUE(emu_vkey_type(machine, text.data(), text.size()));
+    for (int i = 0; i < 50 * 60 && emu_vkey_busy(machine); ++i) frame();
+    ASSERT_FALSE(emu_vkey_busy(machine));
     for (int i = 0; i < 25; ++i) frame();
 }
 
@@ -76,7 +81,7 @@ void type(const std::string& text)
 TEST(RomPace, PacingPointsTakeTheTablesCycles)
 {
     const std::map<std::string, unsigned> symbols = read_symbols_file(TALLIX_ROM_SYMBOLS_FILE);
-    emu_init(fontrom.data(), tallix_rom_2_1);
+    test_power_on(machine, tallix_rom_2_1);
     const long own = symbols.at("PACE_OWN"), loop = symbols.at("PACE_LOOP");
     int checked = 0;
     for (const auto& [name, cycles] : symbols) {
@@ -85,15 +90,15 @@ TEST(RomPace, PacingPointsTakeTheTablesCycles)
         // call pace / dw n, as PACE assembles it, with the call's 17 cycles.
         const uint16_t count_at = 0x9000;
         const uint16_t n = static_cast<uint16_t>((cycles - own) / loop);
-        vzcontext.memory[count_at] = static_cast<uint8_t>(n);
-        vzcontext.memory[count_at + 1] = static_cast<uint8_t>(n >> 8);
-        vzcontext.cpu.regs.word[6] = 0xF000;
-        vzcontext.cpu.regs.word[0] = 0x1234;
+        board.memory[count_at] = static_cast<uint8_t>(n);
+        board.memory[count_at + 1] = static_cast<uint8_t>(n >> 8);
+        board.cpu.regs.word[6] = 0xF000;
+        board.cpu.regs.word[0] = 0x1234;
         push_word(count_at);
-        vzcontext.cpu.pc = static_cast<uint16_t>(symbols.at("pace"));
+        board.cpu.pc = static_cast<uint16_t>(symbols.at("pace"));
         const long taken = 17 + run_until(count_at + 2);
         EXPECT_NEAR(taken, static_cast<long>(cycles), loop);
-        EXPECT_EQ(vzcontext.cpu.regs.word[0], 0x1234) << "registers kept";
+        EXPECT_EQ(board.cpu.regs.word[0], 0x1234) << "registers kept";
         ++checked;
     }
     EXPECT_GT(checked, 10);
@@ -105,14 +110,14 @@ TEST(RomPace, PacingPointsTakeTheTablesCycles)
                      {4, "PC_POW"}, {5, "PC_LOGIC"}, {6, "PC_LOGIC"}, {0x85, "PC_REL"}};
     for (const auto& o : operators) {
         SCOPED_TRACE(o.figure);
-        vzcontext.memory[0x9000] = 0x76; // the return lands on a HALT
-        vzcontext.cpu.regs.word[6] = 0xF000;
-        vzcontext.cpu.regs.word[2] = o.op; // HL: L = the operator
+        board.memory[0x9000] = 0x76; // the return lands on a HALT
+        board.cpu.regs.word[6] = 0xF000;
+        board.cpu.regs.word[2] = o.op; // HL: L = the operator
         push_word(0x9000);
-        vzcontext.cpu.pc = static_cast<uint16_t>(symbols.at("pace_op"));
+        board.cpu.pc = static_cast<uint16_t>(symbols.at("pace_op"));
         const long taken = 17 + run_until(0x9000);
         EXPECT_NEAR(taken, static_cast<long>(symbols.at(o.figure)), 100);
-        EXPECT_EQ(vzcontext.cpu.regs.word[2], o.op);
+        EXPECT_EQ(board.cpu.regs.word[2], o.op);
     }
 }
 
@@ -123,20 +128,15 @@ TEST(RomPace, BothBuildsGiveTheSameResultsThePacedOneLater)
                           "15 SET(3,7):P=POINT(3,7)+PEEK(28672+I)-PEEK(I%)\n"
                           "20 PRINT A;B$;LOG(5);INT(RND(0)*0);P\n30 POKE 36864,1\nCLS:RUN\n";
     auto run = [&](const uint8_t* rom, std::string& screen) {
-        emu_init(fontrom.data(), rom);
-        vzcontext.memory[0x9000] = 0;
-        cycles_count = 0;
-        emu_vkey_cancel();
-        auto frame = [] {
-            CpuExec(vz_frame_cycles);
-            emu_vkey_step();
-        };
+        test_power_on(machine, rom);
+        board.memory[0x9000] = 0;
+        auto frame = [] { vz_run_frame(machine, host); };
         for (int i = 0; i < 100; ++i) frame();
-        EXPECT_TRUE(emu_vkey_type(program, std::strlen(program)));
-        while (emu_vkey_busy()) frame();
+        EXPECT_TRUE(emu_vkey_type(machine, program, std::strlen(program)));
+        while (emu_vkey_busy(machine)) frame();
         int frames = 0;
-        for (; frames < 50 * 120 && vzcontext.memory[0x9000] != 1; ++frames) frame();
-        screen.assign(reinterpret_cast<const char*>(vzcontext.video_ram), 64);
+        for (; frames < 50 * 120 && board.memory[0x9000] != 1; ++frames) frame();
+        screen.assign(reinterpret_cast<const char*>(board.video_ram), 64);
         return frames;
     };
     std::string paced, fast;
@@ -180,18 +180,17 @@ TEST(RomPace, EachKindOfWorkPassesItsPacingPoint)
         for (const auto* figures : {&k.passes, &k.passes_not})
             for (const char* figure : *figures)
                 ASSERT_EQ(counts.count(count_of.at(figure)), 1u) << figure << " would pass as another figure";
-    emu_init(fontrom.data(), tallix_rom_2_1);
-    emu_vkey_cancel();
+    test_power_on(machine, tallix_rom_2_1);
     for (int i = 0; i < 100; ++i) frame();
     type("A=36864:B%=3\n");
-    pace_entry = static_cast<uint16_t>(symbols.at("pace"));
+    noter.pace_entry = static_cast<uint16_t>(symbols.at("pace"));
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.command);
-        paced_counts.clear();
-        cpu_trace_hook = note_pace;
+        noter.counts.clear();
+        noter.listening = true;
         type(std::string(k.command) + "\n");
-        cpu_trace_hook = nullptr;
-        for (const char* figure : k.passes) EXPECT_EQ(paced_counts.count(count_of.at(figure)), 1u) << figure;
-        for (const char* figure : k.passes_not) EXPECT_EQ(paced_counts.count(count_of.at(figure)), 0u) << figure;
+        noter.listening = false;
+        for (const char* figure : k.passes) EXPECT_EQ(noter.counts.count(count_of.at(figure)), 1u) << figure;
+        for (const char* figure : k.passes_not) EXPECT_EQ(noter.counts.count(count_of.at(figure)), 0u) << figure;
     }
 }

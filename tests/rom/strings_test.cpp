@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/test_machine.h"
 #include "display.h"
 #include "machine.h"
 #include "rom_symbols.h"
@@ -42,10 +43,10 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(symbols.empty()) << "no symbols in " << TALLIX_ROM_SYMBOLS_FILE;
-        emu_init(fontrom.data(), tested_rom());
+        test_power_on(machine, tested_rom());
         // The RST vectors the ROM copies to RAM when it starts.
         for (unsigned i = 0; i < sym("ramvec_end") - sym("ramvec"); ++i)
-            vzcontext.memory[rstvec + i] = tested_rom()[sym("ramvec") + i];
+            board.memory[rstvec + i] = tested_rom()[sym("ramvec") + i];
         poke_word(memtop, top);
         poke_word(strbot, top - space);
         poke_word(txttab, program);
@@ -68,7 +69,7 @@ protected:
     std::string call(const char* routine)
     {
         static const char* const errors[] = {"tmerr", "fcerr", "lserr", "oserr", "sterr", "omerr", "overr", "snerr"};
-        Z80State& cpu = vzcontext.cpu;
+        Z80State& cpu = board.cpu;
         const uint16_t sp = static_cast<uint16_t>(peek_word(strbot) - 2);
         cpu.regs.word[6] = sp;
         poke_word(sp, sentinel);
@@ -80,17 +81,17 @@ protected:
             }
             for (const char* e : errors)
                 if (cpu.pc == sym(e)) return e;
-            z80emulate(&cpu, 0, &vzcontext);
+            z80emulate(&cpu, 0, &machine);
         }
         return "ran away";
     }
 
-    uint16_t peek_word(uint16_t a) const { return vz_peek_word(vzcontext, a); }
-    void poke_word(uint16_t a, uint16_t v) { vz_poke_word(vzcontext, a, v); }
-    uint8_t& mem(uint16_t a) { return vzcontext.memory[a]; }
-    uint16_t& reg(int i) { return vzcontext.cpu.regs.word[i]; } // 0 BC, 1 DE, 2 HL
-    uint8_t a() const { return vzcontext.cpu.regs.byte[7]; }
-    void set_a(uint8_t v) { vzcontext.cpu.regs.byte[7] = v; }
+    uint16_t peek_word(uint16_t a) const { return vz_peek_word(board, a); }
+    void poke_word(uint16_t a, uint16_t v) { vz_poke_word(board, a, v); }
+    uint8_t& mem(uint16_t a) { return board.memory[a]; }
+    uint16_t& reg(int i) { return board.cpu.regs.word[i]; } // 0 BC, 1 DE, 2 HL
+    uint8_t a() const { return board.cpu.regs.byte[7]; }
+    void set_a(uint8_t v) { board.cpu.regs.byte[7] = v; }
 
     void put_text(uint16_t at, const std::string& text, bool zero = true)
     {
@@ -100,12 +101,12 @@ protected:
     std::string text_at(uint16_t at, size_t length) const
     {
         std::string s;
-        for (size_t i = 0; i < length; ++i) s += static_cast<char>(vzcontext.memory[static_cast<uint16_t>(at + i)]);
+        for (size_t i = 0; i < length; ++i) s += static_cast<char>(board.memory[static_cast<uint16_t>(at + i)]);
         return s;
     }
     std::string string_of(uint16_t descriptor) const
     {
-        return text_at(peek_word(static_cast<uint16_t>(descriptor + 1)), vzcontext.memory[descriptor]);
+        return text_at(peek_word(static_cast<uint16_t>(descriptor + 1)), board.memory[descriptor]);
     }
     uint16_t fac_descriptor() const { return peek_word(faclo); }
     std::string fac_string()
@@ -137,9 +138,9 @@ protected:
     // The string engine's own bookkeeping, wherever the ROM keeps it.
     int temporaries() const
     {
-        return (vz_peek_word(vzcontext, static_cast<uint16_t>(sym("TMPPTR"))) - static_cast<int>(sym("TMPDESC"))) / 3;
+        return (vz_peek_word(board, static_cast<uint16_t>(sym("TMPPTR"))) - static_cast<int>(sym("TMPDESC"))) / 3;
     }
-    uint16_t free_pointer() const { return vz_peek_word(vzcontext, static_cast<uint16_t>(sym("STRFRE"))); }
+    uint16_t free_pointer() const { return vz_peek_word(board, static_cast<uint16_t>(sym("STRFRE"))); }
 
     // A new string in string space, as a temporary in the FAC (str_new).
     void make(const std::string& text)
@@ -194,6 +195,9 @@ protected:
     }
 
     static std::map<std::string, unsigned> symbols;
+    std::unique_ptr<VzMachine> owned = test_machine();
+    VzMachine& machine = *owned;
+    VzContext& board = machine.board;
 };
 
 std::map<std::string, unsigned> StringRom::symbols;
@@ -387,7 +391,7 @@ TEST_F(StringRom, ComparisonGoesByCharacterCodesShorterFirst)
         reg(1) = v;
         ASSERT_EQ(call("str_compare"), "") << c.left << " vs " << c.right;
         EXPECT_EQ(static_cast<int8_t>(a()), c.result) << c.left << " vs " << c.right;
-        const uint8_t f = vzcontext.cpu.regs.byte[6];
+        const uint8_t f = board.cpu.regs.byte[6];
         EXPECT_EQ((f & 0x40) != 0, c.result == 0) << "Z flag";
         EXPECT_EQ((f & 0x80) != 0, c.result < 0) << "S flag";
         EXPECT_EQ(temporaries(), 0);
@@ -539,8 +543,8 @@ TEST_F(StringRom, FreeReportsMemoryAndStringSpace)
     poke_word(fretop, 0x0F00);
     ASSERT_EQ(call("str_fre"), "");
     ASSERT_EQ(mem(valtype), 4);
-    const uint32_t f = vzcontext.memory[faclo] | vzcontext.memory[faclo + 1] << 8 | vzcontext.memory[faclo + 2] << 16 |
-                       static_cast<uint32_t>(vzcontext.memory[faclo + 3]) << 24;
+    const uint32_t f = board.memory[faclo] | board.memory[faclo + 1] << 8 | board.memory[faclo + 2] << 16 |
+                       static_cast<uint32_t>(board.memory[faclo + 3]) << 24;
     const uint32_t n = static_cast<uint32_t>(stack_at_call - 0x0F00);
     EXPECT_EQ(f, 0x90000000u | (n & 0x7FFF) << 8) << std::hex << f;
     poke_word(fretop, variables);

@@ -22,19 +22,17 @@
 #include <vector>
 
 #include "../common/quiet_host.h"
-#include "cas.h"
+#include "../common/test_machine.h"
 #include "checksum.h"
 #include "display.h"
-#include "frame.h"
 #include "host.h"
-#include "machine.h"
 #include "rom_prompt.h"
 #include "snapshot.h"
 #include "snapshot_file.h"
 #include "tallix_rom.h"
 #include "tape_decode.h"
-#include "typing.h"
 #include "vz.h"
+#include "vz_machine.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -53,53 +51,49 @@ struct MachineView {
     bool operator==(const MachineView&) const = default;
 };
 
-MachineView view()
+MachineView view(const VzMachine& m)
 {
     MachineView v;
-    v.snapshot = snapshot_write(paced_rom, "T.VZ");
-    v.memory.assign(vzcontext.memory, vzcontext.memory + sizeof vzcontext.memory);
+    v.snapshot = snapshot_write(m, paced_rom, "T.VZ");
+    v.memory.assign(m.board.memory, m.board.memory + sizeof m.board.memory);
     v.picture.resize(vz_frame_bytes);
-    emu_drawscreen(v.picture.data());
+    emu_drawscreen(m.board, v.picture.data());
     return v;
 }
 
 class SnapshotTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        emu_set_host(&host);
-        boot(tallix_rom_2_1);
-    }
-    void TearDown() override { emu_set_host(nullptr); }
+    void SetUp() override { boot(tallix_rom_2_1); }
 
     void boot(const uint8_t* rom)
     {
-        emu_init(fontrom.data(), rom);
-        emu_set_command_prompt(rom_command_prompt(rom));
-        cycles_count = 0;
-        skip_cycles = 0;
-        cas_ticks = 0;
-        emu_vkey_cancel();
+        test_power_on(machine, rom, rom_command_prompt(rom));
         frames(100);
     }
     void frames(int n)
     {
-        for (int i = 0; i < n; ++i) {
-            CpuExec(vz_frame_cycles);
-            emu_vkey_step();
-        }
+        for (int i = 0; i < n; ++i) vz_run_frame(machine, host);
+    }
+    Bytes write(const SnapshotRom& rom, const std::string& tape_file) { return snapshot_write(machine, rom, tape_file); }
+    // Restores a snapshot read into `s` under `rom`, as the window and the runner do.
+    bool apply(const Snapshot& s, const uint8_t* rom)
+    {
+        std::string error;
+        const bool ok = snapshot_apply(machine, s, rom, rom_command_prompt(rom), error);
+        EXPECT_TRUE(ok) << error;
+        return ok;
     }
     void type(const std::string& text)
     {
-        ASSERT_TRUE(emu_vkey_type(text.data(), text.size()));
-        while (emu_vkey_busy()) frames(1);
+        ASSERT_TRUE(emu_vkey_type(machine, text.data(), text.size()));
+        while (emu_vkey_busy(machine)) frames(1);
         frames(5);
     }
     std::string screen_text()
     {
         std::string s;
         for (int i = 0; i < 512; ++i) {
-            const uint8_t c = vzcontext.video_ram[i] & 0x3F;
+            const uint8_t c = board.video_ram[i] & 0x3F;
             s += static_cast<char>(c < 0x20 ? c + 0x40 : c);
         }
         return s;
@@ -110,16 +104,18 @@ protected:
     Bytes program_file(const std::string& lines)
     {
         type("NEW\n" + lines);
-        Bytes file(sizeof vzbuf);
-        char name[vz_name_max + 1];
-        std::memcpy(vzcontext.memory + vzaddr::tape_name, "SHOW", 4);
-        vzcontext.memory[vzaddr::tape_name_len] = 4;
-        const int32_t n = vz_save(vzcontext, vz_type_basic, name, file.data());
+        Bytes file(vz_header_size + 65536);
+        std::memcpy(board.memory + vzaddr::tape_name, "SHOW", 4);
+        board.memory[vzaddr::tape_name_len] = 4;
+        const int32_t n = vz_save(board, vz_type_basic, file.data());
         file.resize(static_cast<size_t>(n > 0 ? n : 0));
         return file;
     }
 
     QuietHost host;
+    std::unique_ptr<VzMachine> owned = test_machine();
+    VzMachine& machine = *owned;
+    VzContext& board = machine.board;
 };
 
 // Sets a session up to the moment before the snapshot.
@@ -151,9 +147,9 @@ TEST_F(SnapshotTest, RestoredMachineRunsOnExactlyAsIfNeverStopped)
              const Bytes file = program_file(program_lines);
              ASSERT_FALSE(file.empty());
              type("NEW\n");
-             ASSERT_EQ(DropResult::loaded, emu_drop(file.data(), file.size()));
+             ASSERT_EQ(DropResult::loaded, emu_drop(machine, file.data(), file.size()));
              frames(120);
-             ASSERT_NE(0u, cas_ticks);
+             ASSERT_NE(0u, machine.tape.start_tick);
          }},
         {"a recording loading", [this] {
              const Bytes file = program_file(program_lines);
@@ -167,25 +163,25 @@ TEST_F(SnapshotTest, RestoredMachineRunsOnExactlyAsIfNeverStopped)
              d.samples(wave.data(), wave.size());
              const TapeScan scan = tape_scan(d.levels);
              ASSERT_EQ(1, scan.good_files());
-             emu_drop_recording(std::move(d.levels), scan);
+             emu_drop_recording(machine, std::move(d.levels), scan);
              frames(250);
-             ASSERT_NE(0u, cas_ticks);
+             ASSERT_NE(0u, machine.tape.start_tick);
          }},
         {"a load waiting for the prompt", [this] {
              const Bytes file = program_file(program_lines);
              type("10 GOTO10\nRUN\n");
-             ASSERT_EQ(DropResult::loaded, emu_drop(file.data(), file.size(), LoadStart::reset_if_busy));
-             ASSERT_TRUE(emu_load_waiting());
+             ASSERT_EQ(DropResult::loaded, emu_drop(machine, file.data(), file.size(), LoadStart::reset_if_busy));
+             ASSERT_TRUE(emu_load_waiting(machine));
          }},
         {"a paste being typed", [this] {
              const std::string paste = std::string("NEW\n") + program_lines + "LIST\nRUN\n";
-             ASSERT_TRUE(emu_vkey_type(paste.data(), paste.size()));
+             ASSERT_TRUE(emu_vkey_type(machine, paste.data(), paste.size()));
          }},
         {"halted with interrupts off", [this] {
              // DI ; HALT
              type(std::string(usr_prefix) + "POKE40960,243:POKE40961,118:X=USR(0)\n");
-             ASSERT_TRUE(vzcontext.cpu.status & Z80_STATUS_HALTED);
-             ASSERT_EQ(0, vzcontext.cpu.iff1);
+             ASSERT_TRUE(board.cpu.status & Z80_STATUS_HALTED);
+             ASSERT_EQ(0, board.cpu.iff1);
          }},
         {"machine code with interrupts off", [this] {
              // DI ; LD HL,7000h ; loop: INC (HL) ; INC HL ; LD A,H ; CP 72h ;
@@ -197,7 +193,7 @@ TEST_F(SnapshotTest, RestoredMachineRunsOnExactlyAsIfNeverStopped)
                  pokes += "POKE" + std::to_string(40960 + i) + "," + std::to_string(code[i]) + ":";
              type(std::string(usr_prefix) + "\n");
              type(pokes + "X=USR(0)\n");
-             ASSERT_EQ(0, vzcontext.cpu.iff1);
+             ASSERT_EQ(0, board.cpu.iff1);
          }},
     };
     std::mt19937 random(20261216);
@@ -208,10 +204,10 @@ TEST_F(SnapshotTest, RestoredMachineRunsOnExactlyAsIfNeverStopped)
             scene.setup();
             if (HasFatalFailure()) return;
             frames(std::uniform_int_distribution<int>(0, 40)(random));
-            const Bytes saved = snapshot_write(paced_rom, "T.VZ");
+            const Bytes saved = write(paced_rom, "T.VZ");
             const int n = std::uniform_int_distribution<int>(50, 250)(random);
             frames(n);
-            const MachineView uninterrupted = view();
+            const MachineView uninterrupted = view(machine);
 
             // Something else entirely, on the other ROM.
             boot(tallix_rom_2_1_fast);
@@ -219,11 +215,10 @@ TEST_F(SnapshotTest, RestoredMachineRunsOnExactlyAsIfNeverStopped)
             auto s = std::make_unique<Snapshot>();
             std::string error;
             ASSERT_TRUE(snapshot_read(saved.data(), saved.size(), *s, error)) << error;
-            snapshot_apply(*s, tallix_rom_2_1);
-            emu_set_command_prompt(rom_command_prompt(tallix_rom_2_1));
-            ASSERT_EQ(saved, snapshot_write(paced_rom, "T.VZ")) << "restoring is not the inverse of saving";
+            ASSERT_TRUE(apply(*s, tallix_rom_2_1));
+            ASSERT_EQ(saved, write(paced_rom, "T.VZ")) << "restoring is not the inverse of saving";
             frames(n);
-            const MachineView restored = view();
+            const MachineView restored = view(machine);
             EXPECT_TRUE(uninterrupted.snapshot == restored.snapshot) << "after " << n << " frames";
             EXPECT_TRUE(uninterrupted.memory == restored.memory);
             EXPECT_TRUE(uninterrupted.picture == restored.picture);
@@ -288,6 +283,12 @@ std::vector<Chunk> changed(std::vector<Chunk> chunks, const std::string& tag, co
     return chunks;
 }
 
+std::vector<Chunk> with(std::vector<Chunk> chunks, const Chunk& added)
+{
+    chunks.push_back(added);
+    return chunks;
+}
+
 std::vector<Chunk> without(std::vector<Chunk> chunks, const std::string& tag)
 {
     std::erase_if(chunks, [&](const Chunk& c) { return c.tag == tag; });
@@ -317,9 +318,9 @@ TEST_F(SnapshotTest, BadFilesAreRefusedAndChangeNothing)
 {
     // A tape in play, so that its chunk has its tape, and CLOAD being typed.
     const Bytes prog = program_file(program_lines);
-    ASSERT_EQ(DropResult::loaded, emu_drop(prog.data(), prog.size()));
+    ASSERT_EQ(DropResult::loaded, emu_drop(machine, prog.data(), prog.size()));
     frames(20);
-    const Bytes good = snapshot_write(paced_rom, "SHOW.VZ");
+    const Bytes good = write(paced_rom, "SHOW.VZ");
     const std::vector<Chunk> chunks = chunks_of(good);
     ASSERT_EQ(8u, chunks.size());
     ASSERT_EQ(good, file_of(good, chunks)) << "the test's chunk surgery is off";
@@ -342,6 +343,8 @@ TEST_F(SnapshotTest, BadFilesAreRefusedAndChangeNothing)
     seal(past_end);
     std::vector<Chunk> twice = chunks;
     twice.push_back(chunks[2]);
+    Bytes five_expansions(1 + 5 * 36, 0);
+    five_expansions[0] = 5;
     const Case cases[] = {
         {"empty", {}, "not a Tallix snapshot"},
         {"a few bytes of a snapshot", tiny, "cut short: 6 bytes"},
@@ -379,21 +382,27 @@ TEST_F(SnapshotTest, BadFilesAreRefusedAndChangeNothing)
          "the tape started after the machine's clock"},
         {"unknown ROM kind", file_of(good, changed(chunks, "ROM ", [](Bytes& b) { b[0] = 7; })),
          "unknown kind of ROM"},
+        {"light pen button neither up nor down", file_of(good, with(chunks, Chunk{"PEN ", {2}})),
+         "the PEN chunk holds an impossible value"},
+        {"light pen chunk long", file_of(good, with(chunks, Chunk{"PEN ", {1, 1}})),
+         "the PEN chunk is 2 bytes, too long (it should be 1)"},
+        {"more expansions than slots", file_of(good, with(chunks, Chunk{"EXP ", five_expansions})),
+         "the EXP chunk lists more expansions than the machine has slots"},
     };
 
     const fs::path dir = temp_folder("bad");
     RomShelf shelf;
-    const Bytes before = snapshot_write(paced_rom, "SHOW.VZ");
+    const Bytes before = write(paced_rom, "SHOW.VZ");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path path = dir / "bad.vzs";
         write_bytes(path, c.file);
         std::string tape_file, error;
-        EXPECT_FALSE(restore_snapshot(path.c_str(), shelf, tape_file, error));
+        EXPECT_FALSE(restore_snapshot(machine, path.c_str(), shelf, tape_file, error));
         EXPECT_NE(std::string::npos, error.find(path.string() + ": not restored: ")) << error;
         EXPECT_NE(std::string::npos, error.find(c.message)) << error;
         EXPECT_EQ(std::string::npos, error.find('\n')) << error;
-        EXPECT_TRUE(before == snapshot_write(paced_rom, "SHOW.VZ")) << "the machine changed";
+        EXPECT_TRUE(before == write(paced_rom, "SHOW.VZ")) << "the machine changed";
         EXPECT_EQ(tallix_rom_2_1, shelf.in_use());
     }
 
@@ -405,10 +414,33 @@ TEST_F(SnapshotTest, BadFilesAreRefusedAndChangeNothing)
     std::string error;
     const Bytes with_later = file_of(good, later);
     ASSERT_TRUE(snapshot_read(with_later.data(), with_later.size(), *s, error)) << error;
-    snapshot_apply(*s, tallix_rom_2_1);
-    EXPECT_TRUE(good == snapshot_write(paced_rom, "SHOW.VZ"));
+    ASSERT_TRUE(apply(*s, tallix_rom_2_1));
+    EXPECT_TRUE(good == write(paced_rom, "SHOW.VZ"));
     EXPECT_EQ("SHOW.VZ", s->tape_file);
     fs::remove_all(dir);
+}
+
+// The light pen's button is part of the machine: held, it travels in a
+// chunk of its own, which a snapshot of a button let go has not.
+TEST_F(SnapshotTest, TheLightPensButtonIsKept)
+{
+    machine.light_pen_button = true;
+    const Bytes held = write(paced_rom, "");
+    machine.light_pen_button = false;
+    const Bytes up = write(paced_rom, "");
+    const std::vector<Chunk> held_chunks = chunks_of(held);
+    EXPECT_EQ(1, std::count_if(held_chunks.begin(), held_chunks.end(), [](const Chunk& c) { return c.tag == "PEN "; }));
+    EXPECT_EQ(8u, chunks_of(up).size());
+    for (const bool pressed : {true, false}) {
+        const Bytes& file = pressed ? held : up;
+        machine.light_pen_button = !pressed;
+        auto s = std::make_unique<Snapshot>();
+        std::string error;
+        ASSERT_TRUE(snapshot_read(file.data(), file.size(), *s, error)) << error;
+        ASSERT_TRUE(apply(*s, tallix_rom_2_1));
+        EXPECT_EQ(pressed, machine.light_pen_button);
+        EXPECT_TRUE(file == write(paced_rom, ""));
+    }
 }
 
 // The ROM a snapshot was taken with: either built-in ROM restores (the shelf
@@ -429,34 +461,34 @@ TEST_F(SnapshotTest, RestoresOnlyUnderTheRomItWasTakenWith)
     boot(user_rom);
     type("10 PRINT\"MINE\"\nRUN\n");
     std::string error, tape_file;
-    ASSERT_TRUE(save_snapshot(path.c_str(), with_user, "", error)) << error;
-    const Bytes taken = snapshot_write(with_user.identity(), "");
+    ASSERT_TRUE(save_snapshot(machine, path.c_str(), with_user, "", error)) << error;
+    const Bytes taken = write(with_user.identity(), "");
 
     boot(tallix_rom_2_1);
-    const Bytes before = snapshot_write(paced_rom, "");
+    const Bytes before = write(paced_rom, "");
     RomShelf built_in_only;
-    EXPECT_FALSE(restore_snapshot(path.c_str(), built_in_only, tape_file, error));
+    EXPECT_FALSE(restore_snapshot(machine, path.c_str(), built_in_only, tape_file, error));
     EXPECT_NE(std::string::npos, error.find("taken with the ROM file mine.rom (SHA-256 ")) << error;
     EXPECT_NE(std::string::npos, error.find("--rom")) << error;
-    EXPECT_TRUE(before == snapshot_write(paced_rom, ""));
+    EXPECT_TRUE(before == write(paced_rom, ""));
 
     RomShelf later_run;
     later_run.add_user_rom(user_rom, "mine.rom");
-    ASSERT_TRUE(restore_snapshot(path.c_str(), later_run, tape_file, error)) << error;
+    ASSERT_TRUE(restore_snapshot(machine, path.c_str(), later_run, tape_file, error)) << error;
     EXPECT_EQ(user_rom, later_run.in_use());
-    EXPECT_EQ(0, std::memcmp(vzcontext.memory, user_rom, vz_rom_size));
-    EXPECT_TRUE(taken == snapshot_write(later_run.identity(), ""));
+    EXPECT_EQ(0, std::memcmp(board.memory, user_rom, vz_rom_size));
+    EXPECT_TRUE(taken == write(later_run.identity(), ""));
 
     // Taken with the fast build, restored in a program running the paced one.
     boot(tallix_rom_2_1_fast);
     RomShelf fast;
     fast.use(tallix_rom_2_1_fast);
-    ASSERT_TRUE(save_snapshot(path.c_str(), fast, "", error)) << error;
+    ASSERT_TRUE(save_snapshot(machine, path.c_str(), fast, "", error)) << error;
     boot(tallix_rom_2_1);
     RomShelf paced;
-    ASSERT_TRUE(restore_snapshot(path.c_str(), paced, tape_file, error)) << error;
+    ASSERT_TRUE(restore_snapshot(machine, path.c_str(), paced, tape_file, error)) << error;
     EXPECT_EQ(tallix_rom_2_1_fast, paced.in_use());
-    EXPECT_EQ(0, std::memcmp(vzcontext.memory, tallix_rom_2_1_fast, vz_rom_size));
+    EXPECT_EQ(0, std::memcmp(board.memory, tallix_rom_2_1_fast, vz_rom_size));
 
     // The same name, other bytes: a snapshot of another build of Tallix.
     Snapshot* s = new Snapshot;

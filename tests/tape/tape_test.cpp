@@ -11,14 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "cas.h"
-#include "display.h"
-#include "frame.h"
-#include "machine.h"
+#include "../common/quiet_host.h"
+#include "../common/test_machine.h"
 #include "tallix_rom.h"
 #include "tape_decode.h"
 #include "test_recording.h"
-#include "typing.h"
+#include "vz.h"
+#include "vz_machine.h"
 #include "wav.h"
 
 using namespace tape_test;
@@ -419,22 +418,17 @@ namespace {
 
 class RecordedTape : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        emu_init(fontrom.data(), tallix_rom_2_1);
-        ticks = 0;
-        skip_cycles = 0;
-        cas_ticks = 0;
-        cas_step = 0;
-        emu_vkey_cancel();
-    }
+    void SetUp() override { test_power_on(machine, tallix_rom_2_1); }
     void frames(int n)
     {
-        for (int i = 0; i < n; ++i) {
-            CpuExec(vz_frame_cycles);
-            emu_vkey_step();
-        }
+        for (int i = 0; i < n; ++i) vz_run_frame(machine, host);
     }
+
+    QuietHost host;
+    std::unique_ptr<VzMachine> owned = test_machine();
+    VzMachine& machine = *owned;
+    VzTape& tape = machine.tape;
+    VzContext& board = machine.board;
 };
 
 TapeLevels pattern_levels(uint32_t rate, uint64_t n)
@@ -456,39 +450,41 @@ TEST_F(RecordedTape, LevelFollowsTheRecordingAtEmulatedTime)
     const uint64_t n = 5000;
     TapeLevels l = pattern_levels(rate, n);
     const TapeLevels copy = l;
-    cas_set_recording(std::move(l), TapeScan{});
-    EXPECT_TRUE(cas_recorded);
-    EXPECT_FALSE(cas_header_known);
+    cas_set_recording(tape, std::move(l), TapeScan{});
+    EXPECT_TRUE(tape.recorded);
+    EXPECT_FALSE(tape.header_known);
     const uint64_t lead = uint64_t{cas_leading_silence_units} * cas_unit_cycles;
-    ASSERT_EQ(lead + (n * vz_cycles_per_second + rate - 1) / rate, cas_tape_cycles());
-    cas_ticks = 1;
+    ASSERT_EQ(lead + (n * vz_cycles_per_second + rate - 1) / rate, cas_tape_cycles(tape));
+    tape.start_tick = 1;
 
-    EXPECT_EQ(0, cas_read(lead - 1));
-    EXPECT_EQ(0, cas_step);
+    EXPECT_EQ(0, cas_read(tape, lead - 1));
+    EXPECT_EQ(0, tape.progress);
     for (uint64_t i = 0; i < n; i += 37) {
         // The first and the last cycle of sample i.
         const uint64_t first = lead + (i * vz_cycles_per_second + rate - 1) / rate;
         const uint64_t last = lead + ((i + 1) * vz_cycles_per_second + rate - 1) / rate - 1;
-        EXPECT_EQ(copy.level(i) ? 1 : 0, cas_read(first)) << i;
-        EXPECT_EQ(copy.level(i) ? 1 : 0, cas_read(last)) << i;
-        EXPECT_EQ(static_cast<int32_t>(i * 100 / n), cas_step) << i;
+        EXPECT_EQ(copy.level(i) ? 1 : 0, cas_read(tape, first)) << i;
+        EXPECT_EQ(copy.level(i) ? 1 : 0, cas_read(tape, last)) << i;
+        EXPECT_EQ(static_cast<int32_t>(i * 100 / n), tape.progress) << i;
     }
-    cas_check_end(cas_tape_cycles() - 1);
-    EXPECT_EQ(1u, cas_ticks);
-    EXPECT_EQ(0, cas_read(cas_tape_cycles()));
-    EXPECT_EQ(0u, cas_ticks);
-    EXPECT_EQ(100, cas_step);
+    cas_check_end(tape, cas_tape_cycles(tape) - 1);
+    EXPECT_EQ(1u, tape.start_tick);
+    EXPECT_EQ(0, cas_read(tape, cas_tape_cycles(tape)));
+    EXPECT_EQ(0u, tape.start_tick);
+    EXPECT_EQ(100, tape.progress);
 
     // A synthesised tape made afterwards plays as before.
     const uint8_t data[3] = {1, 2, 3};
-    ASSERT_TRUE(cas_set_data("X", 0xF1, 0x8000, 3, data));
-    EXPECT_FALSE(cas_recorded);
-    EXPECT_EQ(1, cas_read(uint64_t{cas_leading_silence_units} * cas_unit_cycles));
+    ASSERT_TRUE(cas_set_data(tape, "X", 0xF1, 0x8000, 3, data));
+    EXPECT_FALSE(tape.recorded);
+    EXPECT_EQ(1, cas_read(tape, uint64_t{cas_leading_silence_units} * cas_unit_cycles));
 }
 
-// The title shows the type and addresses our decoder found, or only the
-// progress for a recording it cannot read.
-TEST_F(RecordedTape, TitleShowsTheHeaderWhenItIsKnown)
+// The tape's status gives the header our decoder found on a recording (its
+// type, name and addresses), and no header for a recording it cannot read;
+// the progress is the tape's own. (The window's words for it:
+// tests/host/tape_title_test.cpp.)
+TEST_F(RecordedTape, StatusShowsTheHeaderWhenItIsKnown)
 {
     const Bytes wav = record({counting_program()}, Recording{});
     WavReader r;
@@ -496,22 +492,24 @@ TEST_F(RecordedTape, TitleShowsTheHeaderWhenItIsKnown)
     wav_begin(r, wav.size());
     wav_feed(r, wav.data(), wav.size(), d);
     const TapeScan scan = tape_scan(d.levels);
-    cas_set_recording(std::move(d.levels), scan);
-    char title[128];
-    cas_step = 42;
-    cas_title(title, sizeof title, "count.wav");
-    EXPECT_STREQ("Tallix \u2014 HELLO (BASIC) loading 42 %", title);
-    cas_step = 100;
-    cas_title(title, sizeof title, "count.wav");
-    EXPECT_STREQ("Tallix \u2014 HELLO (BASIC, 7AE9\u20137B09)", title);
+    cas_set_recording(tape, std::move(d.levels), scan);
+    tape.progress = 42;
+    TapeStatus s = cas_status(tape);
+    EXPECT_TRUE(s.header_known);
+    EXPECT_STREQ("HELLO", s.name);
+    EXPECT_EQ(vz_type_basic, s.type);
+    EXPECT_EQ(0x7AE9, s.start);
+    EXPECT_EQ(0x7B09, s.end);
+    EXPECT_EQ(42, s.progress);
+    EXPECT_FALSE(s.ended);
+    tape.progress = 100;
+    EXPECT_TRUE(cas_status(tape).ended);
 
-    cas_set_recording(pattern_levels(8000, 100), TapeScan{});
-    cas_step = 42;
-    cas_title(title, sizeof title, "noise.wav");
-    EXPECT_STREQ("Tallix \u2014 noise.wav loading 42 %", title);
-    cas_step = 100;
-    cas_title(title, sizeof title, "noise.wav");
-    EXPECT_STREQ("Tallix \u2014 noise.wav", title);
+    cas_set_recording(tape, pattern_levels(8000, 100), TapeScan{});
+    EXPECT_EQ(0, tape.progress) << "a new tape has not played yet";
+    s = cas_status(tape);
+    EXPECT_FALSE(s.header_known);
+    EXPECT_STREQ("", s.name);
 }
 
 // A 16 KB program recorded at 22,050 Hz, dropped as a drop does (CLOAD
@@ -545,18 +543,18 @@ TEST_F(RecordedTape, SixteenKilobyteProgramLoadsThroughOurBasic)
     wav_feed(reader, wav.data(), wav.size(), d);
     const TapeScan scan = tape_scan(d.levels);
     ASSERT_NE(nullptr, scan.first_good());
-    emu_drop_recording(std::move(d.levels), scan);
-    EXPECT_TRUE(cas_header_known);
+    emu_drop_recording(machine, std::move(d.levels), scan);
+    EXPECT_TRUE(tape.header_known);
     int n = 0;
-    while ((cas_ticks != 0 || emu_vkey_busy()) && n < 50 * 60 * 10) {
+    while ((tape.start_tick != 0 || emu_vkey_busy(machine)) && n < 50 * 60 * 10) {
         frames(1);
         ++n;
     }
     RecordProperty("frames_16_kilobytes_from_wav", n);
     std::printf("a %zu-byte program from a 22,050 Hz recording: %d frames (%.1f s of machine time)\n",
                 big.data.size(), n, n / 50.0);
-    EXPECT_TRUE(cas_heard_end);
-    EXPECT_EQ(0, std::memcmp(vzcontext.memory + 0x7AE9, big.data.data(), big.data.size()));
-    const uint16_t end = static_cast<uint16_t>(vzcontext.memory[0x78F9] | vzcontext.memory[0x78FA] << 8);
+    EXPECT_TRUE(tape.heard_end);
+    EXPECT_EQ(0, std::memcmp(board.memory + 0x7AE9, big.data.data(), big.data.size()));
+    const uint16_t end = static_cast<uint16_t>(board.memory[0x78F9] | board.memory[0x78FA] << 8);
     EXPECT_EQ(0x7AE9 + big.data.size(), end);
 }

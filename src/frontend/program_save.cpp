@@ -1,0 +1,82 @@
+// Naming the files of saved programs: NAME.VZ, NAME-2.VZ for another
+// program whose name gives the same file name, 001.VZ to 999.VZ for programs
+// without a name, and the messages when every name is taken.
+#include "program_save.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "vz.h"
+
+namespace {
+
+// Numbered names for programs saved without a name: 001.VZ to 999.VZ; and
+// as many for a name made safe that another program's file already has.
+constexpr int numbered_names = 999;
+
+char file_name_char(uint8_t c)
+{
+    if (c >= 'A' && c <= 'Z') return static_cast<char>(c);
+    if (c >= 0x01 && c <= 0x39 && c != '*' && c != '+' && c != ',' && c != '.' && c != '/')
+        return static_cast<char>(c);
+    return '_';
+}
+
+// Whether the file at `name` holds a program of exactly this header name (the
+// 17 name bytes of a .VZ header, as the machine had them).
+bool same_program_name(SaveFolder& folder, const char* name, const uint8_t* header)
+{
+    uint8_t head[vz_header_size];
+    if (folder.read_file(name, head, sizeof head) != sizeof head) return false;
+    return std::memcmp(head + 4, header + 4, vz_name_max) == 0;
+}
+
+} // namespace
+
+std::string program_file_stem(const uint8_t* header)
+{
+    std::string stem;
+    for (size_t i = 0; i < vz_name_max && header[4 + i] != 0; ++i) stem += file_name_char(header[4 + i]);
+    return stem;
+}
+
+std::string save_program(SaveFolder& folder, const uint8_t* file, size_t size)
+{
+    if (size < vz_header_size) return {};
+    const std::string stem = program_file_stem(file);
+    std::string name;
+    if (!stem.empty() && stem.find('_') == std::string::npos) {
+        // A name the host takes as it is: saving it again replaces the file.
+        name = stem + ".VZ";
+    } else if (!stem.empty()) {
+        // Characters made safe for a file name: the file is this program's to
+        // replace only when it holds a program of exactly this name; another
+        // one takes the next free name.
+        for (int i = 1; i <= numbered_names && name.empty(); ++i) {
+            const std::string candidate = i == 1 ? stem + ".VZ" : stem + "-" + std::to_string(i) + ".VZ";
+            if (!folder.file_exists(candidate.c_str()) || same_program_name(folder, candidate.c_str(), file))
+                name = candidate;
+        }
+        if (name.empty()) {
+            char text[160];
+            std::snprintf(text, sizeof text, "save skipped: %s.VZ to %s-%d.VZ all hold other programs", stem.c_str(),
+                          stem.c_str(), numbered_names);
+            folder.message(text);
+            return {};
+        }
+    } else {
+        for (int i = 1; i <= numbered_names && name.empty(); ++i) {
+            char candidate[16];
+            std::snprintf(candidate, sizeof candidate, "%03d.VZ", i);
+            if (!folder.file_exists(candidate)) name = candidate;
+        }
+        if (name.empty()) {
+            // Every numbered name is taken; overwriting one would lose a
+            // program the user saved earlier.
+            folder.message("save skipped: 001.VZ to 999.VZ all exist; name the program or "
+                           "move some files away");
+            return {};
+        }
+    }
+    return folder.write_file(name.c_str(), file, size) ? name : std::string();
+}

@@ -1,0 +1,43 @@
+// Where a program the machine saves goes on the host. The save trap hands
+// over the program as a .VZ image; here it gets its file: NAME.VZ after the
+// name the machine gave it (made safe for a file name), or the first free
+// number from 001.VZ to 999.VZ when it has none. The window and the runner
+// both save through this.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The files a save looks at and writes, and where it tells the user about
+// them: the current folder for the programs, memory for the tests.
+class SaveFolder {
+public:
+    // Whether a file of this name can be opened for reading.
+    virtual bool file_exists(const char* name) = 0;
+    // Reads up to `capacity` bytes from the start of a file; returns how many
+    // it read (0 when it cannot be read).
+    virtual size_t read_file(const char* name, uint8_t* dest, size_t capacity) = 0;
+    // Writes a whole file so that a failed write never destroys a file it
+    // would replace; tells the user of the saved file or of the failure.
+    virtual bool write_file(const char* name, const uint8_t* data, size_t size) = 0;
+    // A message for the user; one line.
+    virtual void message(const char* text) = 0;
+
+protected:
+    ~SaveFolder() = default;
+};
+
+// The file-name form of the name in a .VZ header (its 17 name bytes up to
+// the first zero): letters, digits and harmless punctuation kept; anything
+// that could be a path separator, a wildcard or an extension dot (and the
+// machine's inverse letters, lower case on the host) becomes '_'.
+std::string program_file_stem(const uint8_t* header);
+
+// Saves a .VZ image (`size` bytes, header included) in `folder`: a name the
+// host takes as it is replaces the file of that name; a name with
+// characters made safe ("de" and "*?" both give __.VZ) replaces only a file
+// holding a program of exactly that name, and takes NAME-2.VZ, NAME-3.VZ,
+// ... otherwise; a program without a name takes the first number not in
+// use. Returns the file's name, or empty when nothing was written (every
+// name taken, said in a message; or the write failed).
+std::string save_program(SaveFolder& folder, const uint8_t* file, size_t size);

@@ -1,0 +1,35 @@
+// The window's words for a tape: its title and its program's name.
+#include "tape_title.h"
+
+#include <cstdio>
+
+#include "vz.h"
+
+std::string tape_program_name(const TapeStatus& tape)
+{
+    // The machine's characters are ASCII; anything else shows as '?'.
+    std::string name;
+    if (!tape.header_known) return name;
+    for (const char* p = tape.name; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        name += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    }
+    return name;
+}
+
+std::string tape_title(const TapeStatus& tape, const std::string& file_name)
+{
+    // The program's name as the tape has it, or the file's when it has none.
+    const std::string name = tape_program_name(tape);
+    const std::string title = "Tallix \u2014 " + (name.empty() ? file_name : name);
+    const std::string loading = " loading " + std::to_string(tape.progress) + " %";
+    if (!tape.header_known) return tape.progress == 100 ? title : title + loading;
+    char kind[16];
+    if (tape.type == vz_type_basic) std::snprintf(kind, sizeof kind, "BASIC");
+    else if (tape.type == vz_type_machine_code) std::snprintf(kind, sizeof kind, "machine code");
+    else std::snprintf(kind, sizeof kind, "type %02X", tape.type);
+    if (tape.progress != 100) return title + " (" + kind + ")" + loading;
+    char addresses[32];
+    std::snprintf(addresses, sizeof addresses, "%04X\u2013%04X", tape.start, tape.end);
+    return title + " (" + kind + ", " + addresses + ")";
+}

@@ -1,0 +1,152 @@
+// Where a program the machine saves goes: the file-name form of its name,
+// NAME.VZ replaced by a save of the same name, the numbered names of
+// nameless programs, NAME-2.VZ for another program whose name comes out
+// alike, and nothing written (with one message) when every name is taken.
+// The runner's tests write real files the same way end to end.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "program_save.h"
+#include "vz.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A folder in memory: the files in it, and what the user was told.
+class MemoryFolder final : public SaveFolder {
+public:
+    bool file_exists(const char* name) override { return files.count(name) != 0; }
+    size_t read_file(const char* name, uint8_t* dest, size_t capacity) override
+    {
+        const auto it = files.find(name);
+        if (it == files.end()) return 0;
+        const size_t n = it->second.size() < capacity ? it->second.size() : capacity;
+        std::memcpy(dest, it->second.data(), n);
+        return n;
+    }
+    bool write_file(const char* name, const uint8_t* data, size_t size) override
+    {
+        files[name] = Bytes(data, data + size);
+        return true;
+    }
+    void message(const char* text) override { messages.emplace_back(text); }
+
+    std::map<std::string, Bytes> files;
+    std::vector<std::string> messages;
+};
+
+// A .VZ image as the save trap hands it over: the name's bytes as the
+// machine has them, a BASIC program of three bytes.
+Bytes program(const std::string& name, uint8_t first = 1)
+{
+    Bytes f(vz_header_size + 3, 0);
+    std::memcpy(f.data(), "VZF0", 4);
+    std::memcpy(f.data() + 4, name.data(), name.size() < vz_name_max ? name.size() : vz_name_max);
+    f[21] = vz_type_basic;
+    f[22] = 0xE9;
+    f[23] = 0x7A;
+    f[24] = first;
+    f[25] = 2;
+    f[26] = 3;
+    return f;
+}
+
+std::string save(MemoryFolder& folder, const Bytes& file) { return save_program(folder, file.data(), file.size()); }
+
+TEST(ProgramSave, FileNameFormOfTheMachinesName)
+{
+    struct Case {
+        std::string tape_name;
+        const char* stem;
+    };
+    const Case cases[] = {
+        {"HELLO.BAS", "HELLO_BAS"},
+        {"hello", "_____"},
+        {"", ""},
+        {"A*B+C,D/E:F", "A_B_C_D_E_F"},
+        {"GAME 2 (V1)!", "GAME 2 (V1)!"},
+        {"\x80\xFF[\\]", "_____"},
+        {"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOPQ"}, // all 17 bytes, no terminator
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.stem, program_file_stem(program(c.tape_name).data())) << c.tape_name;
+}
+
+TEST(ProgramSave, NamedProgramIsWrittenWithItsNameAndReplacesIt)
+{
+    MemoryFolder folder;
+    const Bytes hello = program("HELLO");
+    EXPECT_EQ("HELLO.VZ", save(folder, hello));
+    EXPECT_EQ(hello, folder.files["HELLO.VZ"]);
+    const Bytes again = program("HELLO", 7);
+    EXPECT_EQ("HELLO.VZ", save(folder, again));
+    EXPECT_EQ(again, folder.files["HELLO.VZ"]);
+    EXPECT_EQ(1u, folder.files.size());
+    EXPECT_TRUE(folder.messages.empty());
+}
+
+TEST(ProgramSave, NamelessProgramTakesTheNextFreeNumber)
+{
+    MemoryFolder folder;
+    folder.files["001.VZ"] = {1};
+    folder.files["003.VZ"] = {3};
+    EXPECT_EQ("002.VZ", save(folder, program("")));
+    EXPECT_EQ("004.VZ", save(folder, program("")));
+    EXPECT_EQ(Bytes{1}, folder.files["001.VZ"]);
+    EXPECT_EQ(Bytes{3}, folder.files["003.VZ"]);
+}
+
+// "de" and "*?" both come out as __: neither replaces the other's file, and
+// each replaces its own.
+TEST(ProgramSave, NamesMadeAlikeKeepEachOther)
+{
+    MemoryFolder folder;
+    EXPECT_EQ("__.VZ", save(folder, program("de")));
+    EXPECT_EQ("__-2.VZ", save(folder, program("*?")));
+    EXPECT_EQ("__-2.VZ", save(folder, program("*?", 9)));
+    EXPECT_EQ("__.VZ", save(folder, program("de", 9)));
+    EXPECT_EQ(2u, folder.files.size());
+    EXPECT_EQ(program("de", 9), folder.files["__.VZ"]);
+    EXPECT_EQ(program("*?", 9), folder.files["__-2.VZ"]);
+    folder.files["__-3.VZ"] = {1, 2}; // not a program: no header to compare
+    EXPECT_EQ("__-4.VZ", save(folder, program("?*")));
+}
+
+TEST(ProgramSave, NothingIsWrittenWhenEveryNameIsTaken)
+{
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string first, last; // the names taken
+        const char* message;
+    };
+    const Case cases[] = {
+        {"numbered", "", "001.VZ", "999.VZ",
+         "save skipped: 001.VZ to 999.VZ all exist; name the program or move some files away"},
+        {"made alike", "de", "__.VZ", "__-999.VZ", "save skipped: __.VZ to __-999.VZ all hold other programs"},
+    };
+    for (const Case& c : cases) {
+        MemoryFolder folder;
+        for (int i = 1; i <= 999; ++i) {
+            char name[32];
+            if (c.name.empty()) std::snprintf(name, sizeof name, "%03d.VZ", i);
+            else if (i == 1) std::snprintf(name, sizeof name, "__.VZ");
+            else std::snprintf(name, sizeof name, "__-%d.VZ", i);
+            folder.files[name] = program("other");
+        }
+        ASSERT_EQ(1u, folder.files.count(c.first)) << c.what;
+        ASSERT_EQ(1u, folder.files.count(c.last)) << c.what;
+        EXPECT_EQ("", save(folder, program(c.name))) << c.what;
+        EXPECT_EQ(999u, folder.files.size()) << c.what;
+        for (const auto& [name, bytes] : folder.files) EXPECT_EQ(program("other"), bytes) << c.what << " " << name;
+        ASSERT_EQ(1u, folder.messages.size()) << c.what;
+        EXPECT_EQ(c.message, folder.messages[0]) << c.what;
+    }
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+// The window's words for a tape, from the state the core reports: the
+// program's name (or the file's), its type, how far the tape has played and,
+// once it has, the program's addresses.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "tape_title.h"
+#include "vz.h"
+
+namespace {
+
+TapeStatus header(const char* name, uint8_t type, int progress)
+{
+    TapeStatus s;
+    s.header_known = true;
+    std::strncpy(s.name, name, sizeof s.name - 1);
+    s.type = type;
+    s.start = 0x7AE9;
+    s.end = 0x7B09;
+    s.progress = progress;
+    s.ended = progress == 100;
+    return s;
+}
+
+TEST(TapeTitle, NamesTheProgramItsTypeAndProgress)
+{
+    TapeStatus unknown;
+    unknown.progress = 42;
+    TapeStatus unknown_ended;
+    unknown_ended.progress = 100;
+    struct Case {
+        TapeStatus tape;
+        const char* file;
+        const char* title;
+    };
+    const Case cases[] = {
+        {header("HELLO", vz_type_basic, 42), "count.wav", "Tallix \u2014 HELLO (BASIC) loading 42 %"},
+        {header("HELLO", vz_type_basic, 100), "count.wav", "Tallix \u2014 HELLO (BASIC, 7AE9\u20137B09)"},
+        {header("GAME", vz_type_machine_code, 0), "game.vz", "Tallix \u2014 GAME (machine code) loading 0 %"},
+        {header("ODD", 0x41, 99), "odd.vz", "Tallix \u2014 ODD (type 41) loading 99 %"},
+        {header("", vz_type_basic, 7), "noname.vz", "Tallix \u2014 noname.vz (BASIC) loading 7 %"},
+        {header("a\x01\x80", vz_type_basic, 1), "x.vz", "Tallix \u2014 a?? (BASIC) loading 1 %"},
+        {unknown, "noise.wav", "Tallix \u2014 noise.wav loading 42 %"},
+        {unknown_ended, "noise.wav", "Tallix \u2014 noise.wav"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.title, tape_title(c.tape, c.file)) << c.title;
+}
+
+TEST(TapeTitle, ProgramNameIsPrintable)
+{
+    EXPECT_EQ("HELLO", tape_program_name(header("HELLO", vz_type_basic, 0)));
+    EXPECT_EQ("A?B?", tape_program_name(header("A\x7F" "B\x1F", vz_type_basic, 0)));
+    TapeStatus none;
+    std::strcpy(none.name, "JUNK"); // no header known: no name
+    EXPECT_EQ("", tape_program_name(none));
+}
+
+} // namespace
