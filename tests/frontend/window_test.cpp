@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "../common/sound_measure.h"
+#include "child_process.h"
 #include "speaker.h"
 #include "tallix_rom.h"
 #include "x11_helpers.h"
@@ -57,18 +58,6 @@ bool on_path(const std::string& program)
     return false;
 }
 
-std::string read_text(const fs::path& p)
-{
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-void write_bytes(const fs::path& p, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream f(p, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 // Runs a shell command with a time limit; returns its output (standard error
 // too unless `quiet`), `rc` its status.
 std::string run(const std::string& command, int* rc = nullptr, bool quiet = false)
@@ -92,107 +81,6 @@ std::string trim(std::string s)
 {
     while (!s.empty() && (s.back() == '\n' || s.back() == ' ' || s.back() == '\r')) s.pop_back();
     return s;
-}
-
-// A child process we started; stopped and reaped when it goes out of scope.
-class Child {
-public:
-    struct Launch {
-        std::vector<std::string> argv;
-        std::vector<std::pair<std::string, std::string>> env; // set on top of ours
-        fs::path cwd;
-        fs::path out = "/dev/null", err = "/dev/null";
-        int stdin_fd = -1;  // default /dev/null
-        int keep_fd = -1;   // a descriptor the child keeps open
-    };
-
-    explicit Child(const Launch& s)
-    {
-        pid_ = fork();
-        if (pid_ != 0) return;
-        if (!s.cwd.empty() && chdir(s.cwd.c_str()) != 0) _exit(126);
-        const int in = s.stdin_fd >= 0 ? s.stdin_fd : open("/dev/null", O_RDONLY);
-        const int out = open(s.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(s.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0) _exit(126);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        for (int fd = 3; fd < 256; ++fd)
-            if (fd != s.keep_fd) close(fd);
-        for (const auto& [k, v] : s.env) setenv(k.c_str(), v.c_str(), 1);
-        std::vector<char*> args;
-        for (const std::string& a : s.argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child()
-    {
-        if (pid_ > 0 && status_ == unknown) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    pid_t pid() const { return pid_; }
-    bool running()
-    {
-        poll_exit();
-        return pid_ > 0 && status_ == unknown;
-    }
-
-    // Waits for the process to end; kills it when it takes longer than
-    // `limit`. Returns its exit status, or 128 + the signal that ended it.
-    int wait(std::chrono::seconds limit)
-    {
-        const auto end = Clock::now() + limit;
-        while (running() && Clock::now() < end) std::this_thread::sleep_for(20ms);
-        if (running()) {
-            kill(pid_, SIGKILL);
-            int st = 0;
-            waitpid(pid_, &st, 0);
-            status_ = 128 + SIGKILL;
-        }
-        return status_;
-    }
-
-    int stop(std::chrono::seconds limit = 60s)
-    {
-        if (running()) kill(pid_, SIGTERM);
-        return wait(limit);
-    }
-
-private:
-    static constexpr int unknown = -1000;
-    void poll_exit()
-    {
-        if (pid_ <= 0 || status_ != unknown) return;
-        int st = 0;
-        if (waitpid(pid_, &st, WNOHANG) == pid_)
-            status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    }
-    pid_t pid_ = -1;
-    int status_ = unknown;
-};
-
-fs::path fresh_dir(const std::string& name)
-{
-    const fs::path d = fs::temp_directory_path() /
-                       ("tallix-window-" + std::to_string(getpid()) + "-" + name);
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d;
-}
-
-// Leaks that X and SDL's system libraries report at exit are theirs; ours
-// are still reported.
-std::vector<std::pair<std::string, std::string>> sanitizer_env()
-{
-    return {{"LSAN_OPTIONS", std::string("suppressions=") + LSAN_SUPPRESSIONS + ":print_suppressions=0"},
-            {"ASAN_OPTIONS", "detect_leaks=1"}};
 }
 
 // --- the X server ----------------------------------------------------------
@@ -551,7 +439,7 @@ std::vector<uint8_t> hello_program()
 
 XServer xserver;
 
-class Window : public ::testing::Test {
+class WindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { xserver.start(); }
     static void TearDownTestSuite() { xserver.stop(); }
@@ -562,7 +450,7 @@ protected:
     }
 };
 
-TEST_F(Window, TypedKeysReachTheMachine)
+TEST_F(WindowTest, TypedKeysReachTheMachine)
 {
     Tallix t("keys");
     Status st;
@@ -573,7 +461,7 @@ TEST_F(Window, TypedKeysReachTheMachine)
     EXPECT_EQ(t.child().stop(), 0) << t.err();
 }
 
-TEST_F(Window, RightClickPastesTheClipboard)
+TEST_F(WindowTest, RightClickPastesTheClipboard)
 {
     if (!on_path("xclip")) GTEST_SKIP() << "xclip is not installed";
     Tallix t("paste");
@@ -590,7 +478,7 @@ TEST_F(Window, RightClickPastesTheClipboard)
 // A pasted listing in lower case is typed in capitals (the machine has no
 // lower case; its "lower-case" keys give inverse capitals), and a character
 // without a key is left out with one line naming it.
-TEST_F(Window, PasteTypesLowerCaseAsCapitals)
+TEST_F(WindowTest, PasteTypesLowerCaseAsCapitals)
 {
     if (!on_path("xclip")) GTEST_SKIP() << "xclip is not installed";
     Tallix t("paste-lower");
@@ -611,7 +499,7 @@ TEST_F(Window, PasteTypesLowerCaseAsCapitals)
 // line), for about three seconds, or as long as it lasts (PAUSED); the
 // machine's own picture never changes for it. The title is "Tallix" and
 // stays so after a reset.
-TEST_F(Window, MessagesTellWhatHappened)
+TEST_F(WindowTest, MessagesTellWhatHappened)
 {
     Tallix t("messages");
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
@@ -658,7 +546,7 @@ TEST_F(Window, MessagesTellWhatHappened)
 // refused with a message; a program dropped while another runs resets the
 // machine first (a running program would take CLOAD as its input), then
 // loads; the title follows the load and names the program loaded.
-TEST_F(Window, DropOnARunningProgramResetsAndLoads)
+TEST_F(WindowTest, DropOnARunningProgramResetsAndLoads)
 {
     Tallix t("drop");
     write_bytes(t.dir() / "HELLO.VZ", hello_program());
@@ -758,7 +646,7 @@ void check_letterbox(Tallix& t, int width, int height, int scale)
     EXPECT_GT(ink, 0u);
 }
 
-TEST_F(Window, PictureKeepsItsShapeInFullScreenAndAnySize)
+TEST_F(WindowTest, PictureKeepsItsShapeInFullScreenAndAnySize)
 {
     Tallix t("shape");
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
@@ -783,7 +671,7 @@ TEST_F(Window, PictureKeepsItsShapeInFullScreenAndAnySize)
 }
 
 // --stretch fills the window whatever its shape.
-TEST_F(Window, StretchFillsTheWindow)
+TEST_F(WindowTest, StretchFillsTheWindow)
 {
     Tallix t("stretch", {"--stretch"});
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
@@ -814,7 +702,7 @@ std::string endless_loop_then_spaces() { return "10 GOTO 10\nRUN\n" + std::strin
 // engine keeping its timing in the machine's frames. Escape stops it: the
 // rest of the text is dropped, the machine runs at its own speed again, and
 // the key still reaches the machine as BREAK, which stops the program.
-TEST_F(Window, PasteIsFastForwardedAndEscapeStopsIt)
+TEST_F(WindowTest, PasteIsFastForwardedAndEscapeStopsIt)
 {
     if (!on_path("xclip")) GTEST_SKIP() << "xclip is not installed";
     Tallix t("paste-fast");
@@ -842,7 +730,7 @@ TEST_F(Window, PasteIsFastForwardedAndEscapeStopsIt)
 }
 
 // A reset stops the paste being typed: the restarted machine gets none of it.
-TEST_F(Window, CtrlF12StopsAPasteBeingTyped)
+TEST_F(WindowTest, CtrlF12StopsAPasteBeingTyped)
 {
     if (!on_path("xclip")) GTEST_SKIP() << "xclip is not installed";
     Tallix t("paste-reset");
@@ -866,7 +754,7 @@ TEST_F(Window, CtrlF12StopsAPasteBeingTyped)
     EXPECT_EQ(t.child().stop(), 0) << t.err();
 }
 
-TEST_F(Window, F11PausesAndResumes)
+TEST_F(WindowTest, F11PausesAndResumes)
 {
     Tallix t("pause");
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
@@ -898,7 +786,7 @@ TEST_F(Window, F11PausesAndResumes)
     EXPECT_EQ(t.child().stop(), 0) << t.err();
 }
 
-TEST_F(Window, CtrlF12ResetsAndF12AloneDoesNothing)
+TEST_F(WindowTest, CtrlF12ResetsAndF12AloneDoesNothing)
 {
     Tallix t("reset");
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
@@ -919,7 +807,7 @@ TEST_F(Window, CtrlF12ResetsAndF12AloneDoesNothing)
     EXPECT_EQ(t.child().stop(), 0) << t.err();
 }
 
-TEST_F(Window, ZoomKeysResizeTheWindowByZoomSteps)
+TEST_F(WindowTest, ZoomKeysResizeTheWindowByZoomSteps)
 {
     Tallix t("zoom");
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
@@ -945,7 +833,7 @@ TEST_F(Window, ZoomKeysResizeTheWindowByZoomSteps)
     EXPECT_EQ(t.child().stop(), 0) << t.err();
 }
 
-TEST_F(Window, F4SetsVolumeAndMute)
+TEST_F(WindowTest, F4SetsVolumeAndMute)
 {
     Tallix t("volume");
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
@@ -966,7 +854,7 @@ TEST_F(Window, F4SetsVolumeAndMute)
     EXPECT_EQ(t.child().stop(), 0) << t.err();
 }
 
-TEST_F(Window, LeftButtonIsTheLightPensButton)
+TEST_F(WindowTest, LeftButtonIsTheLightPensButton)
 {
     Tallix t("pen");
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
@@ -979,7 +867,7 @@ TEST_F(Window, LeftButtonIsTheLightPensButton)
 
 // F1 shows the help page over the picture, in full screen too, with the
 // machine paused behind it; any key closes it and does nothing else.
-TEST_F(Window, F1ShowsHelpOverThePausedMachine)
+TEST_F(WindowTest, F1ShowsHelpOverThePausedMachine)
 {
     Tallix t("help");
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
@@ -1024,7 +912,7 @@ TEST_F(Window, F1ShowsHelpOverThePausedMachine)
 }
 
 // Without a sound device the machine runs silent, after one line saying so.
-TEST_F(Window, NoSoundDeviceGivesOneLineAndRunsOn)
+TEST_F(WindowTest, NoSoundDeviceGivesOneLineAndRunsOn)
 {
     Tallix t("no-sound", {}, {{"SDL_AUDIODRIVER", "no-such-driver"}});
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
@@ -1038,7 +926,7 @@ TEST_F(Window, NoSoundDeviceGivesOneLineAndRunsOn)
 
 // A file named on the command line is loaded as a drop loads it: CLOAD is
 // typed and the tape played, and the title ends with the program's addresses.
-TEST_F(Window, ProgramOnTheCommandLineLoadsThroughTheTape)
+TEST_F(WindowTest, ProgramOnTheCommandLineLoadsThroughTheTape)
 {
     const fs::path dir = fresh_dir("program-file");
     write_bytes(dir / "HELLO.VZ", hello_program());
@@ -1103,7 +991,7 @@ std::vector<uint8_t> big_program(unsigned& end)
 // With --turbo a 16 KB program, far too long for ten-fold fast-forward to
 // be pleasant, loads through the same tape: the ROM reads every byte, the
 // title ends with the program's addresses, and the program runs.
-TEST_F(Window, TurboLoadsA16KProgramThroughTheTape)
+TEST_F(WindowTest, TurboLoadsA16KProgramThroughTheTape)
 {
     const fs::path dir = fresh_dir("turbo-file");
     unsigned end = 0;
@@ -1140,7 +1028,7 @@ TEST_F(Window, TurboLoadsA16KProgramThroughTheTape)
 // them as a user would, Shift and all, at ten characters a second, while the
 // machine is paused: the program takes them into its queue, and once the
 // machine runs again each is typed exactly once, however busy the host.
-TEST_F(Window, NaturalKeysTypeTheCharactersOfTheHostKeyboard)
+TEST_F(WindowTest, NaturalKeysTypeTheCharactersOfTheHostKeyboard)
 {
     Tallix t("natural", {"--keys", "natural"});
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
@@ -1174,7 +1062,7 @@ TEST_F(Window, NaturalKeysTypeTheCharactersOfTheHostKeyboard)
 // By default keys are the machine's by place: the host's Shift+apostrophe
 // (a double quote on the host) is the machine's SHIFT with its colon key, an
 // asterisk, and Shift+2 is the machine's double quote.
-TEST_F(Window, PositionalKeysStayTheMachinesKeysByPlace)
+TEST_F(WindowTest, PositionalKeysStayTheMachinesKeysByPlace)
 {
     Tallix t("positional");
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
@@ -1189,7 +1077,7 @@ TEST_F(Window, PositionalKeysStayTheMachinesKeysByPlace)
 // (3,549,000 / 3,548), and the device plays it at that pitch: the rising zero
 // crossings of the 16-bit samples give it to 0.1%, at the level of volume 4
 // (4 * 256).
-TEST_F(Window, SpeakerLoopGivesASquareWaveOfItsRate)
+TEST_F(WindowTest, SpeakerLoopGivesASquareWaveOfItsRate)
 {
     const fs::path dir = fresh_dir("speaker-rom");
     write_bytes(dir / "speaker.rom", speaker_rom());
@@ -1235,7 +1123,7 @@ TEST_F(Window, SpeakerLoopGivesASquareWaveOfItsRate)
 // or with --turbo as fast as the host allows, and so does its sound; the
 // queue still never holds more than 100 ms. The speaker ROM never reads the
 // tape, so the tape plays on until the end (turbo gets the long one).
-TEST_F(Window, SoundQueueStaysBoundedDuringFastForward)
+TEST_F(WindowTest, SoundQueueStaysBoundedDuringFastForward)
 {
     const fs::path dir = fresh_dir("bounded-files");
     write_bytes(dir / "speaker.rom", speaker_rom());
@@ -1302,7 +1190,7 @@ double cpu_seconds(pid_t pid)
 // every frame. The renderer is SDL's software one putting its pixels straight
 // into the X window (see Tallix): in Xvfb every GL path is GL emulated on the
 // CPU, which would measure that emulation rather than this program.
-TEST_F(Window, CpuUseAtNormalSpeed)
+TEST_F(WindowTest, CpuUseAtNormalSpeed)
 {
     const fs::path dir = fresh_dir("cpu-files");
     write_bytes(dir / "busy.rom", busy_screen_rom());
@@ -1336,7 +1224,7 @@ TEST_F(Window, CpuUseAtNormalSpeed)
 // Not a test of speed: prints how long the program takes to end after the
 // window manager's close request (what Alt+F4 sends) and after SIGTERM, at
 // the READY prompt and during a --turbo load, whose frames are the longest.
-TEST_F(Window, CloseTimes)
+TEST_F(WindowTest, CloseTimes)
 {
     const fs::path dir = fresh_dir("close-files");
     unsigned end = 0;
@@ -1405,7 +1293,7 @@ void runner_snapshot(const std::vector<std::string>& options, const std::string&
 // after a restore (a Shift held when the snapshot was saved is not held
 // afterwards). A damaged snapshot, or one taken with a ROM the program does
 // not have, changes nothing but the message.
-TEST_F(Window, F2SavesSnapshotsAndF3AndDropsRestoreThem)
+TEST_F(WindowTest, F2SavesSnapshotsAndF3AndDropsRestoreThem)
 {
     Tallix t("snapshots");
     const fs::path dir = t.dir();
@@ -1514,7 +1402,7 @@ TEST_F(Window, F2SavesSnapshotsAndF3AndDropsRestoreThem)
 // no boot and no CLOAD: on the fast built-in ROM it was taken with (no
 // option needed), and on a ROM of the user's given with --rom. Without that
 // ROM the program refuses it before any window opens.
-TEST_F(Window, SnapshotOnTheCommandLineStartsFromIt)
+TEST_F(WindowTest, SnapshotOnTheCommandLineStartsFromIt)
 {
     const fs::path dir = fresh_dir("snapshot-start");
     write_bytes(dir / "mine.rom", user_rom());
@@ -1557,66 +1445,6 @@ TEST_F(Window, SnapshotOnTheCommandLineStartsFromIt)
         ASSERT_TRUE(t.type(keys_for("PRINT 3\n")));
         EXPECT_TRUE(t.wait_for([](const Status& x) { return x.screen[7] == " 3"; }, &st)) << st.dump();
         EXPECT_EQ(t.child().stop(), 0) << t.err();
-    }
-    fs::remove_all(dir);
-}
-
-// --- the command line (no window needed) ---------------------------------
-
-struct CommandCase {
-    std::vector<std::string> args;
-    int status;
-    const char* out; // expected in standard output
-    const char* err; // expected in standard error (one line)
-};
-
-TEST(CommandLine, AnswersAndRefusals)
-{
-    const fs::path dir = fresh_dir("command-line");
-    write_bytes(dir / "short.rom", std::vector<uint8_t>(100, 0));
-    write_bytes(dir / "long.rom", std::vector<uint8_t>(16385, 0));
-    write_bytes(dir / "bad.vz", {'V', 'Z', 'F', '0', 'X'});
-    write_bytes(dir / "empty.vz", {});
-    write_bytes(dir / "bad.vzs", {'V', 'Z', 'S'});
-    const std::string d = dir.string() + "/";
-    const CommandCase cases[] = {
-        {{"--version"}, 0, "tallix ", ""},
-        {{"--help"}, 0, "usage: tallix [--rom FILE | --basic-speed machine|fast] [--keys positional|natural]", ""},
-        {{"--basic-speed", "slow"}, 2, "", "--basic-speed needs machine or fast"},
-        {{"--rom", d + "missing.rom"}, 2, "", "cannot read"},
-        {{"--rom", d + "short.rom"}, 2, "", "must be exactly 16384 bytes"},
-        {{"--rom", d + "long.rom"}, 2, "", "must be exactly 16384 bytes"},
-        {{"--rom"}, 2, "", "--rom needs a file name"},
-        {{"--frobnicate"}, 2, "", "unknown option --frobnicate"},
-        {{"--keys", "qwerty"}, 2, "", "--keys needs natural or positional"},
-        {{"--keys"}, 2, "", "--keys needs natural or positional"},
-        {{"--ram-fill", "-1"}, 2, "", "--ram-fill needs a byte (0 to 255, or 0x00 to 0xFF), random or random:SEED"},
-        {{d + "missing.vz"}, 2, "", "cannot read"},
-        {{d + "bad.vz"}, 2, "", "not a .VZ program file"},
-        {{d + "empty.vz"}, 2, "", "not a .VZ program file"},
-        {{d + "bad.vz", d + "empty.vz"}, 2, "", "only one program file"},
-        {{d + "bad.vzs"}, 2, "", "bad.vzs: not restored: not a Tallix snapshot"},
-        {{d + "missing.vzs"}, 2, "", "cannot read"},
-    };
-    for (const CommandCase& c : cases) {
-        Child::Launch s;
-        s.argv = {TALLIX_PROGRAM};
-        s.argv.insert(s.argv.end(), c.args.begin(), c.args.end());
-        s.env = sanitizer_env();
-        s.env.emplace_back("DISPLAY", ":none"); // must not get as far as a window
-        s.cwd = dir;
-        s.out = dir / "out";
-        s.err = dir / "err";
-        Child child(s);
-        const std::string name = c.args.empty() ? "" : c.args[0];
-        EXPECT_EQ(child.wait(60s), c.status) << name;
-        const std::string out = read_text(dir / "out"), err = read_text(dir / "err");
-        EXPECT_NE(out.find(c.out), std::string::npos) << name << ": " << out;
-        EXPECT_NE(err.find(c.err), std::string::npos) << name << ": " << err;
-        if (*c.err) {
-            EXPECT_EQ(err.rfind("tallix: ", 0), 0u) << err;
-            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        }
     }
     fs::remove_all(dir);
 }
