@@ -46,7 +46,7 @@ void push_word(uint16_t value)
 // Each figure of the table, as a pacing point costs it: the call, the count
 // after it and the loop (within one turn of the loop); and each operator's
 // figure as the operator's pacing costs it (within its own small overhead).
-TEST(RomPace, PacingPointsTakeTheTablesCycles)
+TEST(RomPaceTest, PacingPointsTakeTheTablesCycles)
 {
     const std::map<std::string, unsigned> symbols = read_symbols_file(TALLIX_ROM_SYMBOLS_FILE);
     test_power_on(machine, tallix_rom_2_1);
@@ -90,7 +90,7 @@ TEST(RomPace, PacingPointsTakeTheTablesCycles)
 }
 
 // The same program on both builds: the same screen, the paced one later.
-TEST(RomPace, BothBuildsGiveTheSameResultsThePacedOneLater)
+TEST(RomPaceTest, BothBuildsGiveTheSameResultsThePacedOneLater)
 {
     const char* program = "NEW\n10 FOR I=1 TO 40:A=I*2+SQR(I)/3:B$=STR$(A):NEXT\n"
                           "20 PRINT A;B$;LOG(5);INT(RND(0)*0)\n30 POKE 36864,1\nCLS:RUN\n";
