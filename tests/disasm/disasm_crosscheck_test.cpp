@@ -165,29 +165,29 @@ std::vector<Bytes> forms(const Bytes& prefix, bool (*transfers)(uint8_t))
     return out;
 }
 
-TEST(DisassemblerCrossCheck, MainPage)
+TEST(DisasmCrosscheckTest, MainPage)
 {
     EXPECT_EQ(mismatches(forms({}, main_page_transfers)), "");
 }
 
-TEST(DisassemblerCrossCheck, CbPage)
+TEST(DisasmCrosscheckTest, CbPage)
 {
     EXPECT_EQ(mismatches(forms({0xCB}, nullptr)), "");
 }
 
-TEST(DisassemblerCrossCheck, EdPage)
+TEST(DisasmCrosscheckTest, EdPage)
 {
     EXPECT_EQ(mismatches(forms({0xED}, ed_page_transfers)), "");
 }
 
-TEST(DisassemblerCrossCheck, IndexPages)
+TEST(DisasmCrosscheckTest, IndexPages)
 {
     EXPECT_EQ(mismatches(forms({0xDD}, main_page_transfers)), "");
     EXPECT_EQ(mismatches(forms({0xFD}, main_page_transfers)), "");
 }
 
 // DD CB d b: the operation byte follows the displacement.
-TEST(DisassemblerCrossCheck, IndexedCbPages)
+TEST(DisasmCrosscheckTest, IndexedCbPages)
 {
     EXPECT_EQ(mismatches(forms({0xDD, 0xCB, 0x05}, nullptr)), "");
     EXPECT_EQ(mismatches(forms({0xFD, 0xCB, 0xFB}, nullptr)), "");
@@ -196,7 +196,7 @@ TEST(DisassemblerCrossCheck, IndexedCbPages)
 // Runs of index prefixes and an ED after an index prefix. Each prefix beyond
 // the first costs the processor 4 cycles, which the disassembler reports as
 // extra cycles: dropping the first prefix saves exactly the difference.
-TEST(DisassemblerCrossCheck, PrefixRuns)
+TEST(DisasmCrosscheckTest, PrefixRuns)
 {
     for (uint8_t first : {0xDD, 0xFD}) {
         for (uint8_t last : {0xDD, 0xFD}) {

@@ -107,7 +107,7 @@ std::string hex(std::initializer_list<uint8_t> code)
     return s;
 }
 
-TEST(Disassembler, DecodesAndFormatsInstructionsOfEveryPage)
+TEST(DisasmTest, DecodesAndFormatsInstructionsOfEveryPage)
 {
     Image image;
     for (const Case& c : CASES) {
@@ -123,7 +123,7 @@ TEST(Disassembler, DecodesAndFormatsInstructionsOfEveryPage)
     }
 }
 
-TEST(Disassembler, ReadsPastTheTopOfMemoryFromAddressZero)
+TEST(DisasmTest, ReadsPastTheTopOfMemoryFromAddressZero)
 {
     Image image;
     char text[DISASM_TEXT_SIZE];
@@ -140,7 +140,7 @@ TEST(Disassembler, ReadsPastTheTopOfMemoryFromAddressZero)
     EXPECT_STREQ(text, "bit 0,(iy+05h)");
 }
 
-TEST(Disassembler, MachineEntryReadsTheMemoryImageAndTakesNoBuffer)
+TEST(DisasmTest, MachineEntryReadsTheMemoryImageAndTakesNoBuffer)
 {
     static VzContext machine {};
     // Inside the video window the image is what the disassembler sees.
@@ -155,7 +155,7 @@ TEST(Disassembler, MachineEntryReadsTheMemoryImageAndTakesNoBuffer)
 
 // Memory that holds nothing but prefixes has no instruction end. The decoder
 // stops after one sweep of the address space and calls the run a no-op.
-TEST(Disassembler, EndlessPrefixRunEndsAfterOneSweepOfMemory)
+TEST(DisasmTest, EndlessPrefixRunEndsAfterOneSweepOfMemory)
 {
     Image image;
     std::memset(image.bytes.data(), 0xFD, image.bytes.size());
@@ -171,7 +171,7 @@ TEST(Disassembler, EndlessPrefixRunEndsAfterOneSweepOfMemory)
 
 // A row of unknown operand type, or an instruction never decoded, leaves the
 // buffer as it was rather than formatting with the wrong arguments.
-TEST(Disassembler, WhatItCannotFormatLeavesTheBufferAlone)
+TEST(DisasmTest, WhatItCannotFormatLeavesTheBufferAlone)
 {
     const InstructionInfo odd {9, "xx %s"};
     char text[DISASM_TEXT_SIZE] = "before";
@@ -212,7 +212,7 @@ std::vector<std::string> conversions_of(std::string_view text)
 // Every row of every page: the template's conversions match its operand
 // type, so the formatter passes the right arguments, and the widest values
 // still fit the text buffer.
-TEST(DisassemblerTables, TemplatesMatchTheirOperandTypesAndFitTheBuffer)
+TEST(DisasmTest, TemplatesMatchTheirOperandTypesAndFitTheBuffer)
 {
     for (const Page& page : PAGES) {
         for (unsigned b = 0; b < 256; ++b) {
@@ -254,7 +254,7 @@ bool names_hl(unsigned b)
     }
 }
 
-TEST(DisassemblerTables, IndexPagesRewriteExactlyTheInstructionsThatNameHl)
+TEST(DisasmTest, IndexPagesRewriteExactlyTheInstructionsThatNameHl)
 {
     for (unsigned b = 0; b < 256; ++b) {
         SCOPED_TRACE(b);
@@ -274,7 +274,7 @@ std::string ix_to_iy(std::string s)
     return s;
 }
 
-TEST(DisassemblerTables, FdPagesAreDdPagesWithIy)
+TEST(DisasmTest, FdPagesAreDdPagesWithIy)
 {
     for (unsigned b = 0; b < 256; ++b) {
         SCOPED_TRACE(b);
@@ -285,7 +285,7 @@ TEST(DisassemblerTables, FdPagesAreDdPagesWithIy)
     }
 }
 
-TEST(DisassemblerTables, CbPageNamesEveryOpcodeDifferently)
+TEST(DisasmTest, CbPageNamesEveryOpcodeDifferently)
 {
     for (unsigned a = 0; a < 256; ++a)
         for (unsigned b = a + 1; b < 256; ++b)

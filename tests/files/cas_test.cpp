@@ -120,14 +120,14 @@ void check_end_to_end(const std::string& name, uint8_t type, uint16_t start, siz
     EXPECT_EQ(tape.progress, 100);
 }
 
-TEST(Cassette, DecodesBackToTheProgram)
+TEST(CasTest, DecodesBackToTheProgram)
 {
     check_end_to_end("", 0xF0, 0x7AE9, 3);
     check_end_to_end("SEVENTEEN CHARS!!", 0xF1, 0x8000, 100);
     check_end_to_end("BIGGAME", 0xF0, 0x7AE9, 30 * 1024);
 }
 
-TEST(Cassette, StreamLayout)
+TEST(CasTest, StreamLayout)
 {
     const uint8_t data[] = {1, 2, 3};
     ASSERT_TRUE(cas_set_data(tape, "", 0xF0, 0x7AE9, 3, data));
@@ -147,7 +147,7 @@ TEST(Cassette, StreamLayout)
     EXPECT_EQ(tape.stream[151] | tape.stream[152] << 8, 0x1234); // no terminator after 17 characters
 }
 
-TEST(Cassette, SilenceGapAndProgress)
+TEST(CasTest, SilenceGapAndProgress)
 {
     const uint8_t data[] = {1, 2, 3};
     ASSERT_TRUE(cas_set_data(tape, "", 0xF0, 0x7AE9, 3, data));
@@ -174,7 +174,7 @@ TEST(Cassette, SilenceGapAndProgress)
 // keyboard window): the same final state as a read past the end, at the same
 // moment, but not marked as heard. Reads mark the tape heard only from its
 // last byte on.
-TEST(Cassette, EndsAfterItsLastUnitWhetherReadOrNot)
+TEST(CasTest, EndsAfterItsLastUnitWhetherReadOrNot)
 {
     const uint8_t data[] = {1, 2, 3};
     ASSERT_TRUE(cas_set_data(tape, "AB", 0xF0, 0x7AE9, 3, data));
@@ -204,7 +204,7 @@ TEST(Cassette, EndsAfterItsLastUnitWhetherReadOrNot)
     }
 }
 
-TEST(Cassette, RefusesAStreamThatWouldNotFit)
+TEST(CasTest, RefusesAStreamThatWouldNotFit)
 {
     static uint8_t data[65535];
     const char* name = "SEVENTEEN CHARS!!";

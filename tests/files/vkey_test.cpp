@@ -61,7 +61,7 @@ std::vector<std::string> vkeygen_lines()
     return lines;
 }
 
-TEST(Vkeygen, PrintsTheWholeTableLineForLine)
+TEST(VkeyTest, PrintsTheWholeTableLineForLine)
 {
     const auto lines = vkeygen_lines();
     ASSERT_EQ(lines.size(), 259u);
@@ -88,7 +88,7 @@ TEST(Vkeygen, PrintsTheWholeTableLineForLine)
     }
 }
 
-TEST(Vkeygen, CompiledTableMatchesTheKeys)
+TEST(VkeyTest, CompiledTableMatchesTheKeys)
 {
     const auto table = expected_table();
     for (int c = 0; c < 256; ++c) {

@@ -39,7 +39,7 @@ Parsed parse(const std::vector<uint8_t>& f)
     return p;
 }
 
-TEST(VzParse, AcceptsAndRefusesByHeader)
+TEST(VzTest, ParseAcceptsAndRefusesByHeader)
 {
     struct Case {
         const char* what;
@@ -71,7 +71,7 @@ TEST(VzParse, AcceptsAndRefusesByHeader)
     }
 }
 
-TEST(VzParse, RefusedProgramLeavesDataUntouchedButReportsHeader)
+TEST(VzTest, ParseRefusedProgramLeavesDataUntouchedButReportsHeader)
 {
     const Parsed p = parse(make_file("VZF0", "BIG", 0xF1, 0xFF00, 256));
     EXPECT_EQ(p.result, 0u);
@@ -81,7 +81,7 @@ TEST(VzParse, RefusedProgramLeavesDataUntouchedButReportsHeader)
     EXPECT_EQ(p.data[0], 0xEE);
 }
 
-TEST(VzParse, Names)
+TEST(VzTest, ParseNames)
 {
     EXPECT_STREQ(parse(make_file("VZF0", "", 0xF0, 0x7AE9, 2)).name, "");
     EXPECT_STREQ(parse(make_file("VZF0", "SEVENTEEN CHARS!!", 0xF0, 0x7AE9, 2)).name,
@@ -109,7 +109,7 @@ std::unique_ptr<VzContext> machine_with_program(const std::string& tape_name, ui
 
 // The header keeps the name exactly as the machine has it; the file name it
 // becomes on the host is the host's (tests/host/program_save_test.cpp).
-TEST(VzSave, HeaderKeepsTheMachinesName)
+TEST(VzTest, SaveHeaderKeepsTheMachinesName)
 {
     const std::string cases[] = {"HELLO.BAS", "hello", "", "A*B+C,D/E:F", "GAME 2 (V1)!", "\x80\xFF[\\]"};
     std::vector<uint8_t> file(65536);
@@ -128,7 +128,7 @@ TEST(VzSave, HeaderKeepsTheMachinesName)
     }
 }
 
-TEST(VzSave, NameLengthIsCappedAt17)
+TEST(VzTest, SaveNameLengthIsCappedAt17)
 {
     auto m = machine_with_program("ABCDEFGHIJKLMNOPQRSTU", 0x7AE9, {9});
     m->memory[vzaddr::tape_name_len] = 200;
@@ -138,7 +138,7 @@ TEST(VzSave, NameLengthIsCappedAt17)
     EXPECT_EQ(file[21], 0xF0); // the 18th name byte did not overrun the type
 }
 
-TEST(VzSave, NothingToSaveWhenPointersMeetOrCross)
+TEST(VzTest, NothingToSaveWhenPointersMeetOrCross)
 {
     std::vector<uint8_t> file(65536);
     auto m = machine_with_program("X", 0x7AE9, {});
@@ -147,7 +147,7 @@ TEST(VzSave, NothingToSaveWhenPointersMeetOrCross)
     EXPECT_EQ(vz_save(*m, 0xF0, file.data()), 0);
 }
 
-TEST(VzSave, RoundTripThroughParse)
+TEST(VzTest, SaveRoundTripThroughParse)
 {
     std::vector<uint8_t> program(3000);
     for (size_t i = 0; i < program.size(); ++i) program[i] = static_cast<uint8_t>(i ^ (i >> 8));
@@ -165,7 +165,7 @@ TEST(VzSave, RoundTripThroughParse)
     EXPECT_EQ(0, std::memcmp(p.data.data(), program.data(), program.size()));
 }
 
-TEST(VzLoad, BasicSetsProgramPointers)
+TEST(VzTest, LoadBasicSetsProgramPointers)
 {
     auto m = std::make_unique<VzContext>();
     std::memset(m.get(), 0, sizeof *m);
@@ -179,7 +179,7 @@ TEST(VzLoad, BasicSetsProgramPointers)
     EXPECT_EQ(m->cpu.pc, 0);
 }
 
-TEST(VzLoad, MachineCodeJumpsToItsStart)
+TEST(VzTest, LoadMachineCodeJumpsToItsStart)
 {
     auto m = std::make_unique<VzContext>();
     std::memset(m.get(), 0, sizeof *m);
@@ -190,7 +190,7 @@ TEST(VzLoad, MachineCodeJumpsToItsStart)
     EXPECT_EQ(m->cpu.pc, 0x9000);
 }
 
-TEST(VzLoad, RefusesOtherTypesAndOverrunsWithMemoryUntouched)
+TEST(VzTest, LoadRefusesOtherTypesAndOverrunsWithMemoryUntouched)
 {
     auto m = std::make_unique<VzContext>();
     std::memset(m.get(), 0, sizeof *m);

@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(HelpText, FitsThePageInTheMachinesCharactersAndNamesEveryKey)
+TEST(HelpTextTest, FitsThePageInTheMachinesCharactersAndNamesEveryKey)
 {
     const std::string text = help_text;
     // Every character has a glyph of its own in the character generator

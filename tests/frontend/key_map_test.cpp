@@ -8,7 +8,6 @@
 #include <map>
 #include <utility>
 
-#include "audio.h"
 #include "key_map.h"
 #include "machine.h"
 #include "vkey.h"
@@ -41,7 +40,7 @@ const struct {
     {SDL_SCANCODE_KP_6, stick::right},    {SDL_SCANCODE_KP_0, stick::fire},     {SDL_SCANCODE_KP_PERIOD, stick::second},
 };
 
-TEST(KeyMap, TheSecondJoysticksKeysAreItsLines)
+TEST(KeyMapTest, TheSecondJoysticksKeysAreItsLines)
 {
     for (const auto& k : STICK2_KEYS) {
         int row = 99, col = 99;
@@ -59,7 +58,7 @@ TEST(KeyMap, TheSecondJoysticksKeysAreItsLines)
     }
 }
 
-TEST(KeyMap, PlacesKeysOnTheMachinesMatrix)
+TEST(KeyMapTest, PlacesKeysOnTheMachinesMatrix)
 {
     for (const Place& p : MACHINE_LAYOUT) {
         int row = 99, col = 99;
@@ -69,7 +68,7 @@ TEST(KeyMap, PlacesKeysOnTheMachinesMatrix)
     }
 }
 
-TEST(KeyMap, KeysWithoutAPlaceGiveMinusOne)
+TEST(KeyMapTest, KeysWithoutAPlaceGiveMinusOne)
 {
     const SDL_Scancode none[] = {SDL_SCANCODE_F1,   SDL_SCANCODE_F4,     SDL_SCANCODE_F7,
                                  SDL_SCANCODE_F11,  SDL_SCANCODE_F12,    SDL_SCANCODE_LALT,
@@ -93,7 +92,7 @@ TEST(KeyMap, KeysWithoutAPlaceGiveMinusOne)
 // (two keys beside RETURN) and the second stick's lines (the keypad and the
 // keys above the arrows) share a place; bits 6 and 7 exist only in the
 // host's rows; three places of the machine have no host key.
-TEST(KeyMap, EveryPlaceHasOneKeyExceptThePairs)
+TEST(KeyMapTest, EveryPlaceHasOneKeyExceptThePairs)
 {
     std::map<std::pair<int, int>, int> keys_at;
     for (int s = 0; s < SDL_NUM_SCANCODES; ++s) {
@@ -123,7 +122,7 @@ TEST(KeyMap, EveryPlaceHasOneKeyExceptThePairs)
 
 // A character typed by the typing engine without SHIFT must sit on the key
 // that the host key of the same label reaches.
-TEST(KeyMap, AgreesWithTheTypingTable)
+TEST(KeyMapTest, AgreesWithTheTypingTable)
 {
     std::map<char, SDL_Scancode> host_key;
     for (char c = 'A'; c <= 'Z'; ++c) host_key[c] = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'A'));
@@ -149,7 +148,7 @@ TEST(KeyMap, AgreesWithTheTypingTable)
 constexpr uint8_t U = stick::up, D = stick::down, L = stick::left, R = stick::right, F = stick::fire,
                   B = stick::second;
 
-TEST(GameController, StickDpadAndButtonsAreTheJoystickLines)
+TEST(KeyMapTest, ControllerStickDpadAndButtonsAreTheJoystickLines)
 {
     struct Case {
         const char* what;
@@ -195,7 +194,7 @@ TEST(GameController, StickDpadAndButtonsAreTheJoystickLines)
 // The keyboard's joystick keys and the controllers hold the lines together:
 // a line stays down while either holds it. Row 8's other keys (ESCAPE here)
 // are left alone.
-TEST(GameController, KeyboardAndControllerHoldTheLinesTogether)
+TEST(KeyMapTest, KeyboardAndControllerHoldTheLinesTogether)
 {
     enum Source { keyboard, pad };
     struct Step {
@@ -224,25 +223,6 @@ TEST(GameController, KeyboardAndControllerHoldTheLinesTogether)
         held[s.source] = s.now;
         EXPECT_EQ(s.row, row) << s.what;
     }
-}
-
-// The sound queue's bound: a run joins the queue only while the queue stays
-// within 100 ms.
-TEST(AudioQueue, RunsJoinOnlyWithinTheBound)
-{
-    struct Case {
-        uint32_t queued, samples;
-        bool fits;
-    };
-    const Case cases[] = {
-        {0, 4097, true},
-        {audio_max_queued_samples - 47, 47, true},
-        {audio_max_queued_samples - 46, 47, false},
-        {audio_max_queued_samples, 1, false},
-        {audio_max_queued_samples + 100, 1, false},
-        {0xFFFFFFFFu, 1, false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(audio_run_fits(c.queued, c.samples), c.fits) << c.queued << "+" << c.samples;
 }
 
 } // namespace

@@ -13,7 +13,7 @@ namespace {
 
 // The symbols a new user looks for first: on the machine they sit where a US
 // keyboard has other ones.
-TEST(KeyboardTable, GivesTheHostKeyOfEachMachineSymbol)
+TEST(KeyboardTableTest, GivesTheHostKeyOfEachMachineSymbol)
 {
     const struct {
         char c;
@@ -35,7 +35,7 @@ TEST(KeyboardTable, GivesTheHostKeyOfEachMachineSymbol)
     EXPECT_EQ(lines, 2u + 80u / 4u) << table;
 }
 
-TEST(KeyboardTable, ReadmeHoldsThePrintedTable)
+TEST(KeyboardTableTest, ReadmeHoldsThePrintedTable)
 {
     std::ifstream in(TALLIX_README, std::ios::binary);
     ASSERT_TRUE(in) << TALLIX_README;
@@ -56,7 +56,7 @@ TEST(KeyboardTable, ReadmeHoldsThePrintedTable)
 }
 
 // Both sticks' lines, each with the host keys the key map gives it.
-TEST(KeyboardTable, GivesTheKeysOfBothJoysticks)
+TEST(KeyboardTableTest, GivesTheKeysOfBothJoysticks)
 {
     const std::string table = joystick_table_markdown();
     EXPECT_NE(table.find("| up | `Up` | `Keypad 8` |"), std::string::npos) << table;

@@ -54,7 +54,7 @@ UsKey us_key(char c)
     return {};
 }
 
-class NaturalTyping : public ::testing::Test {
+class NaturalKeysTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -145,7 +145,7 @@ protected:
     VzContext& board = machine.board;
 };
 
-TEST_F(NaturalTyping, AFastTypistsLinesReachTheMachineAsTyped)
+TEST_F(NaturalKeysTest, AFastTypistsLinesReachTheMachineAsTyped)
 {
     struct Case {
         const char* typed;
@@ -169,7 +169,7 @@ TEST_F(NaturalTyping, AFastTypistsLinesReachTheMachineAsTyped)
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
-TEST_F(NaturalTyping, AHeldKeyRepeatsAsTheMachineRepeatsIt)
+TEST_F(NaturalKeysTest, AHeldKeyRepeatsAsTheMachineRepeatsIt)
 {
     // A tap gives one letter however long the machine then runs.
     press('a');
@@ -198,7 +198,7 @@ TEST_F(NaturalTyping, AHeldKeyRepeatsAsTheMachineRepeatsIt)
     EXPECT_EQ(line(3), held + "C");
 }
 
-TEST_F(NaturalTyping, BackspaceCtrlAndShiftKeepTheirMeaning)
+TEST_F(NaturalKeysTest, BackspaceCtrlAndShiftKeepTheirMeaning)
 {
     // Ctrl with a key holds the machine's CTRL with it, and the text a host
     // may send for it is not typed as well: other keys by their place (the
@@ -250,7 +250,7 @@ TEST_F(NaturalTyping, BackspaceCtrlAndShiftKeepTheirMeaning)
     EXPECT_EQ(line(3), "AXBC");
 }
 
-TEST_F(NaturalTyping, CharactersWithoutAKeyAreDroppedWithOneLineEach)
+TEST_F(NaturalKeysTest, CharactersWithoutAKeyAreDroppedWithOneLineEach)
 {
     press('1');
     keys.text("{");
@@ -267,7 +267,7 @@ TEST_F(NaturalTyping, CharactersWithoutAKeyAreDroppedWithOneLineEach)
 
 // Typed keys wait while a paste is being typed, then follow it; a cancel
 // (Escape, reset) drops what was typed ahead and lets go of the key held.
-TEST_F(NaturalTyping, KeysWaitForAPasteAndCancelDropsThem)
+TEST_F(NaturalKeysTest, KeysWaitForAPasteAndCancelDropsThem)
 {
     ASSERT_TRUE(emu_vkey_type(machine, "AB", 2));
     type("C");

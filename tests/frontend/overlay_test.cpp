@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(PictureRect, KeepsFourByThreeWithBarsAndWholeMultiplesWhenTheyFill)
+TEST(OverlayTest, PictureKeepsFourByThreeWithBarsAndWholeMultiplesWhenTheyFill)
 {
     struct Case {
         int w, h;
@@ -56,7 +56,7 @@ TEST(PictureRect, KeepsFourByThreeWithBarsAndWholeMultiplesWhenTheyFill)
     }
 }
 
-TEST(OverlayText, UsesTheDisplaysCharacters)
+TEST(OverlayTest, TextUsesTheDisplaysCharacters)
 {
     EXPECT_EQ(overlay_code('A'), 0x01);
     EXPECT_EQ(overlay_code('a'), 0x01); // no lower case on the machine
@@ -82,7 +82,7 @@ TEST(OverlayText, UsesTheDisplaysCharacters)
     EXPECT_EQ(small[9], 7u);
 }
 
-TEST(OverlayText, BreaksLinesAtSpacesAndSaysWhatIsCut)
+TEST(OverlayTest, TextBreaksLinesAtSpacesAndSaysWhatIsCut)
 {
     struct Case {
         std::string text;
@@ -105,7 +105,7 @@ TEST(OverlayText, BreaksLinesAtSpacesAndSaysWhatIsCut)
     }
 }
 
-TEST(MessageBand, ShowsTheLatestForThreeSecondsThenWhatIsHeld)
+TEST(OverlayTest, MessageBandShowsTheLatestForThreeSecondsThenWhatIsHeld)
 {
     MessageBand band;
     EXPECT_EQ(band.text(0), "");

@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -54,18 +56,6 @@ inline bool on_path(const std::string& program)
     return false;
 }
 
-inline std::string read_text(const fs::path& p)
-{
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-void write_bytes(const fs::path& p, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream f(p, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 // Runs a shell command with a time limit; returns its output (standard error
 // too unless `quiet`), `rc` its status.
 inline std::string run(const std::string& command, int* rc = nullptr, bool quiet = false)
@@ -89,107 +79,6 @@ inline std::string trim(std::string s)
 {
     while (!s.empty() && (s.back() == '\n' || s.back() == ' ' || s.back() == '\r')) s.pop_back();
     return s;
-}
-
-// A child process we started; stopped and reaped when it goes out of scope.
-class Child {
-public:
-    struct Launch {
-        std::vector<std::string> argv;
-        std::vector<std::pair<std::string, std::string>> env; // set on top of ours
-        fs::path cwd;
-        fs::path out = "/dev/null", err = "/dev/null";
-        int stdin_fd = -1;  // default /dev/null
-        int keep_fd = -1;   // a descriptor the child keeps open
-    };
-
-    explicit Child(const Launch& s)
-    {
-        pid_ = fork();
-        if (pid_ != 0) return;
-        if (!s.cwd.empty() && chdir(s.cwd.c_str()) != 0) _exit(126);
-        const int in = s.stdin_fd >= 0 ? s.stdin_fd : open("/dev/null", O_RDONLY);
-        const int out = open(s.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(s.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0) _exit(126);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        for (int fd = 3; fd < 256; ++fd)
-            if (fd != s.keep_fd) close(fd);
-        for (const auto& [k, v] : s.env) setenv(k.c_str(), v.c_str(), 1);
-        std::vector<char*> args;
-        for (const std::string& a : s.argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child()
-    {
-        if (pid_ > 0 && status_ == unknown) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    pid_t pid() const { return pid_; }
-    bool running()
-    {
-        poll_exit();
-        return pid_ > 0 && status_ == unknown;
-    }
-
-    // Waits for the process to end; kills it when it takes longer than
-    // `limit`. Returns its exit status, or 128 + the signal that ended it.
-    int wait(std::chrono::seconds limit)
-    {
-        const auto end = Clock::now() + limit;
-        while (running() && Clock::now() < end) std::this_thread::sleep_for(20ms);
-        if (running()) {
-            kill(pid_, SIGKILL);
-            int st = 0;
-            waitpid(pid_, &st, 0);
-            status_ = 128 + SIGKILL;
-        }
-        return status_;
-    }
-
-    int stop(std::chrono::seconds limit = 60s)
-    {
-        if (running()) kill(pid_, SIGTERM);
-        return wait(limit);
-    }
-
-private:
-    static constexpr int unknown = -1000;
-    void poll_exit()
-    {
-        if (pid_ <= 0 || status_ != unknown) return;
-        int st = 0;
-        if (waitpid(pid_, &st, WNOHANG) == pid_)
-            status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    }
-    pid_t pid_ = -1;
-    int status_ = unknown;
-};
-
-inline fs::path fresh_dir(const std::string& name)
-{
-    const fs::path d = fs::temp_directory_path() /
-                       ("tallix-window-" + std::to_string(getpid()) + "-" + name);
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d;
-}
-
-// Leaks that X and SDL's system libraries report at exit are theirs; ours
-// are still reported.
-std::vector<std::pair<std::string, std::string>> sanitizer_env()
-{
-    return {{"LSAN_OPTIONS", std::string("suppressions=") + LSAN_SUPPRESSIONS + ":print_suppressions=0"},
-            {"ASAN_OPTIONS", "detect_leaks=1"}};
 }
 
 // --- the X server ----------------------------------------------------------
@@ -499,7 +388,7 @@ private:
 };
 
 // Keys for xdotool, one machine key each.
-std::vector<std::string> keys_for(const std::string& text)
+inline std::vector<std::string> keys_for(const std::string& text)
 {
     std::vector<std::string> keys;
     for (char c : text) {
@@ -520,7 +409,7 @@ std::vector<std::string> keys_for(const std::string& text)
 //         ld b,134       7
 //   wait: djnz wait      13 * 133 + 8
 //         jp loop        10    1774 cycles a half period
-std::vector<uint8_t> speaker_rom()
+inline std::vector<uint8_t> speaker_rom()
 {
     std::vector<uint8_t> rom(16384, 0x76);
     const uint8_t code[] = {0xF3, 0x3E, 0x01, 0x32, 0x00, 0x68, 0xEE, 0x21,
@@ -532,7 +421,7 @@ inline constexpr uint64_t speaker_rom_half_period = 13 + 7 + 7 + 13 * 133 + 8 + 
 static_assert(speaker_rom_half_period == 1774);
 
 // A BASIC program file: 10 PRINT "HI THERE" : 20 GOTO 10, named HELLO.
-std::vector<uint8_t> hello_program()
+inline std::vector<uint8_t> hello_program()
 {
     static const uint8_t file[] = {
         'V', 'Z', 'F', '0',                                   // magic
@@ -548,7 +437,7 @@ std::vector<uint8_t> hello_program()
 
 // Busy from the first cycle, and showing a different picture every frame:
 //   di ; ld hl,7000h ; loop: inc (hl) ; jr loop
-std::vector<uint8_t> busy_screen_rom()
+inline std::vector<uint8_t> busy_screen_rom()
 {
     std::vector<uint8_t> rom(16384, 0x76);
     const uint8_t code[] = {0xF3, 0x21, 0x00, 0x70, 0x34, 0x18, 0xFD};
@@ -574,7 +463,7 @@ inline double cpu_seconds(pid_t pid)
 // REM lines of 250 characters each, and line 9999 prints LOADED. RUN walks
 // every line of the program to get there. `end` receives the address after
 // the program (the title shows it once the tape has played).
-std::vector<uint8_t> big_program(unsigned& end)
+inline std::vector<uint8_t> big_program(unsigned& end)
 {
     constexpr unsigned start = 0x7AE9;
     std::vector<std::vector<uint8_t>> lines; // number, then the line's tokens

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "../common/sound_measure.h"
+#include "child_process.h"
 #include "speaker.h"
 #include "tallix_rom.h"
 #include "window_harness.h"
@@ -40,7 +41,7 @@ namespace {
 
 XServer xserver;
 
-class Window : public ::testing::Test {
+class WindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { xserver.start(); }
     static void TearDownTestSuite() { xserver.stop(); }
@@ -52,7 +53,7 @@ protected:
     }
 };
 
-TEST_F(Window, TypedKeysReachTheMachine)
+TEST_F(WindowTest, TypedKeysReachTheMachine)
 {
     Tallix t("keys");
     Status st;
@@ -63,7 +64,7 @@ TEST_F(Window, TypedKeysReachTheMachine)
     EXPECT_EQ(t.child().stop(), 0) << t.err();
 }
 
-TEST_F(Window, RightClickPastesTheClipboard)
+TEST_F(WindowTest, RightClickPastesTheClipboard)
 {
     if (!on_path("xclip")) GTEST_SKIP() << "xclip is not installed";
     Tallix t("paste");
@@ -80,7 +81,7 @@ TEST_F(Window, RightClickPastesTheClipboard)
 // A pasted listing in lower case is typed in capitals (the machine has no
 // lower case; its "lower-case" keys give inverse capitals), and a character
 // without a key is left out with one line naming it.
-TEST_F(Window, PasteTypesLowerCaseAsCapitals)
+TEST_F(WindowTest, PasteTypesLowerCaseAsCapitals)
 {
     if (!on_path("xclip")) GTEST_SKIP() << "xclip is not installed";
     Tallix t("paste-lower");
@@ -101,7 +102,7 @@ TEST_F(Window, PasteTypesLowerCaseAsCapitals)
 // line), for about three seconds, or as long as it lasts (PAUSED); the
 // machine's own picture never changes for it. The title is "Tallix" and
 // stays so after a reset.
-TEST_F(Window, MessagesTellWhatHappened)
+TEST_F(WindowTest, MessagesTellWhatHappened)
 {
     Tallix t("messages");
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
@@ -148,7 +149,7 @@ TEST_F(Window, MessagesTellWhatHappened)
 // refused with a message; a program dropped while another runs resets the
 // machine first (a running program would take CLOAD as its input), then
 // loads; the title follows the load and names the program loaded.
-TEST_F(Window, DropOnARunningProgramResetsAndLoads)
+TEST_F(WindowTest, DropOnARunningProgramResetsAndLoads)
 {
     Tallix t("drop");
     write_bytes(t.dir() / "HELLO.VZ", hello_program());
@@ -248,7 +249,7 @@ void check_letterbox(Tallix& t, int width, int height, int scale)
     EXPECT_GT(ink, 0u);
 }
 
-TEST_F(Window, PictureKeepsItsShapeInFullScreenAndAnySize)
+TEST_F(WindowTest, PictureKeepsItsShapeInFullScreenAndAnySize)
 {
     Tallix t("shape");
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
@@ -273,7 +274,7 @@ TEST_F(Window, PictureKeepsItsShapeInFullScreenAndAnySize)
 }
 
 // --stretch fills the window whatever its shape.
-TEST_F(Window, StretchFillsTheWindow)
+TEST_F(WindowTest, StretchFillsTheWindow)
 {
     Tallix t("stretch", {"--stretch"});
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
@@ -304,7 +305,7 @@ std::string endless_loop_then_spaces() { return "10 GOTO 10\nRUN\n" + std::strin
 // engine keeping its timing in the machine's frames. Escape stops it: the
 // rest of the text is dropped, the machine runs at its own speed again, and
 // the key still reaches the machine as BREAK, which stops the program.
-TEST_F(Window, PasteIsFastForwardedAndEscapeStopsIt)
+TEST_F(WindowTest, PasteIsFastForwardedAndEscapeStopsIt)
 {
     if (!on_path("xclip")) GTEST_SKIP() << "xclip is not installed";
     Tallix t("paste-fast");
@@ -332,7 +333,7 @@ TEST_F(Window, PasteIsFastForwardedAndEscapeStopsIt)
 }
 
 // A reset stops the paste being typed: the restarted machine gets none of it.
-TEST_F(Window, CtrlF12StopsAPasteBeingTyped)
+TEST_F(WindowTest, CtrlF12StopsAPasteBeingTyped)
 {
     if (!on_path("xclip")) GTEST_SKIP() << "xclip is not installed";
     Tallix t("paste-reset");
@@ -356,7 +357,7 @@ TEST_F(Window, CtrlF12StopsAPasteBeingTyped)
     EXPECT_EQ(t.child().stop(), 0) << t.err();
 }
 
-TEST_F(Window, F11PausesAndResumes)
+TEST_F(WindowTest, F11PausesAndResumes)
 {
     Tallix t("pause");
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
@@ -388,7 +389,7 @@ TEST_F(Window, F11PausesAndResumes)
     EXPECT_EQ(t.child().stop(), 0) << t.err();
 }
 
-TEST_F(Window, CtrlF12ResetsAndF12AloneDoesNothing)
+TEST_F(WindowTest, CtrlF12ResetsAndF12AloneDoesNothing)
 {
     Tallix t("reset");
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
@@ -409,7 +410,7 @@ TEST_F(Window, CtrlF12ResetsAndF12AloneDoesNothing)
     EXPECT_EQ(t.child().stop(), 0) << t.err();
 }
 
-TEST_F(Window, ZoomKeysResizeTheWindowByZoomSteps)
+TEST_F(WindowTest, ZoomKeysResizeTheWindowByZoomSteps)
 {
     Tallix t("zoom");
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
@@ -435,7 +436,7 @@ TEST_F(Window, ZoomKeysResizeTheWindowByZoomSteps)
     EXPECT_EQ(t.child().stop(), 0) << t.err();
 }
 
-TEST_F(Window, F4SetsVolumeAndMute)
+TEST_F(WindowTest, F4SetsVolumeAndMute)
 {
     Tallix t("volume");
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
@@ -456,7 +457,7 @@ TEST_F(Window, F4SetsVolumeAndMute)
     EXPECT_EQ(t.child().stop(), 0) << t.err();
 }
 
-TEST_F(Window, LeftButtonIsTheLightPensButton)
+TEST_F(WindowTest, LeftButtonIsTheLightPensButton)
 {
     Tallix t("pen");
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
@@ -469,7 +470,7 @@ TEST_F(Window, LeftButtonIsTheLightPensButton)
 
 // F1 shows the help page over the picture, in full screen too, with the
 // machine paused behind it; any key closes it and does nothing else.
-TEST_F(Window, F1ShowsHelpOverThePausedMachine)
+TEST_F(WindowTest, F1ShowsHelpOverThePausedMachine)
 {
     Tallix t("help");
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
@@ -514,7 +515,7 @@ TEST_F(Window, F1ShowsHelpOverThePausedMachine)
 }
 
 // Without a sound device the machine runs silent, after one line saying so.
-TEST_F(Window, NoSoundDeviceGivesOneLineAndRunsOn)
+TEST_F(WindowTest, NoSoundDeviceGivesOneLineAndRunsOn)
 {
     Tallix t("no-sound", {}, {{"SDL_AUDIODRIVER", "no-such-driver"}});
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
@@ -528,7 +529,7 @@ TEST_F(Window, NoSoundDeviceGivesOneLineAndRunsOn)
 
 // A file named on the command line is loaded as a drop loads it: CLOAD is
 // typed and the tape played, and the title ends with the program's addresses.
-TEST_F(Window, ProgramOnTheCommandLineLoadsThroughTheTape)
+TEST_F(WindowTest, ProgramOnTheCommandLineLoadsThroughTheTape)
 {
     const fs::path dir = fresh_dir("program-file");
     write_bytes(dir / "HELLO.VZ", hello_program());
@@ -551,7 +552,7 @@ TEST_F(Window, ProgramOnTheCommandLineLoadsThroughTheTape)
 // With --turbo a 16 KB program, far too long for ten-fold fast-forward to
 // be pleasant, loads through the same tape: the ROM reads every byte, the
 // title ends with the program's addresses, and the program runs.
-TEST_F(Window, TurboLoadsA16KProgramThroughTheTape)
+TEST_F(WindowTest, TurboLoadsA16KProgramThroughTheTape)
 {
     const fs::path dir = fresh_dir("turbo-file");
     unsigned end = 0;
@@ -588,7 +589,7 @@ TEST_F(Window, TurboLoadsA16KProgramThroughTheTape)
 // them as a user would, Shift and all, at ten characters a second, while the
 // machine is paused: the program takes them into its queue, and once the
 // machine runs again each is typed exactly once, however busy the host.
-TEST_F(Window, NaturalKeysTypeTheCharactersOfTheHostKeyboard)
+TEST_F(WindowTest, NaturalKeysTypeTheCharactersOfTheHostKeyboard)
 {
     Tallix t("natural", {"--keys", "natural"});
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
@@ -622,7 +623,7 @@ TEST_F(Window, NaturalKeysTypeTheCharactersOfTheHostKeyboard)
 // By default keys are the machine's by place: the host's Shift+apostrophe
 // (a double quote on the host) is the machine's SHIFT with its colon key, an
 // asterisk, and Shift+2 is the machine's double quote.
-TEST_F(Window, PositionalKeysStayTheMachinesKeysByPlace)
+TEST_F(WindowTest, PositionalKeysStayTheMachinesKeysByPlace)
 {
     Tallix t("positional");
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
@@ -637,7 +638,7 @@ TEST_F(Window, PositionalKeysStayTheMachinesKeysByPlace)
 // (3,549,000 / 3,548), and the device plays it at that pitch: the rising zero
 // crossings of the 16-bit samples give it to 0.1%, at the level of volume 4
 // (4 * 256).
-TEST_F(Window, SpeakerLoopGivesASquareWaveOfItsRate)
+TEST_F(WindowTest, SpeakerLoopGivesASquareWaveOfItsRate)
 {
     const fs::path dir = fresh_dir("speaker-rom");
     write_bytes(dir / "speaker.rom", speaker_rom());
@@ -683,7 +684,7 @@ TEST_F(Window, SpeakerLoopGivesASquareWaveOfItsRate)
 // or with --turbo as fast as the host allows, and so does its sound; the
 // queue still never holds more than 100 ms. The speaker ROM never reads the
 // tape, so the tape plays on until the end (turbo gets the long one).
-TEST_F(Window, SoundQueueStaysBoundedDuringFastForward)
+TEST_F(WindowTest, SoundQueueStaysBoundedDuringFastForward)
 {
     const fs::path dir = fresh_dir("bounded-files");
     write_bytes(dir / "speaker.rom", speaker_rom());
@@ -753,7 +754,7 @@ void runner_snapshot(const std::vector<std::string>& options, const std::string&
 // after a restore (a Shift held when the snapshot was saved is not held
 // afterwards). A damaged snapshot, or one taken with a ROM the program does
 // not have, changes nothing but the message.
-TEST_F(Window, F2SavesSnapshotsAndF3AndDropsRestoreThem)
+TEST_F(WindowTest, F2SavesSnapshotsAndF3AndDropsRestoreThem)
 {
     Tallix t("snapshots");
     const fs::path dir = t.dir();
@@ -862,7 +863,7 @@ TEST_F(Window, F2SavesSnapshotsAndF3AndDropsRestoreThem)
 // no boot and no CLOAD: on the fast built-in ROM it was taken with (no
 // option needed), and on a ROM of the user's given with --rom. Without that
 // ROM the program refuses it before any window opens.
-TEST_F(Window, SnapshotOnTheCommandLineStartsFromIt)
+TEST_F(WindowTest, SnapshotOnTheCommandLineStartsFromIt)
 {
     const fs::path dir = fresh_dir("snapshot-start");
     write_bytes(dir / "mine.rom", user_rom());
@@ -905,66 +906,6 @@ TEST_F(Window, SnapshotOnTheCommandLineStartsFromIt)
         ASSERT_TRUE(t.type(keys_for("PRINT 3\n")));
         EXPECT_TRUE(t.wait_for([](const Status& x) { return x.screen[7] == " 3"; }, &st)) << st.dump();
         EXPECT_EQ(t.child().stop(), 0) << t.err();
-    }
-    fs::remove_all(dir);
-}
-
-// --- the command line (no window needed) ---------------------------------
-
-struct CommandCase {
-    std::vector<std::string> args;
-    int status;
-    const char* out; // expected in standard output
-    const char* err; // expected in standard error (one line)
-};
-
-TEST(CommandLine, AnswersAndRefusals)
-{
-    const fs::path dir = fresh_dir("command-line");
-    write_bytes(dir / "short.rom", std::vector<uint8_t>(100, 0));
-    write_bytes(dir / "long.rom", std::vector<uint8_t>(16385, 0));
-    write_bytes(dir / "bad.vz", {'V', 'Z', 'F', '0', 'X'});
-    write_bytes(dir / "empty.vz", {});
-    write_bytes(dir / "bad.vzs", {'V', 'Z', 'S'});
-    const std::string d = dir.string() + "/";
-    const CommandCase cases[] = {
-        {{"--version"}, 0, "tallix ", ""},
-        {{"--help"}, 0, "usage: tallix [--rom FILE | --basic-speed machine|fast] [--keys positional|natural]", ""},
-        {{"--basic-speed", "slow"}, 2, "", "--basic-speed needs machine or fast"},
-        {{"--rom", d + "missing.rom"}, 2, "", "cannot read"},
-        {{"--rom", d + "short.rom"}, 2, "", "must be exactly 16384 bytes"},
-        {{"--rom", d + "long.rom"}, 2, "", "must be exactly 16384 bytes"},
-        {{"--rom"}, 2, "", "--rom needs a file name"},
-        {{"--frobnicate"}, 2, "", "unknown option --frobnicate"},
-        {{"--keys", "qwerty"}, 2, "", "--keys needs natural or positional"},
-        {{"--keys"}, 2, "", "--keys needs natural or positional"},
-        {{"--ram-fill", "-1"}, 2, "", "--ram-fill needs a byte (0 to 255, or 0x00 to 0xFF), random or random:SEED"},
-        {{d + "missing.vz"}, 2, "", "cannot read"},
-        {{d + "bad.vz"}, 2, "", "not a .VZ program file"},
-        {{d + "empty.vz"}, 2, "", "not a .VZ program file"},
-        {{d + "bad.vz", d + "empty.vz"}, 2, "", "only one program file"},
-        {{d + "bad.vzs"}, 2, "", "bad.vzs: not restored: not a Tallix snapshot"},
-        {{d + "missing.vzs"}, 2, "", "cannot read"},
-    };
-    for (const CommandCase& c : cases) {
-        Child::Launch s;
-        s.argv = {TALLIX_PROGRAM};
-        s.argv.insert(s.argv.end(), c.args.begin(), c.args.end());
-        s.env = sanitizer_env();
-        s.env.emplace_back("DISPLAY", ":none"); // must not get as far as a window
-        s.cwd = dir;
-        s.out = dir / "out";
-        s.err = dir / "err";
-        Child child(s);
-        const std::string name = c.args.empty() ? "" : c.args[0];
-        EXPECT_EQ(child.wait(60s), c.status) << name;
-        const std::string out = read_text(dir / "out"), err = read_text(dir / "err");
-        EXPECT_NE(out.find(c.out), std::string::npos) << name << ": " << out;
-        EXPECT_NE(err.find(c.err), std::string::npos) << name << ": " << err;
-        if (*c.err) {
-            EXPECT_EQ(err.rfind("tallix: ", 0), 0u) << err;
-            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        }
     }
     fs::remove_all(dir);
 }

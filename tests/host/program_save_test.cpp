@@ -59,7 +59,7 @@ Bytes program(const std::string& name, uint8_t first = 1)
 
 std::string save(MemoryFolder& folder, const Bytes& file) { return save_program(folder, file.data(), file.size()); }
 
-TEST(ProgramSave, FileNameFormOfTheMachinesName)
+TEST(ProgramSaveTest, FileNameFormOfTheMachinesName)
 {
     struct Case {
         std::string tape_name;
@@ -77,7 +77,7 @@ TEST(ProgramSave, FileNameFormOfTheMachinesName)
     for (const Case& c : cases) EXPECT_EQ(c.stem, program_file_stem(program(c.tape_name).data())) << c.tape_name;
 }
 
-TEST(ProgramSave, NamedProgramIsWrittenWithItsNameAndReplacesIt)
+TEST(ProgramSaveTest, NamedProgramIsWrittenWithItsNameAndReplacesIt)
 {
     MemoryFolder folder;
     const Bytes hello = program("HELLO");
@@ -90,7 +90,7 @@ TEST(ProgramSave, NamedProgramIsWrittenWithItsNameAndReplacesIt)
     EXPECT_TRUE(folder.messages.empty());
 }
 
-TEST(ProgramSave, NamelessProgramTakesTheNextFreeNumber)
+TEST(ProgramSaveTest, NamelessProgramTakesTheNextFreeNumber)
 {
     MemoryFolder folder;
     folder.files["001.VZ"] = {1};
@@ -103,7 +103,7 @@ TEST(ProgramSave, NamelessProgramTakesTheNextFreeNumber)
 
 // "de" and "*?" both come out as __: neither replaces the other's file, and
 // each replaces its own.
-TEST(ProgramSave, NamesMadeAlikeKeepEachOther)
+TEST(ProgramSaveTest, NamesMadeAlikeKeepEachOther)
 {
     MemoryFolder folder;
     EXPECT_EQ("__.VZ", save(folder, program("de")));
@@ -117,7 +117,7 @@ TEST(ProgramSave, NamesMadeAlikeKeepEachOther)
     EXPECT_EQ("__-4.VZ", save(folder, program("?*")));
 }
 
-TEST(ProgramSave, NothingIsWrittenWhenEveryNameIsTaken)
+TEST(ProgramSaveTest, NothingIsWrittenWhenEveryNameIsTaken)
 {
     struct Case {
         const char* what;

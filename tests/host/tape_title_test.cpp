@@ -24,7 +24,7 @@ TapeStatus header(const char* name, uint8_t type, int progress)
     return s;
 }
 
-TEST(TapeTitle, NamesTheProgramItsTypeAndProgress)
+TEST(TapeTitleTest, NamesTheProgramItsTypeAndProgress)
 {
     TapeStatus unknown;
     unknown.progress = 42;
@@ -48,7 +48,7 @@ TEST(TapeTitle, NamesTheProgramItsTypeAndProgress)
     for (const Case& c : cases) EXPECT_EQ(c.title, tape_title(c.tape, c.file)) << c.title;
 }
 
-TEST(TapeTitle, ProgramNameIsPrintable)
+TEST(TapeTitleTest, ProgramNameIsPrintable)
 {
     EXPECT_EQ("HELLO", tape_program_name(header("HELLO", vz_type_basic, 0)));
     EXPECT_EQ("A?B?", tape_program_name(header("A\x7F" "B\x1F", vz_type_basic, 0)));

@@ -138,7 +138,7 @@ TestRom reading_rom()
     return rom;
 }
 
-class Expansion : public MachineTest {
+class ExpansionTest : public MachineTest {
 protected:
     // Powers on with `rom` and the expansions given, in slot order.
     void fit(const TestRom& rom, const std::vector<VzFit>& fits)
@@ -157,7 +157,7 @@ protected:
     const std::vector<uint8_t> image = controller_rom(3);
 };
 
-TEST_F(Expansion, TheProcessorReadsTheRomAndTalksToThePorts)
+TEST_F(ExpansionTest, TheProcessorReadsTheRomAndTalksToThePorts)
 {
     const TestRom rom = reading_rom();
     struct Case {
@@ -178,7 +178,7 @@ TEST_F(Expansion, TheProcessorReadsTheRomAndTalksToThePorts)
     }
 }
 
-TEST_F(Expansion, AFittedDeviceAnswersItsRegistersInTheCartridgeArea)
+TEST_F(ExpansionTest, AFittedDeviceAnswersItsRegistersInTheCartridgeArea)
 {
     TestRom rom;
     // ld a,30h ; ld (6000h),a ; ld a,(6000h) ; ld (8000h),a ; ld a,(6001h) ; ld (8001h),a ; halt
@@ -192,7 +192,7 @@ TEST_F(Expansion, AFittedDeviceAnswersItsRegistersInTheCartridgeArea)
 }
 
 // The devices share the machine's reset line; their ROMs stay.
-TEST_F(Expansion, ResetResetsTheDevices)
+TEST_F(ExpansionTest, ResetResetsTheDevices)
 {
     fit(reading_rom(), {{&port_device, image.data()}});
     EXPECT_EQ(0x5A, controller().reg[0]) << "reset at power-on";
@@ -211,7 +211,7 @@ TEST_F(Expansion, ResetResetsTheDevices)
 // The host puts a medium into the device; the processor reads and writes it
 // through the device, a reset leaves it in, the snapshot keeps it (as the
 // device saves it) and a power-on takes it out.
-TEST_F(Expansion, TheDevicesMediumIsReadWrittenAndKept)
+TEST_F(ExpansionTest, TheDevicesMediumIsReadWrittenAndKept)
 {
     TestRom rom;
     // ld a,1 ; out (13h),a ; in a,(12h) ; ld (8000h),a ; in a,(12h) ; ld (8001h),a
@@ -244,7 +244,7 @@ TEST_F(Expansion, TheDevicesMediumIsReadWrittenAndKept)
 
 // A device's state travels in its own chunk and comes back; the restored
 // machine goes on talking to it.
-TEST_F(Expansion, TheSnapshotKeepsEachDevicesState)
+TEST_F(ExpansionTest, TheSnapshotKeepsEachDevicesState)
 {
     const SnapshotRom rom_id = snapshot_rom(reading_rom().bytes, false, "test.rom");
     fit(reading_rom(), {{&port_device, image.data()}, {&register_device, nullptr}});
@@ -279,7 +279,7 @@ TEST_F(Expansion, TheSnapshotKeepsEachDevicesState)
     EXPECT_EQ(std::string::npos, std::string(plain.begin(), plain.end()).find("EXP "));
 }
 
-TEST_F(Expansion, SnapshotsOfOtherExpansionsAreRefusedAndChangeNothing)
+TEST_F(ExpansionTest, SnapshotsOfOtherExpansionsAreRefusedAndChangeNothing)
 {
     const SnapshotRom rom_id = snapshot_rom(reading_rom().bytes, false, "test.rom");
     const std::vector<uint8_t> other_image = controller_rom(9);
@@ -329,7 +329,7 @@ TEST_F(Expansion, SnapshotsOfOtherExpansionsAreRefusedAndChangeNothing)
 
 // The expansion chunks as the reader checks them: an EXP chunk that lists a
 // device whose chunk is missing, or the same device twice.
-TEST_F(Expansion, TheReaderChecksTheExpansionList)
+TEST_F(ExpansionTest, TheReaderChecksTheExpansionList)
 {
     const SnapshotRom rom_id = snapshot_rom(reading_rom().bytes, false, "test.rom");
     fit(reading_rom(), {{&port_device, image.data()}});

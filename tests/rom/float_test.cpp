@@ -1,90 +1,24 @@
-// The number routines of our BASIC ROM, each called on its own on the
-// processor with its operands put into the accumulator and registers:
-// arithmetic and square root checked bit for bit against the host's
-// correctly rounded results, number text read and written, the functions to
-// six printed digits, and the errors landing on the interpreter's error
-// entries.
+// The single-precision number routines of our BASIC ROM, each called on its
+// own on the processor with its operands put into the accumulator and
+// registers: arithmetic and square root checked bit for bit against the
+// host's correctly rounded results, number text read and written, the
+// functions to six printed digits, and the errors landing on the
+// interpreter's error entries. The doubles: double_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <map>
+#include <cstdlib>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "../common/test_machine.h"
-#include "display.h"
-#include "machine.h"
-#include "rom_symbols.h"
-#include "rom_build.h"
-#include "tallix_rom.h"
-#include "z80emu.h"
+#include "float_rom.h"
+
+using FloatTest = FloatRom;
 
 namespace {
-
-// The machine's 4-byte single as one word: exponent in the top byte, then
-// the mantissa's high byte with the sign in its bit 7, middle, low.
-using Single = uint32_t;
-
-constexpr uint16_t fac_addr = 0x7921;
-constexpr uint16_t valtype_addr = 0x78AF;
-constexpr uint16_t numbuf_addr = 0x7930;
-constexpr uint16_t sentinel = 0xFFF0; // return address the calls come back to
-constexpr uint16_t stack_top = 0xF000;
-
-double value_of(Single s)
-{
-    const int exponent = static_cast<int>(s >> 24);
-    if (exponent == 0) return 0.0;
-    const uint32_t mantissa = (s & 0x7FFFFF) | 0x800000;
-    const double v = std::ldexp(static_cast<double>(mantissa), exponent - 128 - 24);
-    return (s & 0x800000) ? -v : v;
-}
-
-struct Rounded {
-    Single bits;
-    bool overflow;
-};
-
-// x rounded to 24 bits, ties to even, as the machine's format holds it;
-// below the smallest number it is 0. Double precision carries enough bits
-// that rounding its correctly rounded +, -, *, / and square roots once more
-// to 24 bits gives the correctly rounded single.
-Rounded round_single(double x)
-{
-    if (x == 0) return {0, false};
-    int e = 0;
-    const double m = std::frexp(std::fabs(x), &e);
-    double mi = std::nearbyint(std::ldexp(m, 24));
-    if (mi >= 16777216.0) {
-        mi /= 2;
-        ++e;
-    }
-    const int biased = e + 128;
-    if (biased <= 0) return {0, false};
-    if (biased > 255) return {0, true};
-    const auto m24 = static_cast<uint32_t>(mi);
-    return {static_cast<uint32_t>(biased) << 24 | (x < 0 ? 0x800000u : 0u) | (m24 & 0x7FFFFF), false};
-}
-
-Single single(double x)
-{
-    const Rounded r = round_single(x);
-    EXPECT_FALSE(r.overflow) << x;
-    return r.bits;
-}
-
-std::string hex(Single s)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X", s);
-    return text;
-}
 
 // Units in the last place between two nonzero singles of the same sign.
 long ulps_apart(Single a, Single b)
@@ -93,146 +27,6 @@ long ulps_apart(Single a, Single b)
     if ((a ^ b) & 0x800000) return 1L << 40;
     return std::labs(ordinal(a) - ordinal(b));
 }
-
-enum class Exit { returned, overflow, division_by_zero, function_code, runaway };
-
-const char* exit_name(Exit e)
-{
-    switch (e) {
-    case Exit::returned: return "returned";
-    case Exit::overflow: return "?OVERFLOW ERROR";
-    case Exit::division_by_zero: return "?DIVISION BY ZERO ERROR";
-    case Exit::function_code: return "?FUNCTION CODE ERROR";
-    case Exit::runaway: return "ran away";
-    }
-    return "";
-}
-
-class FloatRom : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { symbols = read_symbols(); }
-
-    void SetUp() override
-    {
-        ASSERT_FALSE(symbols.empty()) << "no symbols in " << TALLIX_ROM_SYMBOLS_FILE;
-        test_power_on(machine, tested_rom());
-    }
-
-    static unsigned sym(const char* name)
-    {
-        const auto it = symbols.find(name);
-        EXPECT_NE(it, symbols.end()) << name;
-        return it == symbols.end() ? 0 : it->second;
-    }
-
-    // Calls the routine and runs until it returns to the sentinel or reaches
-    // one of the error entries; the limit is far above any routine's needs.
-    Exit call(const char* routine)
-    {
-        Z80State& cpu = board.cpu;
-        const unsigned overflow = sym("overr"), divzero = sym("dzerr"), fcode = sym("fcerr");
-        cpu.regs.word[6] = stack_top - 2;
-        vz_poke_word(board, stack_top - 2, sentinel);
-        cpu.pc = static_cast<uint16_t>(sym(routine));
-        for (long steps = 0; steps < 2'000'000; ++steps) {
-            const unsigned pc = cpu.pc;
-            if (pc == sentinel) return Exit::returned;
-            if (pc == overflow) return Exit::overflow;
-            if (pc == divzero) return Exit::division_by_zero;
-            if (pc == fcode) return Exit::function_code;
-            cycles += static_cast<unsigned long>(z80emulate(&cpu, 0, &machine));
-        }
-        return Exit::runaway;
-    }
-
-    void set_fac(Single s)
-    {
-        for (int i = 0; i < 4; ++i) board.memory[fac_addr + i] = static_cast<uint8_t>(s >> (8 * i));
-    }
-    Single fac() const
-    {
-        Single s = 0;
-        for (int i = 0; i < 4; ++i) s |= static_cast<Single>(board.memory[fac_addr + i]) << (8 * i);
-        return s;
-    }
-    // B = exponent, C = high byte with sign, D = middle, E = low.
-    void set_bcde(Single s)
-    {
-        Z80State& cpu = board.cpu;
-        cpu.regs.word[0] = static_cast<uint16_t>(s >> 16); // B C
-        cpu.regs.word[1] = static_cast<uint16_t>(s);       // D E
-    }
-    Single bcde() const
-    {
-        const Z80State& cpu = board.cpu;
-        return static_cast<Single>(cpu.regs.word[0]) << 16 | cpu.regs.word[1];
-    }
-    uint16_t hl() const { return board.cpu.regs.word[2]; }
-    uint8_t a() const { return board.cpu.regs.byte[7]; }
-    uint8_t flags() const { return board.cpu.regs.byte[6]; }
-    void set_hl(uint16_t v) { board.cpu.regs.word[2] = v; }
-    uint8_t valtype() const { return board.memory[valtype_addr]; }
-    void set_valtype(uint8_t t) { board.memory[valtype_addr] = t; }
-    void set_int(int16_t v)
-    {
-        vz_poke_word(board, fac_addr, static_cast<uint16_t>(v));
-        set_valtype(2);
-    }
-    int16_t fac_int() const { return static_cast<int16_t>(vz_peek_word(board, fac_addr)); }
-
-    // x op y through a two-operand routine: BCDE = x, FAC = y.
-    Exit binary(const char* routine, Single x, Single y)
-    {
-        set_bcde(x);
-        set_fac(y);
-        set_valtype(4);
-        return call(routine);
-    }
-    Exit unary(const char* routine, Single x)
-    {
-        set_fac(x);
-        set_valtype(4);
-        return call(routine);
-    }
-
-    // Text as num_format leaves it at NUMBUF (a double's at DBUF, but for
-    // 0), checking that HL points there.
-    std::string formatted()
-    {
-        const bool dbl = valtype() == 8;
-        EXPECT_EQ(call("num_format"), Exit::returned);
-        if (hl() != numbuf_addr || !dbl) {
-            EXPECT_EQ(hl(), dbl ? sym("DBUF") : numbuf_addr);
-        }
-        std::string s;
-        for (uint16_t p = hl(); p < hl() + 30 && board.memory[p]; ++p) s += static_cast<char>(board.memory[p]);
-        return s;
-    }
-    std::string format_single(Single s)
-    {
-        set_fac(s);
-        set_valtype(4);
-        return formatted();
-    }
-
-    // Puts text (zero-terminated) into RAM and reads it with num_parse.
-    static constexpr uint16_t text_addr = 0x8000;
-    Exit parse(const std::string& text)
-    {
-        for (size_t i = 0; i <= text.size(); ++i) board.memory[text_addr + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
-        set_hl(text_addr);
-        set_valtype(0);
-        return call("num_parse");
-    }
-
-    static std::map<std::string, unsigned> symbols;
-    unsigned long cycles = 0;
-    std::unique_ptr<VzMachine> owned = test_machine();
-    VzMachine& machine = *owned;
-    VzContext& board = machine.board;
-};
-
-std::map<std::string, unsigned> FloatRom::symbols;
 
 // Random singles with exponents in [lo, hi] and either sign.
 class Operands {
@@ -272,7 +66,7 @@ Rounded expected_of(const char* routine, double x, double y)
 // Hand-picked operands where rounding, cancellation and alignment go wrong
 // first: ties to even, carries out of the top, a subtraction that loses all
 // leading bits, the smaller operand just inside and just outside reach.
-TEST_F(FloatRom, ArithmeticRoundsTheHardCasesToNearest)
+TEST_F(FloatTest, ArithmeticRoundsTheHardCasesToNearest)
 {
     const double u = std::ldexp(1.0, -24); // half a unit in the last place of 1
     const BinaryCase cases[] = {
@@ -319,7 +113,7 @@ TEST_F(FloatRom, ArithmeticRoundsTheHardCasesToNearest)
     }
 }
 
-TEST_F(FloatRom, ArithmeticIsCorrectlyRoundedOnRandomOperands)
+TEST_F(FloatTest, ArithmeticIsCorrectlyRoundedOnRandomOperands)
 {
     // Exponents close together (alignment, cancellation) and far apart.
     struct Run {
@@ -346,7 +140,7 @@ TEST_F(FloatRom, ArithmeticIsCorrectlyRoundedOnRandomOperands)
     }
 }
 
-TEST_F(FloatRom, OverflowUnderflowAndDivisionByZero)
+TEST_F(FloatTest, OverflowUnderflowAndDivisionByZero)
 {
     const struct {
         const char* routine;
@@ -372,7 +166,7 @@ TEST_F(FloatRom, OverflowUnderflowAndDivisionByZero)
     }
 }
 
-TEST_F(FloatRom, CompareAndSign)
+TEST_F(FloatTest, CompareAndSign)
 {
     const double values[] = {0, 1, -1, 0.5, -0.5, 2, 1e30, -1e30, 1e-30, 1.0000001, 0.99999994, -2};
     for (double x : values) {
@@ -396,7 +190,7 @@ TEST_F(FloatRom, CompareAndSign)
     EXPECT_EQ(a(), 0);
 }
 
-TEST_F(FloatRom, MovesBetweenAccumulatorRegistersAndMemory)
+TEST_F(FloatTest, MovesBetweenAccumulatorRegistersAndMemory)
 {
     const Single x = single(-1234.5), y = single(0.125);
     set_fac(x);
@@ -428,7 +222,7 @@ TEST_F(FloatRom, MovesBetweenAccumulatorRegistersAndMemory)
 
 // A double is the single's 4 bytes with 4 more mantissa bytes below them at
 // 0x791D-0x7920. Going down it rounds to nearest on all of them.
-TEST_F(FloatRom, DoublesToSinglesAndBack)
+TEST_F(FloatTest, DoublesToSinglesAndBack)
 {
     const Single one = single(1), next = single(1 + std::ldexp(1.0, -23));
     const struct {
@@ -459,7 +253,7 @@ TEST_F(FloatRom, DoublesToSinglesAndBack)
     EXPECT_EQ(formatted(), " 3.75") << "a widened single prints as it was";
 }
 
-TEST_F(FloatRom, IntegersToSinglesAndBack)
+TEST_F(FloatTest, IntegersToSinglesAndBack)
 {
     std::vector<int> values = {0, 1, -1, 2, 7, -7, 255, 256, 1000, 32767, -32767, -32768, 12345, -4096};
     std::mt19937 rng(7);
@@ -476,7 +270,7 @@ TEST_F(FloatRom, IntegersToSinglesAndBack)
     }
 }
 
-TEST_F(FloatRom, TruncationToIntegersAndAddresses)
+TEST_F(FloatTest, TruncationToIntegersAndAddresses)
 {
     const struct {
         double x;
@@ -517,7 +311,7 @@ TEST_F(FloatRom, TruncationToIntegersAndAddresses)
     EXPECT_EQ(hl(), 0xFFFE);
 }
 
-TEST_F(FloatRom, IntAbsSgn)
+TEST_F(FloatTest, IntAbsSgn)
 {
     const struct {
         double x, int_of, abs_of, sgn_of;
@@ -538,7 +332,7 @@ TEST_F(FloatRom, IntAbsSgn)
     }
 }
 
-TEST_F(FloatRom, ReadsNumbersAsTyped)
+TEST_F(FloatTest, ReadsNumbersAsTyped)
 {
     const struct {
         std::string text;
@@ -606,7 +400,7 @@ TEST_F(FloatRom, ReadsNumbersAsTyped)
     EXPECT_EQ(parse("1E39"), Exit::overflow);
 }
 
-TEST_F(FloatRom, ReadsLongAndScaledNumbersToTheNearestSingle)
+TEST_F(FloatTest, ReadsLongAndScaledNumbersToTheNearestSingle)
 {
     // Up to nine digits scaled by a power of ten within 10^10 (exact as a
     // single) take one rounding: the nearest single. Beyond, the power
@@ -630,7 +424,7 @@ TEST_F(FloatRom, ReadsLongAndScaledNumbersToTheNearestSingle)
     }
 }
 
-TEST_F(FloatRom, WritesNumbersAsPrintShowsThem)
+TEST_F(FloatTest, WritesNumbersAsPrintShowsThem)
 {
     const struct {
         double x;
@@ -689,7 +483,7 @@ std::string reference_format(double x)
     return out;
 }
 
-TEST_F(FloatRom, WritesRandomNumbersLikeTheHost)
+TEST_F(FloatTest, WritesRandomNumbersLikeTheHost)
 {
     // Scaling by powers of ten costs up to a few units in the last place, so
     // a number within a fifth of a digit of a rounding boundary may round
@@ -711,7 +505,7 @@ TEST_F(FloatRom, WritesRandomNumbersLikeTheHost)
     EXPECT_GT(checked, 300);
 }
 
-TEST_F(FloatRom, SquareRootIsCorrectlyRounded)
+TEST_F(FloatTest, SquareRootIsCorrectlyRounded)
 {
     const double table[] = {1, 2, 3, 4, 0.25, 0.5, 16, 1e10, 1e-10, 2.0000002, 0.99999994, 1.7e38, 3e-39};
     for (double v : table) {
@@ -729,7 +523,7 @@ TEST_F(FloatRom, SquareRootIsCorrectlyRounded)
     EXPECT_EQ(fac() >> 24, 0u);
 }
 
-TEST_F(FloatRom, FunctionsPrintSixCorrectDigits)
+TEST_F(FloatTest, FunctionsPrintSixCorrectDigits)
 {
     const struct {
         const char* routine;
@@ -754,7 +548,7 @@ TEST_F(FloatRom, FunctionsPrintSixCorrectDigits)
     }
 }
 
-TEST_F(FloatRom, FunctionsStayCloseToTheHostAcrossTheirRange)
+TEST_F(FloatTest, FunctionsStayCloseToTheHostAcrossTheirRange)
 {
     // Relative error in units of 2^-24 (absolute for sine and cosine near
     // their zeros, where the reduced argument sets the scale).
@@ -791,7 +585,7 @@ TEST_F(FloatRom, FunctionsStayCloseToTheHostAcrossTheirRange)
     }
 }
 
-TEST_F(FloatRom, PowersWholeAndFractional)
+TEST_F(FloatTest, PowersWholeAndFractional)
 {
     const struct {
         double x, y;
@@ -815,7 +609,7 @@ TEST_F(FloatRom, PowersWholeAndFractional)
     }
 }
 
-TEST_F(FloatRom, FunctionErrorsLandOnTheErrorEntries)
+TEST_F(FloatTest, FunctionErrorsLandOnTheErrorEntries)
 {
     const struct {
         const char* routine;
@@ -838,7 +632,7 @@ TEST_F(FloatRom, FunctionErrorsLandOnTheErrorEntries)
     EXPECT_EQ(fac() >> 24, 0u);
 }
 
-TEST_F(FloatRom, RandomNumbers)
+TEST_F(FloatTest, RandomNumbers)
 {
     double sum = 0;
     for (int i = 0; i < 400; ++i) {
@@ -866,448 +660,4 @@ TEST_F(FloatRom, RandomNumbers)
         ASSERT_EQ(unary("fn_rnd", single(16777215)), Exit::returned);
         ASSERT_LE(value_of(fac()), 16777215.0);
     }
-}
-
-// ---------------------------------------------------------------- doubles
-
-namespace {
-
-// The machine's 8-byte double as one word, as it lies in memory from 0x791D:
-// the mantissa's seven bytes from the lowest (the top one with the sign in
-// bit 7, the leading 1 implied), then the exponent in the top byte.
-using Double = uint64_t;
-__extension__ typedef unsigned __int128 Wide;
-__extension__ typedef __int128 SignedWide;
-
-constexpr uint16_t dfac_addr = 0x791D, darg_addr = 0x7927;
-constexpr Double top_bit = Double{1} << 55;
-
-int top_bit_of(Wide n)
-{
-    int p = 0;
-    while (n >>= 1) ++p;
-    return p;
-}
-
-struct RoundedDouble {
-    Double bits;
-    bool overflow;
-};
-
-// (-1)^neg x n x 2^e2 rounded to 56 bits, ties to even: the double the
-// machine's routines must give for an exactly known result.
-RoundedDouble round_double(bool neg, Wide n, int e2)
-{
-    if (n == 0) return {0, false};
-    int shift = top_bit_of(n) - 55;
-    Wide m;
-    if (shift > 0) {
-        const Wide rest = n & ((Wide{1} << shift) - 1), half = Wide{1} << (shift - 1);
-        m = n >> shift;
-        if (rest > half || (rest == half && (m & 1))) ++m;
-        if (m >> 56) {
-            m >>= 1;
-            ++shift;
-        }
-    } else {
-        m = n << -shift;
-    }
-    const int biased = e2 + shift + 56 + 128;
-    if (biased <= 0) return {0, false};
-    if (biased > 255) return {0, true};
-    return {static_cast<Double>(biased) << 56 | (neg ? top_bit : 0) | (static_cast<Double>(m) & (top_bit - 1)), false};
-}
-
-Double make_double(long double x)
-{
-    if (x == 0) return 0;
-    int e = 0;
-    const long double m = std::frexp(std::fabs(x), &e);
-    const auto n = static_cast<uint64_t>(std::ldexp(m, 64)); // exact for up to 64 bits
-    const RoundedDouble r = round_double(x < 0, n, e - 64);
-    EXPECT_FALSE(r.overflow);
-    return r.bits;
-}
-
-uint64_t mantissa_of(Double d) { return (d & (top_bit - 1)) | top_bit; }
-int exponent_of(Double d) { return static_cast<int>(d >> 56); }
-bool negative(Double d) { return d & top_bit; }
-
-long double dvalue_of(Double d)
-{
-    if (exponent_of(d) == 0) return 0;
-    const long double v = std::ldexp(static_cast<long double>(mantissa_of(d)), exponent_of(d) - 128 - 56);
-    return negative(d) ? -v : v;
-}
-
-std::string dhex(Double d)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(d));
-    return text;
-}
-
-// x op y worked out exactly and rounded once.
-RoundedDouble dexpected(char op, Double x, Double y)
-{
-    const bool xneg = negative(x), yneg = negative(y) != (op == '-');
-    const int ex = exponent_of(x), ey = exponent_of(y);
-    const Wide mx = mantissa_of(x), my = mantissa_of(y);
-    if (op == '*') {
-        if (!ex || !ey) return {0, false};
-        return round_double(xneg != yneg, mx * my, ex + ey - 2 * 184);
-    }
-    if (op == '/') {
-        if (!ex) return {0, false};
-        const Wide n = mx << 70;
-        return round_double(xneg != yneg, n / my | (n % my ? 1 : 0), ex - ey - 70);
-    }
-    if (!ey) return {x, false};
-    if (!ex) return {ey ? (y & ~top_bit) | (yneg ? top_bit : 0) : 0, false};
-    // + and -: both with 64 bits below the larger one's lowest, what the
-    // smaller loses below that kept as a sticky 1.
-    const int e = std::max(ex, ey);
-    auto aligned = [e](Wide m, int ei) -> SignedWide {
-        const int d = e - ei;
-        const Wide full = m << 64;
-        if (d >= 120) return 1;
-        const Wide kept = full >> d;
-        return static_cast<SignedWide>(kept | ((kept << d) != full ? 1 : 0));
-    };
-    const SignedWide sum = (xneg ? -aligned(mx, ex) : aligned(mx, ex)) + (yneg ? -aligned(my, ey) : aligned(my, ey));
-    return round_double(sum < 0, static_cast<Wide>(sum < 0 ? -sum : sum), e - 184 - 64);
-}
-
-// N x 10^k (N below 10^17, |k| up to 20) rounded once.
-Double dscaled(bool neg, uint64_t n, int k)
-{
-    Wide p = 1;
-    for (int i = 0; i < std::abs(k); ++i) p *= 10;
-    if (k >= 0) return round_double(neg, Wide{n} * p, 0).bits;
-    const int shift = 126 - top_bit_of(n);
-    const Wide big = Wide{n} << shift;
-    return round_double(neg, big / p | (big % p ? 1 : 0), -shift).bits;
-}
-
-class DoubleRom : public FloatRom {
-protected:
-    void set_dfac(Double d)
-    {
-        for (int i = 0; i < 8; ++i) board.memory[dfac_addr + i] = static_cast<uint8_t>(d >> (8 * i));
-        set_valtype(8);
-    }
-    void set_darg(Double d)
-    {
-        for (int i = 0; i < 8; ++i) board.memory[darg_addr + i] = static_cast<uint8_t>(d >> (8 * i));
-    }
-    Double dfac() const
-    {
-        Double d = 0;
-        for (int i = 0; i < 8; ++i) d |= static_cast<Double>(board.memory[dfac_addr + i]) << (8 * i);
-        return d;
-    }
-    Exit dbinary(char op, Double x, Double y)
-    {
-        set_dfac(x);
-        set_darg(y);
-        return call(op == '+' ? "dadd" : op == '-' ? "dsub" : op == '*' ? "dmul" : "ddiv");
-    }
-    // Whether the routine's result is the exactly rounded one.
-    ::testing::AssertionResult matches(char op, Double x, Double y)
-    {
-        const RoundedDouble want = dexpected(op, x, y);
-        const Exit e = dbinary(op, x, y);
-        if (want.overflow) {
-            if (e == Exit::overflow) return ::testing::AssertionSuccess();
-            return ::testing::AssertionFailure() << dhex(x) << " " << op << " " << dhex(y) << ": " << exit_name(e);
-        }
-        if (e != Exit::returned || dfac() != want.bits || valtype() != 8)
-            return ::testing::AssertionFailure() << dhex(x) << " " << op << " " << dhex(y) << ": " << exit_name(e)
-                                                 << " " << dhex(dfac()) << ", want " << dhex(want.bits);
-        return ::testing::AssertionSuccess();
-    }
-};
-
-// Random doubles with exponents in [lo, hi] and either sign.
-Double random_double(std::mt19937_64& rng, int lo, int hi)
-{
-    std::uniform_int_distribution<int> exponent(lo, hi);
-    return static_cast<Double>(exponent(rng)) << 56 | (rng() & ((Double{1} << 56) - 1));
-}
-
-} // namespace
-
-TEST_F(DoubleRom, HostReferenceIsRight)
-{
-    // The reference the tables below rely on, on results known by hand.
-    EXPECT_EQ(dvalue_of(make_double(1.5L)), 1.5L);
-    EXPECT_EQ(dhex(make_double(2)), "8200000000000000");
-    EXPECT_EQ(dhex(make_double(-0.5L)), "8080000000000000");
-    EXPECT_EQ(dexpected('/', make_double(1), make_double(3)).bits, make_double(1.0L / 3));
-    EXPECT_EQ(dexpected('-', make_double(1), make_double(1)).bits, 0u);
-    EXPECT_EQ(dexpected('+', make_double(0.5L), make_double(-0.75L)).bits, make_double(-0.25L));
-    EXPECT_EQ(dscaled(false, 15, -1), make_double(1.5L));
-}
-
-TEST_F(DoubleRom, ArithmeticRoundsTheHardCasesToNearest)
-{
-    const long double u = std::ldexp(1.0L, -56); // half a unit in the last place of 1
-    const struct {
-        const char* name;
-        char op;
-        long double x, y;
-    } cases[] = {
-        {"1+1", '+', 1, 1},
-        {"tie rounds to even (down)", '+', 1, u},
-        {"tie rounds to even (up)", '+', 1 + 2 * u, u},
-        {"just above a tie", '+', 1, u + u / 1024},
-        {"carry out of the top", '+', 1 - 2 * u, 1 - 2 * u},
-        {"all bits cancel", '-', 1.5L, 1.5L},
-        {"most bits cancel", '-', 1 + 2 * u, 1},
-        {"the FAC the smaller", '+', 0.5L, -0.75L},
-        {"FARG far larger", '+', 1e-10L, 1e10L},
-        {"borrow below a power of two", '-', 1, u / 2 + u / 8},
-        {"far too small to matter", '+', 1e10L, 1e-10L},
-        {"57 places apart", '+', 1, std::ldexp(1.5L, -57)},
-        {"x + 0", '+', 3.25L, 0},
-        {"0 + x", '+', 0, -3.25L},
-        {"0 - x", '-', 0, 3.25L},
-        {"product tie", '*', 1 + 2 * u, 1 + 2 * u},
-        {"product needs a shift", '*', 0.5L, 0.5L},
-        {"product of whole numbers", '*', 12345678, 87654321},
-        {"x * 0", '*', 7, 0},
-        {"negative product", '*', -2.5L, 4},
-        {"1/3", '/', 1, 3},
-        {"2/3", '/', 2, 3},
-        {"-1/7", '/', -1, 7},
-        {"quotient just below 1", '/', 1 - 2 * u, 1},
-        {"0 / x", '/', 0, 5},
-        {"largest / smallest mantissa", '/', 2 - 4 * u, 1},
-    };
-    for (const auto& c : cases) EXPECT_TRUE(matches(c.op, make_double(c.x), make_double(c.y))) << c.name;
-    // FARG is kept by * and /: a power of ten is used again and again.
-    set_dfac(make_double(3));
-    set_darg(make_double(10));
-    ASSERT_EQ(call("dmul"), Exit::returned);
-    ASSERT_EQ(call("dmul"), Exit::returned);
-    ASSERT_EQ(call("ddiv"), Exit::returned);
-    EXPECT_EQ(dvalue_of(dfac()), 30);
-}
-
-TEST_F(DoubleRom, ArithmeticIsCorrectlyRoundedOnRandomOperands)
-{
-    const struct {
-        char op;
-        int lo, hi;
-        int count;
-    } runs[] = {
-        {'+', 120, 136, 400}, {'+', 60, 200, 200}, {'-', 126, 130, 400}, {'-', 100, 160, 200},
-        {'*', 80, 176, 400},  {'/', 80, 176, 300},
-    };
-    std::mt19937_64 rng(56);
-    for (const auto& run : runs) {
-        int failures = 0;
-        for (int i = 0; i < run.count && failures < 5; ++i) {
-            const Double x = random_double(rng, run.lo, run.hi), y = random_double(rng, run.lo, run.hi);
-            if (!matches(run.op, x, y)) {
-                ++failures;
-                ADD_FAILURE() << matches(run.op, x, y).message();
-            }
-        }
-    }
-}
-
-TEST_F(DoubleRom, OverflowUnderflowAndDivisionByZero)
-{
-    const long double big = std::ldexp(1.0L, 126), tiny = std::ldexp(1.0L, -126);
-    EXPECT_EQ(dbinary('*', make_double(big), make_double(4)), Exit::overflow);
-    EXPECT_EQ(dbinary('+', make_double(big * 1.5L), make_double(big * 1.5L)), Exit::overflow);
-    EXPECT_EQ(dbinary('/', make_double(big), make_double(tiny)), Exit::overflow);
-    EXPECT_EQ(dbinary('/', make_double(1), 0), Exit::division_by_zero);
-    EXPECT_EQ(dbinary('/', 0, 0), Exit::division_by_zero);
-    // Just inside the top: a product or quotient below 1/2 of exponent 256.
-    EXPECT_TRUE(matches('*', make_double(std::ldexp(0.75L, 64)), make_double(std::ldexp(0.75L, 63))));
-    EXPECT_TRUE(matches('/', make_double(std::ldexp(0.5L, 127)), make_double(0.75L)));
-    for (char op : {'*', '/'}) {
-        ASSERT_EQ(dbinary(op, make_double(tiny), make_double(op == '*' ? tiny : 1 / tiny)), Exit::returned);
-        EXPECT_EQ(dfac() >> 56, 0u) << op << ": underflow gives 0";
-    }
-}
-
-TEST_F(DoubleRom, CompareAndConvert)
-{
-    const long double u = std::ldexp(1.0L, -55);
-    const long double values[] = {0, 1, -1, 1 + u, 1 - u, -1 - u, 0.5L, 1e30L, -1e-30L, 1.0L / 3};
-    for (long double x : values) {
-        for (long double y : values) {
-            set_dfac(make_double(x));
-            set_darg(make_double(y));
-            ASSERT_EQ(call("dcmp"), Exit::returned);
-            const uint8_t want = x == y ? 0 : x > y ? 1 : 0xFF;
-            EXPECT_EQ(a(), want) << static_cast<double>(x) << " against " << static_cast<double>(y);
-            EXPECT_EQ((flags() & 0x40) != 0, want == 0);
-            EXPECT_EQ((flags() & 0x80) != 0, want == 0xFF);
-        }
-    }
-    // To a double from each type, and back to a single by rounding.
-    set_int(-12345);
-    ASSERT_EQ(call("fac_dbl"), Exit::returned);
-    EXPECT_EQ(dfac(), make_double(-12345));
-    EXPECT_EQ(valtype(), 8);
-    set_fac(single(0.1));
-    set_valtype(4);
-    ASSERT_EQ(call("fac_dbl"), Exit::returned);
-    EXPECT_EQ(dvalue_of(dfac()), value_of(single(0.1))) << "a single widens exactly";
-    set_dfac(make_double(1.0L / 3));
-    ASSERT_EQ(call("fac_sng"), Exit::returned);
-    EXPECT_EQ(hex(fac()), hex(single(1.0 / 3)));
-    EXPECT_EQ(valtype(), 4);
-    set_dfac(make_double(-2.9L));
-    ASSERT_EQ(call("fac_int"), Exit::returned);
-    EXPECT_EQ(static_cast<int16_t>(hl()), -2) << "to an integer toward 0";
-}
-
-TEST_F(DoubleRom, IntTakesTheWholePartDownward)
-{
-    const long double u = std::ldexp(1.0L, -50);
-    const long double values[] = {0, 2.5L, -2.5L, 0.5L, -0.5L, -3, 1234567890.9L, -1234567.5L, 1 - u,
-                                  -(1 - u), 1e15L + 0.5L, -(1e15L + 0.5L), 3e16L, -std::ldexp(1.0L, 54) - 0.5L, 1e-30L,
-                                  -1e-30L};
-    for (long double x : values) {
-        set_dfac(make_double(x));
-        ASSERT_EQ(call("f_int"), Exit::returned);
-        EXPECT_EQ(dhex(dfac()), dhex(make_double(std::floor(dvalue_of(make_double(x)))))) << static_cast<double>(x);
-        EXPECT_EQ(valtype(), 8);
-    }
-}
-
-TEST_F(DoubleRom, ReadsDoublesToTheNearest)
-{
-    const struct {
-        std::string text;
-        int type;
-        bool neg;
-        uint64_t n; // the value: n x 10^k
-        int k;
-        size_t length;
-    } cases[] = {
-        {"1#", 8, false, 1, 0, 2},
-        {"1.5D0", 8, false, 15, -1, 5},
-        {"3D3", 8, false, 3, 3, 3},
-        {"1.5D-1", 8, false, 15, -2, 6},
-        {"-2D+2", 8, true, 2, 2, 5},
-        {".1#", 8, false, 1, -1, 3},
-        {"12345678", 8, false, 12345678, 0, 8},
-        {"1234567", 4, false, 1234567, 0, 7},
-        {"1.2345678", 8, false, 12345678, -7, 9},
-        {"0.000012345678", 8, false, 12345678, -12, 14},
-        {"12345678E0", 4, false, 12345678, 0, 10},
-        {"12345678!", 4, false, 12345678, 0, 9},
-        {"3.141592653589793", 8, false, 3141592653589793, -15, 17},
-        {"1234567890123456", 8, false, 1234567890123456, 0, 16},
-        {"12345678901234567", 8, false, 1234567890123456, 1, 17},
-        {"-.3333333333333333", 8, true, 3333333333333333, -16, 18},
-        {"9.999999999999999D20", 8, false, 9999999999999999, 5, 20},
-        {"1.7D-18#", 8, false, 17, -19, 8},
-        {"2D", 4, false, 2, 0, 1},
-        {"32768#", 8, false, 32768, 0, 6},
-        {"1.2.3", 4, false, 12, -1, 3},
-    };
-    for (const auto& c : cases) {
-        ASSERT_EQ(parse(c.text), Exit::returned) << c.text;
-        EXPECT_FALSE(flags() & 1) << c.text;
-        EXPECT_EQ(hl(), text_addr + c.length) << c.text;
-        EXPECT_EQ(valtype(), c.type) << c.text;
-        if (c.type == 8) {
-            EXPECT_EQ(dhex(dfac()), dhex(dscaled(c.neg, c.n, c.k))) << c.text;
-        } else if (c.type == 4) {
-            EXPECT_EQ(hex(fac()), hex(single((c.neg ? -1.0 : 1.0) * static_cast<double>(dvalue_of(dscaled(false, c.n, c.k))))))
-                << c.text;
-        }
-    }
-    EXPECT_EQ(parse("1D39"), Exit::overflow);
-    ASSERT_EQ(parse("1D-45"), Exit::returned);
-    EXPECT_EQ(dfac() >> 56, 0u);
-
-    // Random numbers of 8 to 16 digits and exponents within 10^20 take one
-    // rounding: the nearest double.
-    std::mt19937_64 rng(16);
-    for (int i = 0; i < 150; ++i) {
-        const int digits = 8 + static_cast<int>(rng() % 9);
-        uint64_t n = 1 + rng() % 9;
-        for (int d = 1; d < digits; ++d) n = n * 10 + rng() % 10;
-        const int k = static_cast<int>(rng() % 41) - 20;
-        const std::string text = std::to_string(n) + "D" + std::to_string(k);
-        ASSERT_EQ(parse(text), Exit::returned) << text;
-        ASSERT_EQ(valtype(), 8) << text;
-        EXPECT_EQ(dhex(dfac()), dhex(dscaled(false, n, k))) << text;
-    }
-}
-
-TEST_F(DoubleRom, WritesSixteenDigitsInTheMachinesStyle)
-{
-    const struct {
-        long double x;
-        const char* text;
-    } cases[] = {
-        {1.0L / 3, " .3333333333333333"},   {2.0L / 3, " .6666666666666667"}, {-1.0L / 7, "-.1428571428571429"},
-        {1, " 1"},                          {0, " 0"},                      {-2.5L, "-2.5"},
-        {1234567890123456, " 1234567890123456"}, {9999999999999999, " 9999999999999999"},
-        {1e16L, " 1D+16"},                  {1e20L / 3, " 3.333333333333333D+19"},
-        {0.01L, " .01"},                    {0.0099L, " 9.9D-03"},          {1e-20L, " 1D-20"},
-        {0.1L, " .1"},                      {100, " 100"},                  {1.5e-5L, " 1.5D-05"},
-        {std::ldexp(1.0L, 126), " 8.507059173023462D+37"}, {std::ldexp(1.0L, -128), " 2.938735877055719D-39"},
-        {99999999999999995, " 1D+17"},      {9999999999999999.5L, " 1D+16"},
-        // A tie at the 17th digit goes up (away from 0).
-        {1234567890123456.5L, " 1234567890123457"}, {-1234567890123455.5L, "-1234567890123456"},
-    };
-    for (const auto& c : cases) {
-        set_dfac(make_double(c.x));
-        EXPECT_EQ(formatted(), c.text) << static_cast<double>(c.x);
-    }
-    // Random doubles against the host's 16 digits, but within a fifth of a
-    // digit of a rounding boundary (the scaling rounds once more).
-    std::mt19937_64 rng(1616);
-    int checked = 0;
-    for (int i = 0; i < 300; ++i) {
-        const Double d = random_double(rng, 1, 255);
-        const long double x = dvalue_of(d);
-        char wide[64];
-        std::snprintf(wide, sizeof wide, "%.21Le", std::fabs(x)); // d.ddd...(21)e+XX
-        std::string digits(wide, 1); // without the point
-        digits.append(wide + 2, 21);
-        const double beyond = std::atof(("0." + digits.substr(16, 5)).c_str());
-        if (std::fabs(beyond - 0.5) < 0.2) continue;
-        ++checked;
-        // The host's digits rounded half up to 16, laid out by the rules.
-        std::string sig = digits.substr(0, 16);
-        int k = std::atoi(wide + 24);
-        if (beyond > 0.5) {
-            int j = 15;
-            while (j >= 0 && sig[static_cast<size_t>(j)] == '9') sig[static_cast<size_t>(j--)] = '0';
-            if (j < 0) {
-                sig = "1" + sig.substr(0, 15);
-                ++k;
-            } else {
-                ++sig[static_cast<size_t>(j)];
-            }
-        }
-        sig = sig.substr(0, sig.find_last_not_of('0') + 1);
-        std::string want = negative(d) ? "-" : " ";
-        if (k >= -2 && k <= 15) {
-            if (k >= 0) {
-                want += (sig + std::string(16, '0')).substr(0, static_cast<size_t>(k) + 1);
-                if (sig.size() > static_cast<size_t>(k) + 1) want += "." + sig.substr(static_cast<size_t>(k) + 1);
-            } else {
-                want += "." + std::string(static_cast<size_t>(-k - 1), '0') + sig;
-            }
-        } else {
-            char e[16];
-            std::snprintf(e, sizeof e, "D%c%02d", k < 0 ? '-' : '+', std::abs(k));
-            want += sig.substr(0, 1) + (sig.size() > 1 ? "." + sig.substr(1) : "") + e;
-        }
-        set_dfac(d);
-        EXPECT_EQ(formatted(), want) << dhex(d) << " " << wide;
-    }
-    EXPECT_GT(checked, 150);
 }

@@ -19,7 +19,7 @@ namespace {
 constexpr std::pair<int, int> key_return{6, 2};
 constexpr std::pair<int, int> key_n{4, 0};
 
-class RomGames : public RomEntryPoints {
+class RomGamesTest : public RomEntryPoints {
 protected:
     // Runs frames until `done` holds, at most `limit` of them.
     template <typename Done>
@@ -56,7 +56,7 @@ public:
 // loop, every frame: the interrupt's return address from the hook's call
 // then lies at 0x7898/0x7899, over the last key. Holding RETURN must not
 // crash it: the interrupt calls the hook before it writes anything.
-TEST_F(RomGames, GameRunFromTheHookSurvivesHeldKeys)
+TEST_F(RomGamesTest, GameRunFromTheHookSurvivesHeldKeys)
 {
     Code c(0x9000);
     c.ld_a(0xC3).w(0x32, 0x787D);      // the hook: jp 9020h
@@ -89,7 +89,7 @@ TEST_F(RomGames, GameRunFromTheHookSurvivesHeldKeys)
 // the hook at it; BASIC then runs with it for a whole session: typing,
 // editing, running, listing. The code is never overwritten and runs every
 // frame.
-TEST_F(RomGames, SpoolerCodeAt784DRunsUnderBasic)
+TEST_F(RomGamesTest, SpoolerCodeAt784DRunsUnderBasic)
 {
     Code spool(0x784D);
     spool.b({0xF5}).w(0x3A, 0x9300).b({0x3C}).w(0x32, 0x9300).b({0xF1, 0xC9}); // push af: count: pop af: ret
@@ -115,7 +115,7 @@ TEST_F(RomGames, SpoolerCodeAt784DRunsUnderBasic)
 // Two programs put their stack over their own code, or draw over the
 // system area, in their first instructions, before they set up their own
 // interrupt: a program loaded from tape starts with interrupts off.
-TEST_F(RomGames, MachineCodeFromTapeStartsWithInterruptsOff)
+TEST_F(RomGamesTest, MachineCodeFromTapeStartsWithInterruptsOff)
 {
     Code c(0x9000);
     c.b({0xED, 0x57, 0xF5, 0xE1}).w(0x22, 0x9300);          // ld a,i: push af: pop hl: (9300h) = flags
@@ -134,7 +134,7 @@ TEST_F(RomGames, MachineCodeFromTapeStartsWithInterruptsOff)
 // does: a maze game prints its question and reads the size from there with
 // 0x1E5A. 0x1BB3 prints "? " first and returns HL before the text; 0x1BBD
 // is the same read for programs that print their own prompt.
-TEST_F(RomGames, LineInputEntriesReadTypedLines)
+TEST_F(RomGamesTest, LineInputEntriesReadTypedLines)
 {
     Code c(0x9000);
     c.ld_hl(0x9100).call(0x28A7);                             // "ACROSS"
@@ -160,7 +160,7 @@ TEST_F(RomGames, LineInputEntriesReadTypedLines)
 
 // 0x1E83 is CLEAR with the string space in DE: a loader makes room for the
 // strings of the program it brings, then goes back to BASIC.
-TEST_F(RomGames, ClearWithStringSpaceInDe)
+TEST_F(RomGamesTest, ClearWithStringSpaceInDe)
 {
     Code c(0x9000);
     c.ld_de(600).ld_hl(0x1234).call(0x1E83).w(0x22, 0x9300).jp(0x1A19);
@@ -174,7 +174,7 @@ TEST_F(RomGames, ClearWithStringSpaceInDe)
 
 // An extension chains its RST 08 vector to 0x1C96, the syntax check itself:
 // BASIC runs through it, and a wrong character is still a syntax error.
-TEST_F(RomGames, Rst08ChainedTo1C96)
+TEST_F(RomGamesTest, Rst08ChainedTo1C96)
 {
     Code c(0x9100);
     c.b({0xE5}).ld_hl(0x9300).b({0x34, 0xE1}).jp(0x1C96);  // push hl: count: pop hl: jp 1C96h
@@ -188,7 +188,7 @@ TEST_F(RomGames, Rst08ChainedTo1C96)
 }
 
 // 0x058D prints the character in A on the printer, 0x0591 the one in C.
-TEST_F(RomGames, PrinterEntriesTakeAAndC)
+TEST_F(RomGamesTest, PrinterEntriesTakeAAndC)
 {
     RecordingPrinter printer;
     frame_host = &printer;
@@ -203,7 +203,7 @@ TEST_F(RomGames, PrinterEntriesTakeAAndC)
 // to 0x1D5B. Every statement of a line passes there, in a program or typed;
 // a statement right after THEN does not, so such a word needs a colon
 // after THEN.
-TEST_F(RomGames, StatementLoopsRst10At1D5AFindsExtensionWords)
+TEST_F(RomGamesTest, StatementLoopsRst10At1D5AFindsExtensionWords)
 {
     Code c(0x9100);
     c.b({0xE3, 0xD5}).ld_de(0x1D5B).b({0xB7, 0xED, 0x52, 0x19, 0xD1, 0xE3}); // is the caller 0x1D5A?
@@ -225,7 +225,7 @@ TEST_F(RomGames, StatementLoopsRst10At1D5AFindsExtensionWords)
 // Games built with today's compilers read globals they never set: a
 // keyboard offset at 0xC200, zero at power-on, added to 0x68EF reads the
 // keyboard row. Video memory past the text screen is zero too.
-TEST_F(RomGames, PowerOnMemoryIsZero)
+TEST_F(RomGamesTest, PowerOnMemoryIsZero)
 {
     Code c(0x9000);
     c.w(0x2A, 0xC200).ld_de(0x68EF).b({0x19, 0x7E});        // ld a,(68EFh + (C200h))
@@ -243,7 +243,7 @@ TEST_F(RomGames, PowerOnMemoryIsZero)
 
 // Keys typed while a program runs and does not read them are gone by its
 // next INPUT: only what is typed at the prompt is the answer.
-TEST_F(RomGames, KeysTypedWhileAProgramRunsAreNotTypedAhead)
+TEST_F(RomGamesTest, KeysTypedWhileAProgramRunsAreNotTypedAhead)
 {
     type("NEW\n10 FOR I=1 TO 5000:NEXT\n20 INPUT \"NAME\";N$\n30 PRINT \"[\";N$;\"]\"\nCLS:RUN\n");
     type_running("MMM");

@@ -14,6 +14,27 @@
 
 namespace {
 
+struct Shown {
+    const char* typed;              // a direct command, typed after CLS:
+    std::vector<std::string> rows;  // what it shows from the top, up to READY
+};
+
+// Types every command after CLS in one session and compares the rows each
+// leaves above READY (after `frames` frames: doubles take longer).
+class RomNumbersTest : public RomSession {
+protected:
+    void check(const std::vector<Shown>& cases, const char* frames = "15")
+    {
+        std::vector<std::string> args = {"--frames", "50"};
+        for (const Shown& c : cases)
+            args.insert(args.end(), {"--type", std::string("CLS:") + c.typed + "\n", "--frames", frames, "--screen-text", "-"});
+        run(args);
+        ASSERT_EQ(screens.size(), cases.size());
+        for (size_t i = 0; i < cases.size(); ++i)
+            EXPECT_EQ(joined(after("", i)), joined(cases[i].rows)) << cases[i].typed << "\n" << joined(screens[i]);
+    }
+};
+
 // A number as the machine's BASIC prints a single: a blank or a minus sign,
 // six significant digits rounded, no leading zero before the point, fixed
 // notation from .01 up to 999999, otherwise 1.23457E+08 form.
@@ -42,7 +63,7 @@ std::string basic_number(double x)
     return text + digits.substr(0, 1) + (fraction.empty() ? "" : "." + fraction) + e_part;
 }
 
-TEST(BasicNumberFormat, FollowsTheMachinesRules)
+TEST_F(RomNumbersTest, BasicNumberFormatFollowsTheMachinesRules)
 {
     // The host-side formatter the tables below rely on.
     EXPECT_EQ(basic_number(1.0 / 3), " .333333");
@@ -53,27 +74,6 @@ TEST(BasicNumberFormat, FollowsTheMachinesRules)
     EXPECT_EQ(basic_number(.01), " .01");
     EXPECT_EQ(basic_number(999999), " 999999");
 }
-
-struct Shown {
-    const char* typed;              // a direct command, typed after CLS:
-    std::vector<std::string> rows;  // what it shows from the top, up to READY
-};
-
-// Types every command after CLS in one session and compares the rows each
-// leaves above READY (after `frames` frames: doubles take longer).
-class RomNumbers : public RomSession {
-protected:
-    void check(const std::vector<Shown>& cases, const char* frames = "15")
-    {
-        std::vector<std::string> args = {"--frames", "50"};
-        for (const Shown& c : cases)
-            args.insert(args.end(), {"--type", std::string("CLS:") + c.typed + "\n", "--frames", frames, "--screen-text", "-"});
-        run(args);
-        ASSERT_EQ(screens.size(), cases.size());
-        for (size_t i = 0; i < cases.size(); ++i)
-            EXPECT_EQ(joined(after("", i)), joined(cases[i].rows)) << cases[i].typed << "\n" << joined(screens[i]);
-    }
-};
 
 } // namespace
 
@@ -118,7 +118,7 @@ std::string double_text(Wide num, Wide den)
     return text + whole + (digits.size() > whole.size() ? "." + digits.substr(whole.size()) : "");
 }
 
-TEST(DoubleTextFormat, FollowsTheMachinesRules)
+TEST_F(RomNumbersTest, DoubleTextFormatFollowsTheMachinesRules)
 {
     // The host-side formatter the double tables rely on.
     EXPECT_EQ(double_text(1, 3), " .3333333333333333");
@@ -130,7 +130,7 @@ TEST(DoubleTextFormat, FollowsTheMachinesRules)
     EXPECT_EQ(double_text(Wide{10000000000000000} * 10000, 3), " 3.333333333333333D+19");
 }
 
-TEST_F(RomNumbers, ExpressionsShowWhatTheMachinesBasicShows)
+TEST_F(RomNumbersTest, ExpressionsShowWhatTheMachinesBasicShows)
 {
     check({
         // The examples every user tries first.
@@ -202,7 +202,7 @@ TEST_F(RomNumbers, ExpressionsShowWhatTheMachinesBasicShows)
     });
 }
 
-TEST_F(RomNumbers, DoublesShowSixteenDigits)
+TEST_F(RomNumbersTest, DoublesShowSixteenDigits)
 {
     // (Rows of up to 31 characters: a number is not moved to the next row.)
     check(
@@ -247,7 +247,7 @@ TEST_F(RomNumbers, DoublesShowSixteenDigits)
         "150");
 }
 
-TEST_F(RomNumbers, DoubleProductsAndQuotientsAreExact)
+TEST_F(RomNumbersTest, DoubleProductsAndQuotientsAreExact)
 {
     // Products and quotients of typed doubles against exact decimal
     // arithmetic on the host: each operand is written as num/den.
@@ -280,7 +280,7 @@ TEST_F(RomNumbers, DoubleProductsAndQuotientsAreExact)
     check(cases, "60");
 }
 
-TEST_F(RomNumbers, TranscendentalFunctionsAgreeWithTheHostToSixDigits)
+TEST_F(RomNumbersTest, TranscendentalFunctionsAgreeWithTheHostToSixDigits)
 {
     struct Function {
         const char* typed;
@@ -304,7 +304,7 @@ TEST_F(RomNumbers, TranscendentalFunctionsAgreeWithTheHostToSixDigits)
     check(cases);
 }
 
-TEST_F(RomNumbers, ForLoopsStepThroughRealsAndIntegers)
+TEST_F(RomNumbersTest, ForLoopsStepThroughRealsAndIntegers)
 {
     check({
         {"FOR X=0 TO 1 STEP .25:PRINT X;:NEXT", {" 0  .25  .5  .75  1"}},
@@ -318,7 +318,7 @@ TEST_F(RomNumbers, ForLoopsStepThroughRealsAndIntegers)
     });
 }
 
-TEST_F(RomSession, InputReadsNumbersAndAsksAgain)
+TEST_F(RomNumbersTest, InputReadsNumbersAndAsksAgain)
 {
     run({"--frames", "50", "--type", "NEW\n10 INPUT \"N\";A,B%\n20 PRINT A;B%;A*B%\n30 INPUT C\n40 PRINT C\nCLS\nRUN\n",
          "--frames", "10", "--type", "1.5E1X\n", "--frames", "5", "--type", "1.5E1\n", "--frames", "5", "--type",
@@ -326,7 +326,7 @@ TEST_F(RomSession, InputReadsNumbersAndAsksAgain)
     EXPECT_EQ(joined(after("RUN")), joined({"N? 1.5E1X", "?REDO", "N? 1.5E1", "??  -3.7", " 15 -3 -45", "?", " 0"}));
 }
 
-TEST_F(RomSession, InputIntoADoubleKeepsEveryDigit)
+TEST_F(RomNumbersTest, InputIntoADoubleKeepsEveryDigit)
 {
     run({"--frames", "50", "--type", "NEW\n10 INPUT A#,B\n20 PRINT A#:PRINT B\nCLS\nRUN\n", "--frames", "10",
          "--type", "0.1,1.23456789\n", "--frames", "100", "--screen-text", "-"});

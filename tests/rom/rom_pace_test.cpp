@@ -78,7 +78,7 @@ void type(const std::string& text)
 // Each figure of the table, as a pacing point costs it: the call, the count
 // after it and the loop (within one turn of the loop); and each operator's
 // figure as the operator's pacing costs it (within its own small overhead).
-TEST(RomPace, PacingPointsTakeTheTablesCycles)
+TEST(RomPaceTest, PacingPointsTakeTheTablesCycles)
 {
     const std::map<std::string, unsigned> symbols = read_symbols_file(TALLIX_ROM_SYMBOLS_FILE);
     test_power_on(machine, tallix_rom_2_1);
@@ -122,7 +122,7 @@ TEST(RomPace, PacingPointsTakeTheTablesCycles)
 }
 
 // The same program on both builds: the same screen, the paced one later.
-TEST(RomPace, BothBuildsGiveTheSameResultsThePacedOneLater)
+TEST(RomPaceTest, BothBuildsGiveTheSameResultsThePacedOneLater)
 {
     const char* program = "NEW\n10 FOR I=1 TO 40:A=I*2+SQR(I)/3:B$=STR$(A):NEXT\n"
                           "15 SET(3,7):P=POINT(3,7)+PEEK(28672+I)-PEEK(I%)\n"
@@ -148,7 +148,7 @@ TEST(RomPace, BothBuildsGiveTheSameResultsThePacedOneLater)
 // Each kind of work passes the pacing point of its figure, and a whole
 // number passes none of those of the singles: a direct command at a time,
 // with the pacing points it passed told apart by their counts of loops.
-TEST(RomPace, EachKindOfWorkPassesItsPacingPoint)
+TEST(RomPaceTest, EachKindOfWorkPassesItsPacingPoint)
 {
     const std::map<std::string, unsigned> symbols = read_symbols_file(TALLIX_ROM_SYMBOLS_FILE);
     const long own = symbols.at("PACE_OWN"), loop = symbols.at("PACE_LOOP");

@@ -16,7 +16,7 @@ struct Program {
     std::vector<std::string> rows;  // what RUN shows from the top, up to READY
 };
 
-class RomPrograms : public RomSession {
+class RomProgramsTest : public RomSession {
 protected:
     // Types each program after NEW, runs it after CLS and keeps the screen.
     void check(const std::vector<Program>& cases, const char* frames = "60")
@@ -34,7 +34,7 @@ protected:
 
 } // namespace
 
-TEST_F(RomPrograms, StringsJoinCompareAndLiveInStringSpace)
+TEST_F(RomProgramsTest, StringsJoinCompareAndLiveInStringSpace)
 {
     check({
         {"10 A$=\"HELLO\":B$=A$+\", \"+\"WORLD\":PRINT B$;LEN(B$)\n", {"HELLO, WORLD 12"}},
@@ -64,7 +64,7 @@ TEST_F(RomPrograms, StringsJoinCompareAndLiveInStringSpace)
     });
 }
 
-TEST_F(RomPrograms, StringFunctionsGiveWhatTheMachinesBasicGives)
+TEST_F(RomProgramsTest, StringFunctionsGiveWhatTheMachinesBasicGives)
 {
     check({
         {"10 B$=\"HELLO WORLD\":PRINT LEFT$(B$,3);\"/\";RIGHT$(B$,2);\"/\";\n"
@@ -90,7 +90,7 @@ TEST_F(RomPrograms, StringFunctionsGiveWhatTheMachinesBasicGives)
     });
 }
 
-TEST_F(RomPrograms, GarbageIsCollectedWhenStringSpaceFills)
+TEST_F(RomProgramsTest, GarbageIsCollectedWhenStringSpaceFills)
 {
     // Far more text is built and dropped than the 50 bytes hold; what is
     // still referenced (simple strings, an array's elements, the string
@@ -104,7 +104,7 @@ TEST_F(RomPrograms, GarbageIsCollectedWhenStringSpaceFills)
           "500");
 }
 
-TEST_F(RomPrograms, DataAndInputTakeStrings)
+TEST_F(RomProgramsTest, DataAndInputTakeStrings)
 {
     check({
         {"10 DATA \"A,B\", CD ,\"E:F\",12\n20 READ A$,B$,C$,D$:PRINT A$;\"/\";B$;\"/\";C$;\"/\";D$\n",
@@ -113,7 +113,7 @@ TEST_F(RomPrograms, DataAndInputTakeStrings)
     });
 }
 
-TEST_F(RomPrograms, DoublesReadComputeAndLoop)
+TEST_F(RomProgramsTest, DoublesReadComputeAndLoop)
 {
     check(
         {
@@ -134,7 +134,7 @@ TEST_F(RomPrograms, DoublesReadComputeAndLoop)
         "200");
 }
 
-TEST_F(RomPrograms, ArraysHoldTheirElementsInTheMachinesLayout)
+TEST_F(RomProgramsTest, ArraysHoldTheirElementsInTheMachinesLayout)
 {
     check({
         {"10 DIM A(10),B%(3,4)\n20 A(10)=1.5:B%(3,4)=-2:B%(0,4)=B%(3,4)*3\n30 PRINT A(10);B%(3,4);B%(0,4);A(0)\n",
@@ -164,7 +164,7 @@ TEST_F(RomPrograms, ArraysHoldTheirElementsInTheMachinesLayout)
     });
 }
 
-TEST_F(RomPrograms, DataIsReadInOrderAndRestored)
+TEST_F(RomProgramsTest, DataIsReadInOrderAndRestored)
 {
     check({
         {"10 DATA 1,2.5, -3 ,1E3\n20 READ A,B%,C:READ D\n30 PRINT A;B%;C;D\n", {" 1  2 -3  1000"}},
@@ -177,7 +177,7 @@ TEST_F(RomPrograms, DataIsReadInOrderAndRestored)
     });
 }
 
-TEST_F(RomPrograms, PrintLaysOutItsItems)
+TEST_F(RomProgramsTest, PrintLaysOutItsItems)
 {
     check({
         {"10 PRINT 1,2,3\n", {" 1               2", " 3"}},
@@ -188,7 +188,7 @@ TEST_F(RomPrograms, PrintLaysOutItsItems)
     });
 }
 
-TEST_F(RomPrograms, PrintUsingLaysNumbersAndStringsIntoFields)
+TEST_F(RomProgramsTest, PrintUsingLaysNumbersAndStringsIntoFields)
 {
     check({
         {"10 PRINT USING \"####\";12;-5;123456\n", {"  12  -5%123456"}},
@@ -207,7 +207,7 @@ TEST_F(RomPrograms, PrintUsingLaysNumbersAndStringsIntoFields)
     });
 }
 
-TEST_F(RomPrograms, StatementsRunAsTheMachinesBasicRunsThem)
+TEST_F(RomProgramsTest, StatementsRunAsTheMachinesBasicRunsThem)
 {
     check({
         {"10 LET A=1:B=2:::PRINT A+B:C=3:PRINT C\n", {" 3", " 3"}},
@@ -220,7 +220,7 @@ TEST_F(RomPrograms, StatementsRunAsTheMachinesBasicRunsThem)
     });
 }
 
-TEST_F(RomSession, ContGoesOnAfterStopAndBreakWithItsLoops)
+TEST_F(RomProgramsTest, ContGoesOnAfterStopAndBreakWithItsLoops)
 {
     run({"--frames", "50", "--type",
          "NEW\n10 FOR I=1 TO 2:PRINT I;:STOP:NEXT\n20 GOSUB 40:PRINT \"R\":END\n40 PRINT \"G\";:STOP:RETURN\n"
@@ -239,7 +239,7 @@ TEST_F(RomSession, ContGoesOnAfterStopAndBreakWithItsLoops)
     EXPECT_EQ(joined(after("CONT")), joined({"?CAN'T CONTINUE ERROR"})) << joined(screens.back());
 }
 
-TEST_F(RomSession, InputTakesSeveralValuesAndStopsOnBreak)
+TEST_F(RomProgramsTest, InputTakesSeveralValuesAndStopsOnBreak)
 {
     run({"--frames", "50", "--type", "NEW\n10 INPUT \"N\";A,B\n20 PRINT A;B\n30 INPUT C:PRINT C:GOTO 30\nCLS:RUN\n",
          "--frames", "10", "--type", "1,2,3\n", "--frames", "10", "--type", "4\n", "--frames", "10", "--press",
@@ -252,7 +252,7 @@ TEST_F(RomSession, InputTakesSeveralValuesAndStopsOnBreak)
     EXPECT_EQ(joined({last.begin(), last.begin() + 3}), joined({"? 5", " 5", "?"})) << joined(screens.back());
 }
 
-TEST_F(RomSession, FillingMemoryWithArraysEndsInOutOfMemoryAndBasicGoesOn)
+TEST_F(RomProgramsTest, FillingMemoryWithArraysEndsInOutOfMemoryAndBasicGoesOn)
 {
     // Ever larger arrays (the count kept in a byte of the tape name buffer,
     // which CLEAR leaves alone) until one no longer fits below the stack.
@@ -271,7 +271,7 @@ TEST_F(RomSession, FillingMemoryWithArraysEndsInOutOfMemoryAndBasicGoesOn)
 
 // What real programs from the machine's archives rely on, each written the
 // way those programs write it.
-TEST_F(RomPrograms, WhatRealProgramsRelyOn)
+TEST_F(RomProgramsTest, WhatRealProgramsRelyOn)
 {
     check({
         // They draw in MODE(1), then CLS:PRINT their text without MODE(0):
@@ -297,7 +297,7 @@ TEST_F(RomPrograms, WhatRealProgramsRelyOn)
 // 10 down, 127 rubout (the character left of the cursor goes, the rest of
 // the line closes up, across its two rows), 21 insert (a blank opens at
 // the cursor), 28 home, 31 clear.
-TEST_F(RomPrograms, PrintSendsTheScreensControlCodes)
+TEST_F(RomProgramsTest, PrintSendsTheScreensControlCodes)
 {
     check({
         {"10 PRINT\"ABCD\";CHR$(8);CHR$(8);\"X\"\n", {"ABXD"}},
@@ -315,13 +315,13 @@ TEST_F(RomPrograms, PrintSendsTheScreensControlCodes)
 
 // INPUT reads its answer into the line buffer, where a typed command is
 // carried out, so a command typed without a line number cannot use it.
-TEST_F(RomPrograms, InputIsForProgramsOnly)
+TEST_F(RomProgramsTest, InputIsForProgramsOnly)
 {
     run({"--frames", "50", "--type", "INPUT A\n", "--screen-text", "-"});
     EXPECT_EQ(joined(after("INPUT A")), "?ILLEGAL DIRECT ERROR\n") << joined(screens.back());
 }
 
-TEST_F(RomSession, InputTakesStringsWithAndWithoutQuotes)
+TEST_F(RomProgramsTest, InputTakesStringsWithAndWithoutQuotes)
 {
     // Quotes keep a comma; without them blanks before the text are dropped.
     run({"--frames", "50", "--type", "NEW\n10 INPUT A$,B$,C:PRINT A$;\"/\";B$;\"/\";C;LEN(B$)\nCLS:RUN\n",

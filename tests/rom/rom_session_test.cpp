@@ -12,7 +12,9 @@
 
 namespace fs = std::filesystem;
 
-TEST_F(RomSession, BootsToReadyWithinTwoSeconds)
+using RomSessionTest = RomSession;
+
+TEST_F(RomSessionTest, BootsToReadyWithinTwoSeconds)
 {
     run({"--frames", "100", "--screen-text", "-"});
     ASSERT_EQ(screens.size(), 1u);
@@ -22,7 +24,7 @@ TEST_F(RomSession, BootsToReadyWithinTwoSeconds)
     EXPECT_TRUE(ready) << joined(screens[0]);
 }
 
-TEST_F(RomSession, ListShowsTheProgramAsTyped)
+TEST_F(RomSessionTest, ListShowsTheProgramAsTyped)
 {
     const std::vector<std::string> program = {
         "10 REM TALLIX: \"AS TYPED\" ",
@@ -48,7 +50,7 @@ TEST_F(RomSession, ListShowsTheProgramAsTyped)
     EXPECT_EQ(joined(after("", 2)), joined({expected.back()}));
 }
 
-TEST_F(RomSession, ListShowsEveryToken)
+TEST_F(RomSessionTest, ListShowsEveryToken)
 {
     // The keywords of tokens 0x80-0xFA, in order, as LIST must show them.
     const char* keywords[] = {
@@ -110,7 +112,7 @@ TEST_F(RomSession, ListShowsEveryToken)
 // holds a quoted comma, and as plain text after an apostrophe. LIST must
 // show each line exactly as it was typed (it once took the second quote of
 // a line for the start of DATA, and showed the rest of the line raw).
-TEST_F(RomSession, ListShowsKeywordsAfterStringsAsTyped)
+TEST_F(RomSessionTest, ListShowsKeywordsAfterStringsAsTyped)
 {
     const char* keywords[] = {
         "END", "FOR", "RESET", "SET", "CLS", "NEXT", "DATA", "INPUT", "DIM", "READ", "LET", "GOTO", "RUN", "IF",
@@ -134,7 +136,7 @@ TEST_F(RomSession, ListShowsKeywordsAfterStringsAsTyped)
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(listed_line(i), lines[i]);
 }
 
-TEST_F(RomSession, RunShowsWhatProgramsPrint)
+TEST_F(RomSessionTest, RunShowsWhatProgramsPrint)
 {
     struct Case {
         const char* program;
@@ -167,7 +169,7 @@ TEST_F(RomSession, RunShowsWhatProgramsPrint)
     }
 }
 
-TEST_F(RomSession, ScreenHasTheMachinesPolarity)
+TEST_F(RomSessionTest, ScreenHasTheMachinesPolarity)
 {
     // Normal text has bit 6 set: a blank cell after CLS is 96, a printed 'A'
     // is 65. POKE 30744,1 swaps the looks: the blank is 32, 'H' is 8 and the
@@ -184,7 +186,7 @@ TEST_F(RomSession, ScreenHasTheMachinesPolarity)
     EXPECT_EQ(screens[2][1], "ready");
 }
 
-TEST_F(RomSession, BreakStopsAnEndlessLoopAndBasicGoesOn)
+TEST_F(RomSessionTest, BreakStopsAnEndlessLoopAndBasicGoesOn)
 {
     run({"--frames", "50", "--type", "10 GOTO 10\nRUN\n", "--frames", "25", "--press", "BREAK", "--type",
          "PRINT 7\n", "--screen-text", "-"});
@@ -192,7 +194,7 @@ TEST_F(RomSession, BreakStopsAnEndlessLoopAndBasicGoesOn)
     EXPECT_EQ(joined(after("PRINT 7")), joined({" 7"})) << joined(screens.back());
 }
 
-TEST_F(RomSession, CsaveWritesTheProgramAndAFreshMachineLoadsIt)
+TEST_F(RomSessionTest, CsaveWritesTheProgramAndAFreshMachineLoadsIt)
 {
     run({"--frames", "50", "--type", "NEW\n10 PRINT \"HI\"\n20 A=A+1:IF A<3 GOTO 10\nCSAVE \"HELLO\"\n",
          "--frames", "100", "--screen-text", "-"});
@@ -215,7 +217,7 @@ TEST_F(RomSession, CsaveWritesTheProgramAndAFreshMachineLoadsIt)
     EXPECT_EQ(joined(after("RUN", 1)), joined({"HI", "HI", "HI"}));
 }
 
-TEST_F(RomSession, ProgramTextAsRealProgramsWriteIt)
+TEST_F(RomSessionTest, ProgramTextAsRealProgramsWriteIt)
 {
     // A comma for THEN (with a statement or a line), ":ELSE", an IF inside an
     // IF, the apostrophe remark (stored as ':' REM 0xFB) and DATA with a
@@ -244,7 +246,7 @@ TEST_F(RomSession, ProgramTextAsRealProgramsWriteIt)
     EXPECT_EQ(joined(after("", 0)), joined(program));
 }
 
-TEST_F(RomSession, InverseAndGraphicsBytesShowAsTheCharactersTheyAre)
+TEST_F(RomSessionTest, InverseAndGraphicsBytesShowAsTheCharactersTheyAre)
 {
     // Inside quotes and after REM and DATA the bytes 0x80-0xFF are characters:
     // 0xC1 an inverse 'A' (not the token USR), 0x8F a graphics block, 0xE0 an
@@ -270,7 +272,7 @@ TEST_F(RomSession, InverseAndGraphicsBytesShowAsTheCharactersTheyAre)
     EXPECT_EQ(joined(after("", 1)), joined({"a#B 5", " 1"}));
 }
 
-TEST_F(RomSession, MachineCodeProgramStartsAfterLoading)
+TEST_F(RomSessionTest, MachineCodeProgramStartsAfterLoading)
 {
     // At 0x7B00: write "OK" at the start of screen row 8 and stay there.
     const std::vector<uint8_t> code = {
@@ -286,7 +288,7 @@ TEST_F(RomSession, MachineCodeProgramStartsAfterLoading)
 
 // RAM and video memory start zeroed; --ram-fill gives them another byte or
 // a random pattern (the same for the same seed) from power-on on.
-TEST_F(RomSession, RamFillChoosesWhatMemoryStartsWith)
+TEST_F(RomSessionTest, RamFillChoosesWhatMemoryStartsWith)
 {
     const std::string peek = "PRINT PEEK(40000);PEEK(65535);PEEK(29184)\n";
     const struct {

@@ -93,7 +93,7 @@ const char* const ALLOWED_THERE[] = {"CURSOR",   "POLARITY",    "VALTYPE",  "AMP
 
 } // namespace
 
-TEST(RomSymbols, FixedEntriesAndVariablesAreInPlace)
+TEST(RomSymbolsTest, FixedEntriesAndVariablesAreInPlace)
 {
     const auto symbols = read_symbols();
     ASSERT_FALSE(symbols.empty()) << "no symbols in " << TALLIX_ROM_SYMBOLS_FILE;
@@ -116,7 +116,7 @@ TEST(RomSymbols, FixedEntriesAndVariablesAreInPlace)
     EXPECT_EQ(static_cast<unsigned>(tested_rom()[0x0FBF] | tested_rom()[0x0FC0] << 8), at("num_format"));
 }
 
-TEST(RomSymbols, OwnBookkeepingStaysOutOfTheProgramsAddresses)
+TEST(RomSymbolsTest, OwnBookkeepingStaysOutOfTheProgramsAddresses)
 {
     for (const auto& [name, value] : read_symbols()) {
         if (std::find(std::begin(ALLOWED_THERE), std::end(ALLOWED_THERE), name) != std::end(ALLOWED_THERE)) continue;
@@ -125,7 +125,7 @@ TEST(RomSymbols, OwnBookkeepingStaysOutOfTheProgramsAddresses)
     }
 }
 
-TEST(RomSymbols, SaveRoutinePassesTheTrapsInOrder)
+TEST(RomSymbolsTest, SaveRoutinePassesTheTrapsInOrder)
 {
     // The type goes out from 0x3575 with the type in C, then the body from
     // 0x34C2, then the trailer from 0x3508: each part jumps to the next
@@ -141,7 +141,7 @@ TEST(RomSymbols, SaveRoutinePassesTheTrapsInOrder)
     EXPECT_TRUE(jumps_to("save_body", "save_trailer", 0x3508));
 }
 
-TEST(RomSymbols, EmbeddedImageIsTheAssembledOne)
+TEST(RomSymbolsTest, EmbeddedImageIsTheAssembledOne)
 {
     std::ifstream in(TALLIX_ROM_IMAGE_FILE, std::ios::binary);
     const std::vector<uint8_t> image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -36,7 +36,7 @@ constexpr uint16_t program = 0x7AE9, variables = 0x7B40, top = 0x9000, space = 1
 constexpr uint16_t scratch = 0xA000; // text the tests hand in, outside string space
 constexpr uint16_t sentinel = 0xFFF0;
 
-class StringRom : public ::testing::Test {
+class StringsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { symbols = read_symbols(); }
 
@@ -200,11 +200,11 @@ protected:
     VzContext& board = machine.board;
 };
 
-std::map<std::string, unsigned> StringRom::symbols;
+std::map<std::string, unsigned> StringsTest::symbols;
 
 } // namespace
 
-TEST_F(StringRom, SpaceIsGivenOutFromTheTopAndTemporariesStack)
+TEST_F(StringsTest, SpaceIsGivenOutFromTheTopAndTemporariesStack)
 {
     EXPECT_EQ(free_pointer(), top);
     EXPECT_EQ(temporaries(), 0);
@@ -251,7 +251,7 @@ TEST_F(StringRom, SpaceIsGivenOutFromTheTopAndTemporariesStack)
     EXPECT_EQ(call("str_scan"), "sterr");
 }
 
-TEST_F(StringRom, LiteralsPointIntoTheText)
+TEST_F(StringsTest, LiteralsPointIntoTheText)
 {
     struct Case {
         const char* text;
@@ -288,7 +288,7 @@ TEST_F(StringRom, LiteralsPointIntoTheText)
     EXPECT_EQ(call("str_literal"), "lserr");
 }
 
-TEST_F(StringRom, AssignmentCopiesOnlyWhatCouldChange)
+TEST_F(StringsTest, AssignmentCopiesOnlyWhatCouldChange)
 {
     const uint16_t a = add_simple(3, 'A'), b = add_simple(3, 'B');
 
@@ -330,7 +330,7 @@ TEST_F(StringRom, AssignmentCopiesOnlyWhatCouldChange)
     EXPECT_EQ(call("str_assign"), "tmerr");
 }
 
-TEST_F(StringRom, ConcatenationJoinsAndFreesItsOperands)
+TEST_F(StringsTest, ConcatenationJoinsAndFreesItsOperands)
 {
     poke_word(strbot, top - 600);
     const uint16_t v = add_simple(3, 'V');
@@ -372,7 +372,7 @@ TEST_F(StringRom, ConcatenationJoinsAndFreesItsOperands)
     EXPECT_EQ(call("str_concat"), "tmerr");
 }
 
-TEST_F(StringRom, ComparisonGoesByCharacterCodesShorterFirst)
+TEST_F(StringsTest, ComparisonGoesByCharacterCodesShorterFirst)
 {
     const uint16_t v = add_simple(3, 'V');
     struct Case {
@@ -399,7 +399,7 @@ TEST_F(StringRom, ComparisonGoesByCharacterCodesShorterFirst)
     }
 }
 
-TEST_F(StringRom, SlicingFunctionsClipToTheString)
+TEST_F(StringsTest, SlicingFunctionsClipToTheString)
 {
     struct Case {
         const char* routine;
@@ -442,7 +442,7 @@ TEST_F(StringRom, SlicingFunctionsClipToTheString)
     EXPECT_EQ(call("str_mid"), "fcerr") << "MID$ counts from 1";
 }
 
-TEST_F(StringRom, CharacterAndLengthFunctions)
+TEST_F(StringsTest, CharacterAndLengthFunctions)
 {
     make("HELLO");
     ASSERT_EQ(call("str_len"), "");
@@ -474,7 +474,7 @@ TEST_F(StringRom, CharacterAndLengthFunctions)
     EXPECT_EQ(call("str_len"), "tmerr");
 }
 
-TEST_F(StringRom, StrAndValConvertAsPrintAndInputDo)
+TEST_F(StringsTest, StrAndValConvertAsPrintAndInputDo)
 {
     struct Num {
         uint32_t single; // 0 = the integer below
@@ -530,7 +530,7 @@ TEST_F(StringRom, StrAndValConvertAsPrintAndInputDo)
     EXPECT_EQ(text_at(program, 7), std::string("\"1E99\"\0", 7));
 }
 
-TEST_F(StringRom, FreeReportsMemoryAndStringSpace)
+TEST_F(StringsTest, FreeReportsMemoryAndStringSpace)
 {
     // FRE(0): from the end of the arrays to the stack.
     poke_word(fretop, 0x8000);
@@ -570,7 +570,7 @@ TEST_F(StringRom, FreeReportsMemoryAndStringSpace)
 // allocation that only fits after collecting must leave every live string
 // with its contents, packed at the top, and leave texts outside string
 // space where they were.
-TEST_F(StringRom, GarbageCollectionKeepsEveryLiveString)
+TEST_F(StringsTest, GarbageCollectionKeepsEveryLiveString)
 {
     const uint16_t a = add_simple(3, 'A');
     const uint16_t n = add_simple(4, 'N'); // a number between them
@@ -638,7 +638,7 @@ TEST_F(StringRom, GarbageCollectionKeepsEveryLiveString)
 
 // Two descriptors of one text both follow it when it moves: the collector
 // does not count on every text having a single owner.
-TEST_F(StringRom, GarbageCollectionMovesASharedTextOnce)
+TEST_F(StringsTest, GarbageCollectionMovesASharedTextOnce)
 {
     const uint16_t a = add_simple(3, 'A'), b = add_simple(3, 'B');
     make("LOW");

@@ -4,7 +4,7 @@
 // doing something else, and compared bit for bit after more frames with the
 // same session left to run on; every kind of bad file refused with one line
 // and the machine untouched; a snapshot taken under one ROM refused under
-// another; the checksums against published values; the runner's steps.
+// another.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -31,6 +31,7 @@
 #include "snapshot_file.h"
 #include "tallix_rom.h"
 #include "tape_decode.h"
+#include "temp_folder.h"
 #include "vz.h"
 #include "vz_machine.h"
 
@@ -295,20 +296,6 @@ std::vector<Chunk> without(std::vector<Chunk> chunks, const std::string& tag)
     return chunks;
 }
 
-fs::path temp_folder(const char* name)
-{
-    const fs::path dir = fs::temp_directory_path() / (std::string("tallix-snapshot-") + name + "-" +
-                                                      std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-void write_bytes(const fs::path& p, const Bytes& b)
-{
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
 } // namespace
 
 // Every kind of damage, through the same restore the window and the runner
@@ -499,127 +486,3 @@ TEST_F(SnapshotTest, RestoresOnlyUnderTheRomItWasTakenWith)
     delete s;
     fs::remove_all(dir);
 }
-
-// Snapshots are named after the program, numbered from 1 without replacing
-// anything, and the newest in a folder is the one written last.
-TEST(SnapshotNames, NumberedNamesAndTheNewest)
-{
-    EXPECT_EQ("TALLIX", snapshot_stem(""));
-    EXPECT_EQ("HELLO", snapshot_stem("HELLO"));
-    EXPECT_EQ("MY_GAME_2", snapshot_stem("MY GAME/2"));
-    const fs::path dir = temp_folder("names");
-    const fs::path was = fs::current_path();
-    fs::current_path(dir);
-    EXPECT_EQ("", newest_snapshot_in_folder());
-    EXPECT_EQ("TALLIX-1.vzs", next_snapshot_name("TALLIX"));
-    write_bytes("TALLIX-1.vzs", {1});
-    write_bytes("TALLIX-3.vzs", {3});
-    write_bytes("notes.txt", {0});
-    EXPECT_EQ("TALLIX-2.vzs", next_snapshot_name("TALLIX"));
-    fs::last_write_time("TALLIX-1.vzs", fs::last_write_time("TALLIX-3.vzs") + std::chrono::seconds(5));
-    EXPECT_EQ("TALLIX-1.vzs", newest_snapshot_in_folder());
-    fs::create_directory("dir.vzs"); // a folder is never a snapshot
-    fs::last_write_time("dir.vzs", fs::last_write_time("TALLIX-1.vzs") + std::chrono::seconds(5));
-    EXPECT_EQ("TALLIX-1.vzs", newest_snapshot_in_folder());
-    EXPECT_TRUE(file_is_snapshot("SAVED.VZS"));
-    EXPECT_FALSE(file_is_snapshot("notes.txt"));
-    fs::current_path(was);
-    fs::remove_all(dir);
-}
-
-// The checksums against their published test values, with the message
-// lengths around SHA-256's padding boundary.
-TEST(Checksums, KnownValues)
-{
-    const auto bytes = [](const char* s) { return reinterpret_cast<const uint8_t*>(s); };
-    EXPECT_EQ(0xCBF43926u, crc32(bytes("123456789"), 9));
-    EXPECT_EQ(0xCBF43926u, crc32(bytes("6789"), 4, crc32(bytes("12345"), 5)));
-    EXPECT_EQ(0u, crc32(nullptr, 0));
-    const auto hex = [](const Sha256Digest& d) {
-        std::string s;
-        char two[3];
-        for (uint8_t b : d) std::snprintf(two, sizeof two, "%02x", b), s += two;
-        return s;
-    };
-    EXPECT_EQ("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855", hex(sha256(bytes(""), 0)));
-    EXPECT_EQ("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", hex(sha256(bytes("abc"), 3)));
-    const char* two_blocks = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"; // 56 bytes
-    EXPECT_EQ("248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1",
-              hex(sha256(bytes(two_blocks), std::strlen(two_blocks))));
-    const std::string million(1000000, 'a');
-    EXPECT_EQ("cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0",
-              hex(sha256(bytes(million.c_str()), million.size())));
-}
-
-#ifdef TALLIX_PROGRAM
-
-namespace {
-
-// Runs the runner in `dir` with `args`; standard output and error kept.
-struct RunResult {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-RunResult run_runner(const fs::path& dir, const std::vector<std::string>& args)
-{
-    std::string cmd = "cd '" + dir.string() + "' && '" TALLIX_PROGRAM "' --headless";
-    for (const std::string& a : args) cmd += " '" + a + "'";
-    cmd += " > out.txt 2> err.txt";
-    RunResult r;
-    const int status = std::system(cmd.c_str());
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = slurp(dir / "out.txt");
-    r.err = slurp(dir / "err.txt");
-    return r;
-}
-
-} // namespace
-
-// The runner's steps: a snapshot taken while a program runs, restored by
-// another run, goes on to the same screen; one taken on the fast build runs
-// on it; one taken with a user's ROM needs that ROM.
-TEST(SnapshotRunner, SaveAndLoadStateSteps)
-{
-    const fs::path dir = temp_folder("runner");
-    const std::vector<std::string> program = {
-        "--frames", "100", "--type", "10 FORI=1TO2000:PRINTI;:SOUND1+IAND15,1:NEXT\\nRUN\\n", "--frames", "37"};
-    std::vector<std::string> whole = program;
-    whole.insert(whole.end(), {"--save-state", "a.vzs", "--frames", "150", "--screen-text", "-"});
-    const RunResult first = run_runner(dir, whole);
-    ASSERT_EQ(0, first.status) << first.err;
-    const RunResult second = run_runner(dir, {"--load-state", "a.vzs", "--frames", "150", "--screen-text", "-"});
-    ASSERT_EQ(0, second.status) << second.err;
-    EXPECT_EQ(first.out, second.out);
-    EXPECT_EQ("", second.err);
-
-    std::vector<std::string> fast = {"--basic-speed", "fast"};
-    fast.insert(fast.end(), program.begin(), program.end());
-    fast.insert(fast.end(), {"--save-state", "fast.vzs", "--frames", "50", "--screen-text", "-"});
-    const RunResult on_fast = run_runner(dir, fast);
-    ASSERT_EQ(0, on_fast.status) << on_fast.err;
-    const RunResult fast_again = run_runner(dir, {"--load-state", "fast.vzs", "--frames", "50", "--screen-text", "-"});
-    EXPECT_EQ(0, fast_again.status) << fast_again.err;
-    EXPECT_EQ(on_fast.out, fast_again.out);
-
-    Bytes mine(tallix_rom_2_1, tallix_rom_2_1 + vz_rom_size);
-    mine[0x3FFF] ^= 0xFF;
-    write_bytes(dir / "mine.rom", mine);
-    ASSERT_EQ(0, run_runner(dir, {"--rom", "mine.rom", "--frames", "100", "--save-state", "mine.vzs"}).status);
-    const RunResult refused = run_runner(dir, {"--load-state", "mine.vzs", "--screen-text", "-"});
-    EXPECT_EQ(2, refused.status);
-    EXPECT_EQ("tallix: mine.vzs: not restored: taken with the ROM file mine.rom (SHA-256 ",
-              refused.err.substr(0, 74));
-    EXPECT_EQ(1, std::count(refused.err.begin(), refused.err.end(), '\n')) << refused.err;
-    EXPECT_EQ("", refused.out);
-    EXPECT_EQ(0, run_runner(dir, {"--rom", "mine.rom", "--load-state", "mine.vzs"}).status);
-    fs::remove_all(dir);
-}
-
-#endif

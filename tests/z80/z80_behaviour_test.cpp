@@ -14,7 +14,7 @@
 
 namespace {
 
-class Z80 : public ::testing::Test {
+class Z80BehaviourTest : public ::testing::Test {
 protected:
     std::unique_ptr<FlatBus> bus = std::make_unique<FlatBus>();
     Z80State cpu{};
@@ -25,7 +25,7 @@ protected:
     uint16_t reg(Reg16 r) const { return get(cpu, r); }
 };
 
-TEST_F(Z80, ResetSetsAfSpAndControlAndKeepsTheRest)
+TEST_F(Z80BehaviourTest, ResetSetsAfSpAndControlAndKeepsTheRest)
 {
     set(cpu, Reg16::BC, 0x1111), set(cpu, Reg16::HL, 0x2222), set(cpu, Reg16::IX, 0x3333);
     set(cpu, Reg16::AF, 0x1234), set(cpu, Reg16::SP, 0x4321);
@@ -46,7 +46,7 @@ TEST_F(Z80, ResetSetsAfSpAndControlAndKeepsTheRest)
 }
 
 // A copy of the record is a working processor: the views hold offsets.
-TEST_F(Z80, CopiedRecordRunsOnItsOwnRegisters)
+TEST_F(Z80BehaviourTest, CopiedRecordRunsOnItsOwnRegisters)
 {
     bus->load(0, {0xDD, 0x21, 0x34, 0x12}); // LD IX,1234h
     Z80State copy = cpu;
@@ -68,7 +68,7 @@ struct InterruptCase {
     uint8_t iff1_after, iff2_after, r_after;
 };
 
-TEST_F(Z80, InterruptEntries)
+TEST_F(Z80BehaviourTest, InterruptEntries)
 {
     const InterruptCase cases[] = {
         // R starts at 0xFF: the entry advances the low seven bits and keeps bit 7.
@@ -107,7 +107,7 @@ TEST_F(Z80, InterruptEntries)
     }
 }
 
-TEST_F(Z80, NmiPushWrapsBelowZeroAndRetnRestoresIff1)
+TEST_F(Z80BehaviourTest, NmiPushWrapsBelowZeroAndRetnRestoresIff1)
 {
     bus->load(0x0066, {0xED, 0x45}); // RETN
     cpu.pc = 0x4000, cpu.iff1 = cpu.iff2 = 1;
@@ -123,7 +123,7 @@ TEST_F(Z80, NmiPushWrapsBelowZeroAndRetnRestoresIff1)
 }
 
 // EI has no one-instruction delay here: a request right after it is taken.
-TEST_F(Z80, EiTakesEffectAtOnceAndDiBlocks)
+TEST_F(Z80BehaviourTest, EiTakesEffectAtOnceAndDiBlocks)
 {
     bus->load(0, {0xED, 0x56, 0xFB, 0xF3}); // IM 1; EI; DI
     set(cpu, Reg16::SP, 0x8000);
@@ -142,7 +142,7 @@ TEST_F(Z80, EiTakesEffectAtOnceAndDiBlocks)
 
 // ---- the opcode argument ----------------------------------------------------------
 
-TEST_F(Z80, SuppliedOpcodeIsExecutedWithoutFetchingIt)
+TEST_F(Z80BehaviourTest, SuppliedOpcodeIsExecutedWithoutFetchingIt)
 {
     // At PC: NOP, then the operand bytes of a supplied LD IX,nn or CALL nn.
     bus->load(0x1234, {0x00, 0x34, 0x12});
@@ -178,7 +178,7 @@ struct PrefixCase {
     std::function<void(Z80State&, FlatBus&)> check;
 };
 
-TEST_F(Z80, PrefixRuns)
+TEST_F(Z80BehaviourTest, PrefixRuns)
 {
     const PrefixCase cases[] = {
         {"DD DD 21: two prefixes, LD IX,nn", {0xDD, 0xDD, 0x21, 0x34, 0x12}, 18, 3,
@@ -245,7 +245,7 @@ TEST_F(Z80, PrefixRuns)
     }
 }
 
-TEST_F(Z80, DroppedPrefixEndsTheCall)
+TEST_F(Z80BehaviourTest, DroppedPrefixEndsTheCall)
 {
     // Memory full of DD bytes: every call is one 4-cycle prefix, so a frame
     // can always end and an interrupt can always be taken.
@@ -280,7 +280,7 @@ TEST_F(Z80, DroppedPrefixEndsTheCall)
 
 // ---- block instructions ----------------------------------------------------------------
 
-TEST_F(Z80, BlockInstructionsRepeatOneIterationPerCall)
+TEST_F(Z80BehaviourTest, BlockInstructionsRepeatOneIterationPerCall)
 {
     // LDIR with BC = 3: 21, 21, 16 cycles; PC on the ED byte until the last.
     bus->load(0x0100, {0xED, 0xB0});
@@ -334,7 +334,7 @@ TEST_F(Z80, BlockInstructionsRepeatOneIterationPerCall)
 
 // ---- R --------------------------------------------------------------------------------
 
-TEST_F(Z80, RCountsFetchesAndKeepsBit7)
+TEST_F(Z80BehaviourTest, RCountsFetchesAndKeepsBit7)
 {
     // LD A,R right after R = 7Fh sees the wrap of its own two fetches.
     bus->load(0, {0xED, 0x5F});
@@ -356,7 +356,7 @@ TEST_F(Z80, RCountsFetchesAndKeepsBit7)
 
 // ---- HALT --------------------------------------------------------------------------------
 
-TEST_F(Z80, HaltWaitsForAnInterrupt)
+TEST_F(Z80BehaviourTest, HaltWaitsForAnInterrupt)
 {
     bus->load(0x0100, {0x76, 0x3C}); // HALT; INC A
     set(cpu, Reg16::SP, 0x8000);
@@ -385,7 +385,7 @@ struct HaltExit {
     uint16_t pc_after;
 };
 
-TEST_F(Z80, AnAcceptedInterruptEndsTheHaltAndReturnsPastIt)
+TEST_F(Z80BehaviourTest, AnAcceptedInterruptEndsTheHaltAndReturnsPastIt)
 {
     const HaltExit cases[] = {
         {"IM 1", 1, false, 0, 0x0038},

@@ -394,9 +394,11 @@ std::string sst_group(const std::string& stem)
     return stem.substr(0, 2);
 }
 
-class SstVectors : public ::testing::TestWithParam<const char*> {};
+// The file's one fixture: for the sst set, a test per group, the group its
+// parameter; the trace set and the mask patterns have no parameter.
+class Z80VectorsTest : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(SstVectors, MatchTheChip)
+TEST_P(Z80VectorsTest, SstVectorsMatchTheChip)
 {
     std::string message;
     if (!vectors_present(message)) {
@@ -415,10 +417,11 @@ TEST_P(SstVectors, MatchTheChip)
     }
     check(vectors, "sst", false, GetParam());
 }
-INSTANTIATE_TEST_SUITE_P(Groups, SstVectors, ::testing::Values("main", "cb", "ed", "dd", "fd", "ddcb", "fdcb"),
+// No prefix: the groups are cases of the file's one suite.
+INSTANTIATE_TEST_SUITE_P(, Z80VectorsTest, ::testing::Values("main", "cb", "ed", "dd", "fd", "ddcb", "fdcb"),
                          [](const auto& info) { return std::string(info.param); });
 
-TEST(TraceVectors, MatchTheChip)
+TEST_F(Z80VectorsTest, TraceVectorsMatchTheChip)
 {
     std::string message;
     if (!vectors_present(message)) {
@@ -429,7 +432,7 @@ TEST(TraceVectors, MatchTheChip)
     check(vectors, "trace", true, "all");
 }
 
-TEST(VectorMasks, PatternsMatchOnlyTheirOpcodes)
+TEST_F(Z80VectorsTest, MaskPatternsMatchOnlyTheirOpcodes)
 {
     EXPECT_TRUE(glob("cb[4-7][6e]", "cb7e"));
     EXPECT_FALSE(glob("cb[4-7][6e]", "cb47"));

@@ -27,7 +27,7 @@ bool same(const std::vector<DroppedChar>& a, const std::vector<DroppedChar>& b)
     return true;
 }
 
-TEST(Utf8ToMachine, TypesCapitalsAndLeavesOutCharactersWithoutAKey)
+TEST(Utf8ToMachineTest, TypesCapitalsAndLeavesOutCharactersWithoutAKey)
 {
     const Case cases[] = {
         {"PRINT 1+2\n", "PRINT 1+2\n", {}},
@@ -60,7 +60,7 @@ TEST(Utf8ToMachine, TypesCapitalsAndLeavesOutCharactersWithoutAKey)
     }
 }
 
-TEST(Utf8ToMachine, NamesALeftOutCharacterInOneLine)
+TEST(Utf8ToMachineTest, NamesALeftOutCharacterInOneLine)
 {
     EXPECT_EQ(dropped_char_line({'{', 3}, "the paste"), "the machine has no key for \"{\" (U+007B): 3 left out of the paste");
     EXPECT_EQ(dropped_char_line({0xE9, 1}, "the paste"),
@@ -68,7 +68,7 @@ TEST(Utf8ToMachine, NamesALeftOutCharacterInOneLine)
     EXPECT_EQ(dropped_char_line({'\t', 2}, "the paste"), "the machine has no key for (U+0009): 2 left out of the paste");
 }
 
-TEST(Utf8ToMachine, AZeroByteEndsTheText)
+TEST(Utf8ToMachineTest, AZeroByteEndsTheText)
 {
     const char text[] = {'A', 'B', 0, 'C'};
     char out[8];
@@ -78,7 +78,7 @@ TEST(Utf8ToMachine, AZeroByteEndsTheText)
     EXPECT_EQ(length, 2u);
 }
 
-TEST(Utf8ToMachine, EmptyTextIsEmpty)
+TEST(Utf8ToMachineTest, EmptyTextIsEmpty)
 {
     char out[8] = "junk";
     size_t length = 9;
@@ -91,7 +91,7 @@ TEST(Utf8ToMachine, EmptyTextIsEmpty)
 // The typing buffer holds 32,767 characters and the terminator. A longer text
 // is refused whole, never cut; the limit counts machine characters, so
 // multi-byte characters count once.
-TEST(Utf8ToMachine, TheBufferLimitHoldsForTheWholeText)
+TEST(Utf8ToMachineTest, TheBufferLimitHoldsForTheWholeText)
 {
     static char out[vz_vkey_text_size];
     size_t length = 0;

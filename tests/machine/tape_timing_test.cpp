@@ -1,6 +1,7 @@
-// Tapes on the machine: how long a save to cassette takes with our BASIC ROM
-// (the skip window lets the program's bytes go out in no machine time, however
-// many there are), and a tape that ends on time when nothing reads it.
+// Tape timing on the machine: how long a save to cassette takes with our
+// BASIC ROM (the skip window lets the program's bytes go out in no machine
+// time, however many there are), and a tape that ends on time when nothing
+// reads it.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -50,11 +51,11 @@ std::vector<uint8_t> rem_program(size_t bytes)
     return p;
 }
 
-class SaveTiming : public MachineTest {
+class TapeTimingTest : public MachineTest {
 protected:
-    void SetUp() override
+    // Powers the machine on with our BASIC ROM and lets it boot.
+    void start_basic()
     {
-        MachineTest::SetUp();
         power_on(tallix_rom_2_1);
         frames(100);
     }
@@ -99,8 +100,9 @@ protected:
 // time on tape: the program's size makes no difference. (A window that gave up
 // after one second of machine time let ~75 bytes through uncounted and sent
 // the rest of 16 KB at tape speed: over ten thousand frames.)
-TEST_F(SaveTiming, CsaveOfSixteenKilobytesTakesAsLongAsAHundredBytes)
+TEST_F(TapeTimingTest, CsaveOfSixteenKilobytesTakesAsLongAsAHundredBytes)
 {
+    start_basic();
     const int small = csave_frames(100);
     ASSERT_GT(small, 0) << "CSAVE of 100 bytes never came back to READY";
     const int big = csave_frames(16 * 1024);
@@ -114,7 +116,7 @@ TEST_F(SaveTiming, CsaveOfSixteenKilobytesTakesAsLongAsAHundredBytes)
 // A program that never reads the keyboard window (di ; jr $) while a tape
 // plays: the tape still ends with the slice in which its last unit passes,
 // as a read there would end it, and it is marked as not heard.
-TEST_F(MachineTest, TapeNobodyReadsEndsWithTheSliceOfItsLastUnit)
+TEST_F(TapeTimingTest, TapeNobodyReadsEndsWithTheSliceOfItsLastUnit)
 {
     TestRom rom;
     rom.at(0x0000, {0xF3, 0x18, 0xFE}); // di ; jr $   (12 cycles: slices of exactly one frame)
