@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "tape_title.h"
 #include "vz.h"
 #include "vz_machine.h"
 
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* file, size_t size)
     const VzContext& board = machine.board;
     std::memcpy(cas_before, tape.stream, sizeof tape.stream);
     const DropResult r = emu_drop(machine, file, size);
-    FUZZ_CHECK(emu_drop_message(r) != nullptr && emu_drop_message(r)[0] != 0);
+    FUZZ_CHECK(drop_result_text(r) != nullptr && drop_result_text(r)[0] != 0);
     if (r != DropResult::loaded) {
         FUZZ_CHECK(tape.start_tick == 0);
         FUZZ_CHECK(board.vkey_text_len == 4 && board.vkey_text_pos == 1);

@@ -171,12 +171,30 @@ void start_load(VzMachine& m, LoadStart start)
 
 } // namespace
 
-DropResult emu_drop(VzMachine& m, const uint8_t* bytes, size_t size, LoadStart start)
+namespace {
+
+// What a drop makes of the bytes, and the program they hold when it loads them.
+DropResult parse_drop(const uint8_t* bytes, size_t size, VzProgram& p)
 {
     if (size == 0) return DropResult::empty;
     if (size > vz_file_max) return DropResult::too_large;
-    VzProgram p;
     if (!vz_parse_program(bytes, size, p)) return DropResult::not_a_program;
+    if (cas_stream_size(p.name, p.len) > cas_stream_max) return DropResult::tape_too_long;
+    return DropResult::loaded;
+}
+
+} // namespace
+
+DropResult emu_drop_check(const uint8_t* bytes, size_t size)
+{
+    VzProgram p;
+    return parse_drop(bytes, size, p);
+}
+
+DropResult emu_drop(VzMachine& m, const uint8_t* bytes, size_t size, LoadStart start)
+{
+    VzProgram p;
+    if (const DropResult r = parse_drop(bytes, size, p); r != DropResult::loaded) return r;
     // The tape is built before anything else changes, so a program that does
     // not fit leaves the typing and a tape in progress as they were.
     if (!cas_set_data(m.tape, p.name, p.type, p.start, p.len, p.data)) return DropResult::tape_too_long;
@@ -190,14 +208,3 @@ void emu_drop_recording(VzMachine& m, TapeLevels&& levels, const TapeScan& scan,
     start_load(m, start);
 }
 
-const char* emu_drop_message(DropResult r)
-{
-    switch (r) {
-    case DropResult::loaded: return "loading: CLOAD typed, tape playing";
-    case DropResult::empty: return "not loaded: the file is empty or could not be read";
-    case DropResult::too_large: return "not loaded: the file is larger than any program of this machine";
-    case DropResult::not_a_program: return "not loaded: not a .VZ program file (bad header or size)";
-    case DropResult::tape_too_long: return "not loaded: the program is too long for a cassette";
-    }
-    return "not loaded";
-}

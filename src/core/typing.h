@@ -70,9 +70,14 @@ enum class DropResult {
     tape_too_long // the program does not fit the cassette stream
 };
 
+// What emu_drop would make of these bytes, changing nothing: `loaded` when
+// they are a program that fits the cassette, else why not.
+DropResult emu_drop_check(const uint8_t* bytes, size_t size);
+
 // Loads a dropped file's bytes: parses them, builds the tape, types "CLOAD"
 // and a newline and starts the tape (when `start` says). Typing in progress
-// is stopped first. Nothing changes unless the result is `loaded`.
+// is stopped first. Nothing changes unless the result is `loaded`. (The
+// words a user reads about the result are the front end's.)
 DropResult emu_drop(VzMachine& m, const uint8_t* bytes, size_t size, LoadStart start = LoadStart::now);
 
 // Plays a recording as the tape (taking over `levels`; `scan` is our
@@ -88,6 +93,3 @@ bool emu_load_reset_machine(const VzMachine& m);
 bool emu_load_waiting(const VzMachine& m);
 // True while a tape plays, or waits for its load to type CLOAD.
 bool emu_tape_in_play(const VzMachine& m);
-
-// A one-line description of a drop's result for the user.
-const char* emu_drop_message(DropResult r);

@@ -1,13 +1,15 @@
 // The speaker's sound on the host: the core makes the samples (speaker.cpp),
-// this file opens the device and queues them after every slice, at the user's
-// volume, keeping the queue within its bound.
+// the session hands them over after every slice, and this file opens the
+// device and queues them at the user's volume, keeping the queue within its
+// bound.
 #include "audio.h"
 
 #include <SDL.h>
 
-#include <cstdio>
+#include <string>
 
 #include "speaker.h"
+#include "user_message.h"
 
 SDL_AudioDeviceID audioDevice;
 bool muted;
@@ -15,10 +17,6 @@ uint8_t volume = audio_start_volume;
 
 namespace {
 
-// A slice of one frame makes 1,920 samples (1,921 now and then); fast-forward
-// runs slices back to back and takes them after each.
-constexpr size_t take_samples = 4096;
-int16_t samples[take_samples];
 const int16_t silence[audio_cushion_samples] = {};
 
 } // namespace
@@ -26,7 +24,7 @@ const int16_t silence[audio_cushion_samples] = {};
 bool audio_open(uint64_t now)
 {
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "tallix: no sound: %s\n", SDL_GetError());
+        report_line(std::string("no sound: ") + SDL_GetError());
         return false;
     }
     SDL_AudioSpec want{};
@@ -38,7 +36,7 @@ bool audio_open(uint64_t now)
     // No changes allowed: SDL converts when the hardware's format differs.
     audioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (audioDevice == 0) {
-        std::fprintf(stderr, "tallix: no sound: cannot open the audio device: %s\n", SDL_GetError());
+        report_line(std::string("no sound: cannot open the audio device: ") + SDL_GetError());
         return false;
     }
     SDL_PauseAudioDevice(audioDevice, 0);
@@ -63,22 +61,20 @@ uint32_t audio_queued_samples()
     return audioDevice ? SDL_GetQueuedAudioSize(audioDevice) / sizeof(int16_t) : 0;
 }
 
-void playSound(uint64_t now)
+int AudioSink::volume() const { return ::volume; }
+
+void AudioSink::take(const int16_t* samples, size_t n)
 {
-    for (;;) {
-        const size_t n = speaker_render(now, samples, take_samples, volume);
-        if (n == 0) return;
-        // Muted, the speaker goes on sounding unheard, so that un-muting
-        // picks it up where it is; what is queued still plays.
-        if (muted || audioDevice == 0) continue;
-        uint32_t queued = audio_queued_samples();
-        if (queued == 0) {
-            SDL_QueueAudio(audioDevice, silence, sizeof silence);
-            queued = audio_cushion_samples;
-        }
-        if (!audio_run_fits(queued, static_cast<uint32_t>(n))) continue;
-        SDL_QueueAudio(audioDevice, samples, static_cast<uint32_t>(n * sizeof samples[0]));
+    // Muted, the speaker goes on sounding unheard, so that un-muting picks it
+    // up where it is; what is queued still plays.
+    if (muted || audioDevice == 0) return;
+    uint32_t queued = audio_queued_samples();
+    if (queued == 0) {
+        SDL_QueueAudio(audioDevice, silence, sizeof silence);
+        queued = audio_cushion_samples;
     }
+    if (!audio_run_fits(queued, static_cast<uint32_t>(n))) return;
+    SDL_QueueAudio(audioDevice, samples, static_cast<uint32_t>(n * sizeof samples[0]));
 }
 
 void audio_volume_key(bool ctrl, bool shift)

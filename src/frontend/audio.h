@@ -4,7 +4,10 @@
 #pragma once
 #include <SDL_audio.h>
 
+#include <cstddef>
 #include <cstdint>
+
+#include "session.h"
 
 extern SDL_AudioDeviceID audioDevice; // 0 when no device could be opened
 extern bool muted;
@@ -31,10 +34,15 @@ constexpr uint32_t audio_cushion_samples = 1024;
 bool audio_open(uint64_t now);
 void audio_close();
 
-// Queues the samples the machine's speaker made in the frame that just ran,
-// up to the machine's clock `now` (called after every frame). While muted they are dropped, and so are those
-// that would take the queue past its bound.
-void playSound(uint64_t now);
+// The device as the session's sound sink: the samples the machine's speaker
+// made in the frame that just ran, at the user's volume, are queued. While
+// muted they are dropped, and so are those that would take the queue past
+// its bound.
+class AudioSink final : public SoundSink {
+public:
+    int volume() const override;
+    void take(const int16_t* samples, size_t n) override;
+};
 
 // Samples waiting in the device's queue.
 uint32_t audio_queued_samples();

@@ -14,15 +14,14 @@
 #include <vector>
 
 #include "host_files.h"
+#include "outcome.h"
 #include "tape_decode.h"
+#include "user_message.h"
 #include "vz.h"
 #include "wav.h"
 
 namespace {
 
-constexpr int exit_ok = 0;
-constexpr int exit_failed = 1;
-constexpr int exit_usage = 2;
 constexpr uint32_t default_rate = 44100;
 
 const char usage_text[] =
@@ -34,7 +33,7 @@ const char usage_text[] =
     "holding several programs gives OUT-1.vz, OUT-2.vz, ... in their order on\n"
     "tape, or only the one named with --name.\n";
 
-void report(const std::string& text) { std::fprintf(stderr, "tallix: %s\n", text.c_str()); }
+void report(const std::string& text) { report_line(text); }
 
 std::string lower(std::string s)
 {
@@ -142,7 +141,7 @@ int recording_to_programs(const std::string& in, const std::string& out, const s
     std::string error;
     if (!read_recording_file(in.c_str(), rec, error)) {
         report(error);
-        return exit_usage;
+        return exit_refused;
     }
     if (!rec.cut_note.empty()) report(in + ": " + rec.cut_note + "; converting what is there");
     const std::vector<TapeFile>& files = rec.scan.files;
@@ -215,13 +214,13 @@ int convert_main(int argc, char** argv)
         if (a == "--rate" || a == "--name") {
             if (i + 1 >= argc) {
                 report(a + " needs a value");
-                return exit_usage;
+                return exit_refused;
             }
             const std::string v = argv[++i];
             if (a == "--rate") {
                 if (!parse_rate(v, rate)) {
                     report("--rate needs a whole number of samples a second from 8000 to 96000, not '" + v + "'");
-                    return exit_usage;
+                    return exit_refused;
                 }
                 rate_given = true;
             } else {
@@ -233,39 +232,39 @@ int convert_main(int argc, char** argv)
         if (a.size() > 1 && a[0] == '-') {
             report("unknown option " + a + " for --convert");
             std::fputs(usage_text, stderr);
-            return exit_usage;
+            return exit_refused;
         }
         files.push_back(a);
     }
     if (files.size() != 2) {
         report("--convert needs an input and an output file");
         std::fputs(usage_text, stderr);
-        return exit_usage;
+        return exit_refused;
     }
     const std::string& in = files[0];
     const std::string& out = files[1];
     if (file_is_recording(in.c_str())) {
         if (rate_given) {
             report("--rate is for writing a recording; " + in + " is a recording already");
-            return exit_usage;
+            return exit_refused;
         }
         if (!ends_with(out, ".vz")) {
             report("a recording becomes .VZ files: name the output FILE.vz, not " + out);
-            return exit_usage;
+            return exit_refused;
         }
         return recording_to_programs(in, out, name_given ? name : std::string());
     }
     // Anything else must be a program, whatever the names given: a picture
     // is not called a program in a message about the output's name.
     static ProgramFile program;
-    if (!read_program_file(in, program)) return exit_usage;
+    if (!read_program_file(in, program)) return exit_refused;
     if (name_given) {
         report("--name picks a program from a recording; " + in + " is not one");
-        return exit_usage;
+        return exit_refused;
     }
     if (!ends_with(out, ".wav")) {
         report("a .VZ program becomes a recording: name the output FILE.wav, not " + out);
-        return exit_usage;
+        return exit_refused;
     }
     return program_to_recording(program, out, rate);
 }

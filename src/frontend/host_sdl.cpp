@@ -1,14 +1,13 @@
 // The host layer on SDL and Linux. Where a desktop program on another system
 // would call that system's input-method, clipboard and code-page services,
 // this file uses SDL's own: text input switched off, the clipboard as UTF-8
-// turned into the machine's characters, and paths used as they come.
+// turned into the machine's characters.
 #include "host_sdl.h"
 
 #include <SDL.h>
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
 #include "wchar2char.h"
@@ -39,14 +38,6 @@ ClipboardResult host_clipboard_text(char* dest, size_t capacity, size_t& length,
     return ClipboardResult::empty;
 }
 
-bool host_read_file(const char* path, uint8_t* dest, size_t capacity, size_t& size)
-{
-    const ReadResult r = read_file_into(path, dest, capacity, size);
-    if (r == ReadResult::ok) return true;
-    std::fprintf(stderr, "tallix: %s\n", read_failure_message(path, r).c_str());
-    return false;
-}
-
 SdlHost::SdlHost(SDL_Window* window) : window_(window)
 {
     // PRINTER.TXT in the folder the program started in, by its full path,
@@ -55,7 +46,7 @@ SdlHost::SdlHost(SDL_Window* window) : window_(window)
     std::string path = printer_file_name;
     char folder[4096];
     if (getcwd(folder, sizeof folder)) path = std::string(folder) + (folder[1] ? "/" : "") + printer_file_name;
-    printer_.set_path(path, true);
+    printer.set_path(path, true);
 }
 
 HostPointer SdlHost::pointer()

@@ -1,7 +1,7 @@
 // The host layer of the SDL program on Linux, in one place: keys as plain key
-// events (no composed text), the clipboard's text as typing text, dropped
-// files opened by the path given, and the machine's host (pointer
-// for the light pen, the printer's file, saved files).
+// events (no composed text), the clipboard's text as typing text, and the
+// machine's host (pointer for the light pen, the printer's file, saved
+// files). Dropped files are opened by the path given, through the session.
 #pragma once
 #include <SDL_video.h>
 
@@ -10,8 +10,7 @@
 
 #include <vector>
 
-#include "host_files.h"
-#include "printer_file.h"
+#include "session.h"
 #include "wchar2char.h"
 
 // Switches composed text input (input methods) off, so every key reaches the
@@ -27,21 +26,16 @@ enum class ClipboardResult { ok, unavailable, empty, too_long };
 ClipboardResult host_clipboard_text(char* dest, size_t capacity, size_t& length,
                                     std::vector<DroppedChar>* dropped = nullptr);
 
-// Reads a dropped (or named) file by its path as given: on Linux the UTF-8
-// path SDL reports is the file's own name. On failure prints one line.
-bool host_read_file(const char* path, uint8_t* dest, size_t capacity, size_t& size);
-
 // The name of the window program's printer file, in the current folder.
 constexpr const char* printer_file_name = "PRINTER.TXT";
 
 // The machine's host in the window program: the mouse over the window for
-// the light pen, what the machine prints appended
-// to PRINTER.TXT in the current folder, files from FileHost.
-class SdlHost final : public FileHost {
+// the light pen, what the machine prints appended to PRINTER.TXT in the
+// current folder, files from the session's host.
+class SdlHost final : public SessionHost {
 public:
     explicit SdlHost(SDL_Window* window);
     HostPointer pointer() override;
-    void printer_byte(uint8_t code) override { printer_.put(code); }
 
     // Where the picture lies in the window (window coordinates): the light
     // pen sees it there, and outside it sees nothing.
@@ -53,12 +47,7 @@ public:
         picture_h_ = h;
     }
 
-    // Writes out what the machine printed since the last call; called
-    // between frames.
-    void flush_printer() { printer_.flush(); }
-
 private:
     SDL_Window* window_;
-    PrinterFile printer_;
     int picture_x_ = 0, picture_y_ = 0, picture_w_ = 0, picture_h_ = 0;
 };

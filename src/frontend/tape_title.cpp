@@ -1,4 +1,5 @@
-// The window's words for a tape: its title and its program's name.
+// The front end's words for a tape: the title, the program's name and a
+// drop's result.
 #include "tape_title.h"
 
 #include <cstdio>
@@ -32,4 +33,16 @@ std::string tape_title(const TapeStatus& tape, const std::string& file_name)
     char addresses[32];
     std::snprintf(addresses, sizeof addresses, "%04X\u2013%04X", tape.start, tape.end);
     return title + " (" + kind + ", " + addresses + ")";
+}
+
+const char* drop_result_text(DropResult r)
+{
+    switch (r) {
+    case DropResult::loaded: return "loading: CLOAD typed, tape playing";
+    case DropResult::empty: return "not loaded: the file is empty";
+    case DropResult::too_large: return "not loaded: the file is larger than any program of this machine";
+    case DropResult::not_a_program: return "not loaded: not a .VZ program file (bad header or size)";
+    case DropResult::tape_too_long: return "not loaded: the program is too long for a cassette";
+    }
+    return "not loaded";
 }

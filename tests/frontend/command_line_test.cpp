@@ -50,7 +50,7 @@ TEST(CommandLineTest, AnswersAndRefusals)
         {{"--ram-fill", "-1"}, 2, "", "--ram-fill needs a byte (0 to 255, or 0x00 to 0xFF), random or random:SEED"},
         {{d + "missing.vz"}, 2, "", "cannot read"},
         {{d + "bad.vz"}, 2, "", "not a .VZ program file"},
-        {{d + "empty.vz"}, 2, "", "not a .VZ program file"},
+        {{d + "empty.vz"}, 2, "", "empty.vz: not loaded: the file is empty"},
         {{d + "bad.vz", d + "empty.vz"}, 2, "", "only one program file"},
         {{d + "bad.vzs"}, 2, "", "bad.vzs: not restored: not a Tallix snapshot"},
         {{d + "missing.vzs"}, 2, "", "cannot read"},

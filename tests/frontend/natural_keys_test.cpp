@@ -13,8 +13,8 @@
 
 #include "../common/quiet_host.h"
 #include "../common/test_machine.h"
-#include "headless.h"
 #include "natural_keys.h"
+#include "session.h"
 #include "tallix_rom.h"
 
 namespace {

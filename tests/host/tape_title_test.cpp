@@ -1,9 +1,12 @@
-// The window's words for a tape, from the state the core reports: the
+// The front end's words for a tape, from the state the core reports: the
 // program's name (or the file's), its type, how far the tape has played and,
-// once it has, the program's addresses.
+// once it has, the program's addresses; and why a dropped file was not put on
+// the tape.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <set>
 #include <string>
 
 #include "tape_title.h"
@@ -55,6 +58,22 @@ TEST(TapeTitleTest, ProgramNameIsPrintable)
     TapeStatus none;
     std::strcpy(none.name, "JUNK"); // no header known: no name
     EXPECT_EQ("", tape_program_name(none));
+}
+
+// Every refusal says nothing was loaded, and why, each in words of its own.
+TEST(TapeTitleTest, DropRefusalsSayNothingLoadedAndWhy)
+{
+    const DropResult refusals[] = {DropResult::empty, DropResult::too_large, DropResult::not_a_program,
+                                   DropResult::tape_too_long};
+    std::set<std::string> seen;
+    for (DropResult r : refusals) {
+        const std::string text = drop_result_text(r);
+        EXPECT_EQ(0u, text.rfind("not loaded: ", 0)) << text;
+        EXPECT_GT(text.size(), 12u) << text;
+        seen.insert(text);
+    }
+    EXPECT_EQ(std::size(refusals), seen.size());
+    EXPECT_EQ(std::string::npos, std::string(drop_result_text(DropResult::loaded)).find("not loaded"));
 }
 
 } // namespace

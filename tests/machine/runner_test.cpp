@@ -462,7 +462,9 @@ TEST_F(RunnerTest, LoadRunsUntilTheTapeHasPlayed)
     // nothing loaded.
     put("halt.rom", rom_image({{0x0000, {0xF3, 0x76}}}));
     EXPECT_EQ(1, run({"--rom", "halt.rom", "--load", "game.vz"}));
-    EXPECT_NE(std::string::npos, err.find("the ROM never read it")) << err;
+    EXPECT_NE(std::string::npos,
+              err.find("tallix: game.vz: the tape played to its end but the machine never read it: nothing loaded\n"))
+        << err;
 }
 
 // A machine-code program (a demo or a music player) that starts as soon as

@@ -175,8 +175,8 @@ TEST_F(TypingTest, RefusedDropsChangeNothing)
         {"too long for the tape", vz_file(0x0001, 65500), DropResult::tape_too_long},
     };
     for (const Case& c : cases) {
+        EXPECT_EQ(c.result, emu_drop_check(c.bytes.data(), c.bytes.size())) << c.what;
         EXPECT_EQ(c.result, emu_drop(machine, c.bytes.data(), c.bytes.size())) << c.what;
-        EXPECT_NE(std::string(emu_drop_message(c.result)).find("not loaded"), std::string::npos);
         EXPECT_EQ(0u, machine.tape.start_tick) << c.what;
         EXPECT_STREQ("RUN\n", m.vkey_text) << c.what;
         EXPECT_EQ(pos, m.vkey_text_pos) << c.what;

@@ -1,0 +1,302 @@
+// The session both front ends run: power-on from the ROM shelf, the frame and
+// what follows it, loads told apart by content, snapshots, and the words for
+// all of it.
+#include "session.h"
+
+#include <utility>
+
+#include "rom_prompt.h"
+#include "speaker.h"
+#include "tallix_rom.h"
+#include "tape_title.h"
+#include "user_message.h"
+#include "vz.h"
+
+namespace {
+
+constexpr const char* plain_title = "Tallix";
+
+// A file name as the band shows it: the machine has no lower case.
+std::string capitals(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// A program file refused by the drop's checks.
+Outcome program_refused(const std::string& path, DropResult r)
+{
+    const std::string name = base_name(path);
+    const std::string line = path + ": " + drop_result_text(r);
+    if (r == DropResult::tape_too_long) return Outcome::refused(name + " IS TOO LONG FOR A TAPE", line);
+    return Outcome::refused("NOT A VZ PROGRAM: " + name, line);
+}
+
+// "cannot write NAME: reason" without its start, for the band.
+std::string write_reason(const std::string& name, const std::string& error)
+{
+    const std::string prefix = "cannot write " + name + ": ";
+    return error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
+}
+
+} // namespace
+
+char screen_text_char(uint8_t code)
+{
+    if (code & 0x80) return '#'; // semigraphics block
+    // Bit 6 set is the machine's normal look (dark on green), clear the
+    // inverse; inverse letters come out in lower case.
+    const bool inverse = !(code & 0x40);
+    const uint8_t c = code & 0x3F;
+    char ch;
+    if (c >= 0x20) ch = static_cast<char>(c); // space to '?'
+    else if (c == 0x1E) ch = '^';             // up arrow
+    else if (c == 0x1F) ch = '_';             // left arrow
+    else ch = static_cast<char>(c + 0x40);    // '@', 'A'-'Z', '[', '\', ']'
+    if (inverse && ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return ch;
+}
+
+Session::Session()
+    : machine_(std::make_unique<VzMachine>()), user_rom_(std::make_unique<uint8_t[]>(vz_rom_size)),
+      settled_title_(plain_title)
+{
+    power_on(builtin_rom(false));
+}
+
+// --- the ROM shelf and power-on ----------------------------------------------
+
+const uint8_t* Session::builtin_rom(bool fast) { return fast ? tallix_rom_2_1_fast : tallix_rom_2_1; }
+
+Outcome Session::read_rom_file(const std::string& path)
+{
+    std::string error;
+    if (!::read_rom_file(path.c_str(), user_rom_.get(), vz_rom_size, error))
+        return Outcome::refused("NOT A ROM: " + capitals(base_name(path)), error);
+    has_user_rom_ = true;
+    roms_.add_user_rom(user_rom_.get(), path);
+    return Outcome::done();
+}
+
+void Session::power_on(const uint8_t* rom)
+{
+    roms_.use(rom);
+    VzConfig config;
+    config.rom = rom;
+    config.fill = fill_;
+    config.prompt = rom_command_prompt(rom);
+    vz_power_on(*machine_, config);
+    following_ = false;
+    doubt_.clear();
+    settled_title_ = plain_title;
+    tape_file_.clear();
+    program_name_.clear();
+}
+
+void Session::reset()
+{
+    vz_reset(*machine_);
+    following_ = false;
+    settled_title_ = plain_title;
+}
+
+// --- the frame -----------------------------------------------------------------
+
+void Session::run_frame(SessionHost& host, SoundSink* sound)
+{
+    vz_run_frame(*machine_, host);
+    if (sound) {
+        while (const size_t n = speaker_render(machine_->clock.ticks, samples_, sample_block, sound->volume()))
+            sound->take(samples_, n);
+    }
+    host.printer.flush();
+}
+
+bool Session::hurrying() const { return machine_->tape.start_tick != 0 || emu_vkey_busy(*machine_); }
+
+// --- loading -------------------------------------------------------------------
+
+Outcome Session::read(const std::string& path, HeldFile& file)
+{
+    file = HeldFile{};
+    file.path = path;
+    const std::string name = base_name(path);
+    const char* p = path.c_str();
+    if (file_is_snapshot(p)) {
+        file.kind = FileKind::snapshot;
+        return Outcome::done();
+    }
+    if (file_is_recording(p)) {
+        std::string error;
+        if (!read_recording_file(p, file.recording, error)) return Outcome::refused("NOT LOADED: " + name, error);
+        // Nothing on it sounds like a tape: not played.
+        if (!file.recording.scan.leader_found)
+            return Outcome::failed("NO TAPE SIGNAL IN " + name,
+                                   path + ": nothing loaded: " + recording_doubt(file.recording));
+        file.kind = FileKind::recording;
+        return Outcome::done();
+    }
+    file.program.resize(vz_file_max);
+    size_t size = 0;
+    const ReadResult r = read_file_into(p, file.program.data(), file.program.size(), size);
+    if (r != ReadResult::ok) {
+        file.program.clear();
+        return Outcome::refused((r == ReadResult::too_large ? "NOT A VZ PROGRAM: " : "CANNOT READ ") + name,
+                                read_failure_message(p, r));
+    }
+    file.program.resize(size);
+    if (const DropResult d = emu_drop_check(file.program.data(), size); d != DropResult::loaded) {
+        file.program.clear();
+        return program_refused(path, d);
+    }
+    file.kind = FileKind::program;
+    return Outcome::done();
+}
+
+Outcome Session::load(HeldFile& file, LoadStart start)
+{
+    const std::string& path = file.path;
+    const std::string name = base_name(path);
+    Outcome o;
+    switch (file.kind) {
+    case FileKind::none:
+        return Outcome::refused("NOT LOADED: " + name, path + ": not loaded: nothing was read from it");
+    case FileKind::snapshot:
+        return restore_snapshot(path);
+    case FileKind::recording: {
+        RecordingFile& rec = file.recording;
+        if (!rec.cut_note.empty())
+            o.note("WARNING: " + name + " IS CUT SHORT", path + ": " + rec.cut_note + "; playing what is there");
+        // A recording plays whatever our decoder thinks of it; when it finds
+        // no good program the load fails with its reason once the tape has
+        // played for the ROM to try all the same.
+        std::string doubt = recording_doubt(rec);
+        emu_drop_recording(*machine_, std::move(rec.levels), rec.scan, start);
+        file.kind = FileKind::none;
+        return o.then(loading(path, start, std::move(doubt)));
+    }
+    case FileKind::program: {
+        const DropResult d = emu_drop(*machine_, file.program.data(), file.program.size(), start);
+        if (d != DropResult::loaded) return program_refused(path, d);
+        if (const std::string note = parsed_program_note(path.c_str(), file.program.data(), file.program.size());
+            !note.empty())
+            o.note("WARNING: " + name + " IS CUT SHORT", note);
+        return o.then(loading(path, start, {}));
+    }
+    }
+    return o;
+}
+
+Outcome Session::load(const std::string& path, LoadStart start)
+{
+    HeldFile file;
+    Outcome o = read(path, file);
+    if (!o.ok()) return o;
+    return o.then(load(file, start));
+}
+
+// A load has begun (or waits for the machine): the title follows it.
+Outcome Session::loading(const std::string& path, LoadStart start, std::string doubt)
+{
+    load_path_ = path;
+    doubt_ = std::move(doubt);
+    tape_file_ = base_name(path);
+    following_ = true;
+    program_name_ = loaded_program_name(tape_file_);
+    Outcome o;
+    if (start == LoadStart::reset_if_busy && emu_load_reset_machine(*machine_))
+        o.note("RESET TO LOAD " + tape_file_,
+               path + ": the machine was not waiting for a command: reset it to type CLOAD");
+    return o;
+}
+
+Outcome Session::follow_load()
+{
+    if (!following_ || emu_tape_in_play(*machine_)) return Outcome::done();
+    following_ = false;
+    settled_title_ = plain_title;
+    const std::string band = "NOTHING LOADED FROM " + base_name(load_path_);
+    if (!doubt_.empty()) return Outcome::failed(band, load_path_ + ": nothing loaded: " + doubt_);
+    // A loader follows the tape to its checksum; when nothing read it that
+    // far (a program took the CLOAD as its input, a ROM that never reads the
+    // cassette), nothing was loaded.
+    if (!machine_->tape.heard_end)
+        return Outcome::failed(band,
+                               load_path_ + ": the tape played to its end but the machine never read it: nothing loaded");
+    // The machine read the tape to its end: the title shows what it loaded.
+    TapeStatus played = cas_status(machine_->tape);
+    played.progress = 100;
+    settled_title_ = tape_title(played, tape_file_);
+    return Outcome::done();
+}
+
+// --- snapshots -------------------------------------------------------------------
+
+Outcome Session::save_snapshot(const std::string& path)
+{
+    const std::string name = base_name(path);
+    std::string error;
+    if (!::save_snapshot(*machine_, path.c_str(), roms_, tape_file_, error))
+        return Outcome::failed("CANNOT SAVE " + capitals(name) + ": " + write_reason(path, error), error);
+    const std::string where = name == path ? " in " + current_folder() : "";
+    return Outcome::done("SNAPSHOT " + capitals(name) + " SAVED", "SNAPSHOT " + path + " SAVED" + where);
+}
+
+Outcome Session::save_next_snapshot()
+{
+    const std::string folder = current_folder();
+    const std::string stem = snapshot_stem(program_name_);
+    const std::string name = next_snapshot_name(stem);
+    if (name.empty())
+        return Outcome::failed("NO SNAPSHOT SAVED: NO FREE NAME", "no snapshot saved: " + stem + "-1.vzs to " + stem +
+                                                                      "-9999.vzs are all taken in " + folder);
+    Outcome o = save_snapshot(name);
+    if (o.ok()) last_snapshot_ = folder + "/" + name;
+    return o;
+}
+
+Outcome Session::restore_snapshot(const std::string& path)
+{
+    std::string tape_file, error;
+    if (!::restore_snapshot(*machine_, path.c_str(), roms_, tape_file, error))
+        return Outcome::refused("NOT RESTORED: " + capitals(base_name(path)), error);
+    // A tape still in play is followed again, and snapshots saved from here
+    // on are named after its program.
+    tape_file_ = tape_file;
+    load_path_ = tape_file;
+    doubt_.clear();
+    following_ = emu_tape_in_play(*machine_);
+    settled_title_ = plain_title;
+    program_name_ = tape_file.empty() ? std::string() : loaded_program_name(tape_file);
+    return Outcome::done("RESTORED " + capitals(base_name(path)), "RESTORED " + path);
+}
+
+// --- what the user sees ------------------------------------------------------------
+
+std::string Session::title() const
+{
+    if (following_) return tape_title(cas_status(machine_->tape), tape_file_);
+    return settled_title_;
+}
+
+std::string Session::loaded_program_name(const std::string& file_name) const
+{
+    const std::string name = tape_program_name(cas_status(machine_->tape));
+    if (!name.empty()) return name;
+    std::string stem = base_name(file_name);
+    const size_t dot = stem.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) stem.erase(dot);
+    return stem;
+}
+
+std::string Session::screen_text() const
+{
+    std::string text;
+    text.reserve(16 * 33);
+    for (int row = 0; row < 16; ++row) {
+        for (int col = 0; col < 32; ++col) text += screen_text_char(machine_->board.video_ram[32 * row + col]);
+        text += '\n';
+    }
+    return text;
+}

@@ -1,0 +1,81 @@
+// Drops, the command line's program, restores and the title, over the
+// session: it reads and loads the files and words what became of them; the
+// window adds the keys it holds, the pause, and when the title changes.
+#include "window_files.h"
+
+#include <cstring>
+
+#include "outcome.h"
+#include "window.h"
+#include "window_commands.h"
+
+namespace {
+
+constexpr uint32_t title_interval = 50; // host frames between load-status titles
+
+} // namespace
+
+void refresh_title(Window& w) { w.screen.set_title(w.session.title()); }
+
+void drop_file(Window& w, const char* path)
+{
+    HeldFile file;
+    Outcome o = Session::read(path, file);
+    if (o.ok() && file.kind == FileKind::snapshot) {
+        restore(w, path);
+        return;
+    }
+    if (o.ok()) o.then(w.session.load(file, LoadStart::reset_if_busy));
+    refresh_title(w);
+    tell(o);
+}
+
+void load_pending(Window& w)
+{
+    w.state.program_pending = false;
+    const Outcome o = w.session.load(w.state.pending, LoadStart::when_ready);
+    refresh_title(w);
+    tell(o);
+}
+
+// A snapshot that cannot be restored (unreadable, damaged, taken with a ROM
+// this program does not have) changes nothing but the message.
+void restore(Window& w, const std::string& path)
+{
+    VzMachine& m = w.session.machine();
+    uint8_t held[vz_key_rows];
+    std::memcpy(held, m.board.key_matrix, sizeof held);
+    const bool pen_held = m.light_pen_button;
+    const Outcome o = w.session.restore_snapshot(path);
+    if (o.ok()) {
+        // The machine sees the keys, sticks and light pen button the host
+        // holds now: one held when the snapshot was taken would otherwise
+        // stay down with nobody holding it. Natural typing's keys typed ahead
+        // belong to the machine as it was: they are dropped, and the key it
+        // held is let go.
+        w.input.cancel(held);
+        std::memcpy(m.board.key_matrix, held, sizeof held);
+        m.light_pen_button = pen_held;
+        // A program named on the command line waiting for the boot is not
+        // loaded into the restored machine.
+        w.state.program_pending = false;
+        set_paused(w, false);
+        refresh_title(w);
+    }
+    tell(o);
+}
+
+// While a tape loads, the title names the program and how much has been
+// read (updated every 50 frames); once it has played, the program's addresses
+// when the machine read it to its end, else nothing is claimed.
+void follow_load(Window& w)
+{
+    if (!w.session.following_load()) return;
+    const Outcome o = w.session.follow_load();
+    if (w.session.following_load()) {
+        if (w.state.frame_count % title_interval == 0) refresh_title(w);
+        return;
+    }
+    refresh_title(w);
+    tell(o);
+}

@@ -1,0 +1,136 @@
+// The window program's command line: the usage text --help shows, the
+// version, and each option read and checked in turn.
+#include "window_options.h"
+
+#include <cstdio>
+#include <string>
+
+#include "memory_fill_option.h"
+#include "outcome.h"
+#include "session.h"
+#include "user_message.h"
+
+#ifndef TALLIX_VERSION
+#define TALLIX_VERSION "unknown"
+#endif
+
+namespace {
+
+const char usage_text[] =
+    "usage: tallix [--rom FILE | --basic-speed machine|fast] [--keys positional|natural]\n"
+    "              [--turbo] [--stretch] [--ram-fill BYTE|random]\n"
+    "              [FILE.VZ | FILE.wav | FILE.vzs]\n"
+    "       tallix --headless [step...]   (see tallix --headless --help)\n"
+    "       tallix --convert IN OUT       (see tallix --convert --help)\n"
+    "Runs the VZ computer in a window. FILE.VZ (or the tape recording FILE.wav)\n"
+    "is loaded through the cassette once the machine has started, as if dropped\n"
+    "onto the window. A snapshot FILE.vzs (saved with F2) starts the machine\n"
+    "where the snapshot left it.\n"
+    "  --rom FILE   use this 16,384-byte BASIC ROM image instead of the built-in one\n"
+    "               (snapshots taken with it restore only when it is given)\n"
+    "  --basic-speed machine  (the default) the built-in BASIC runs programs as fast\n"
+    "               as the machine's own BASIC did, as the programs expect\n"
+    "  --basic-speed fast     the built-in BASIC without holding back: programs\n"
+    "               run two to three times as fast (SQR and the like much faster)\n"
+    "  --keys positional  (the default) host keys are the machine's keys by place\n"
+    "  --keys natural     the characters your keyboard types are typed on the\n"
+    "               machine's keys for them (\" gives \" whatever its place)\n"
+    "  --turbo      while a tape loads or a paste is typed, run the machine as fast\n"
+    "               as the host allows (about 15 ms of every 20) instead of ten\n"
+    "               times its speed\n"
+    "  --stretch    fill the window with the picture whatever its shape (by default\n"
+    "               the picture keeps its 4:3 shape, with black bars)\n"
+    "  --ram-fill BYTE|random  what RAM and video memory hold at power-on and reset\n"
+    "               instead of zeros: a byte (0-255 or 0x00-0xFF), or random bytes\n"
+    "               (random:SEED repeats a pattern), to test a program that may read\n"
+    "               memory it never set\n"
+    "  --help       show this text\n"
+    "  --version    show the version\n"
+    "Keys: F1 help (any key closes it), F2 save a snapshot (NAME-1.vzs, NAME-2.vzs,\n"
+    "... in the current folder), F3 restore the last one saved (Shift+F3 the newest\n"
+    ".vzs in the current folder), F4 sound on/off (Shift+F4 louder, Ctrl+F4\n"
+    "softer), F7 full screen (Shift+F7 larger, Ctrl+F7 smaller), F11 pause,\n"
+    "Ctrl+F12 reset. Dropping a .vzs file on the window restores it.\n"
+    "Escape is BREAK; it also stops a paste being typed.\n"
+    "Mouse: left button is the light pen, right button pastes the clipboard.\n"
+    "Joystick 1: arrow keys, Tab to fire, \\ (or the key left of Return) the second\n"
+    "button. Joystick 2: keypad 8 2 4 6, 0 to fire, its full stop the second button.\n"
+    "Backspace and Delete rub out, Insert inserts a blank. The first game controller\n"
+    "is joystick 1, the second joystick 2: stick or D-pad, south button to fire,\n"
+    "east button the second button.\n"
+    "What the machine prints is appended to PRINTER.TXT in the current folder.\n"
+    "Environment: TALLIX_STATUS_FILE=FILE makes the program write the text screen\n"
+    "and its state (frames, pause, zoom, sound, title, message) to FILE every frame.\n";
+
+} // namespace
+
+int parse_window_options(int argc, char** argv, Session& session, WindowOptions& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(usage_text, stdout);
+            return exit_ok;
+        }
+        if (a == "--version") {
+            std::printf("tallix %s\n", TALLIX_VERSION);
+            return exit_ok;
+        }
+        if (a == "--rom") {
+            if (i + 1 >= argc) {
+                report_line("--rom needs a file name");
+                return exit_refused;
+            }
+            const Outcome read = session.read_rom_file(argv[++i]);
+            if (!read.ok()) {
+                tell(read);
+                return exit_refused;
+            }
+            o.user_rom = true;
+            continue;
+        }
+        if (a == "--basic-speed") {
+            const std::string speed = i + 1 < argc ? argv[++i] : "";
+            if (speed != "machine" && speed != "fast") {
+                report_line("--basic-speed needs machine or fast");
+                return exit_refused;
+            }
+            o.fast_basic = speed == "fast";
+            continue;
+        }
+        if (a == "--ram-fill") {
+            if (i + 1 >= argc || !parse_memory_fill(argv[++i], o.fill)) {
+                report_line(std::string("--ram-fill needs ") + memory_fill_forms);
+                return exit_refused;
+            }
+            continue;
+        }
+        if (a == "--turbo") {
+            o.turbo = true;
+            continue;
+        }
+        if (a == "--stretch") {
+            o.stretch = true;
+            continue;
+        }
+        if (a == "--keys") {
+            const std::string mode = i + 1 < argc ? argv[++i] : "";
+            if (mode != "natural" && mode != "positional") {
+                report_line("--keys needs natural or positional");
+                return exit_refused;
+            }
+            o.natural_keys = mode == "natural";
+            continue;
+        }
+        if (a.size() > 1 && a[0] == '-') {
+            report_line("unknown option " + a + " (try tallix --help)");
+            return exit_refused;
+        }
+        if (!o.program_path.empty()) {
+            report_line("only one program file can be given");
+            return exit_refused;
+        }
+        o.program_path = a;
+    }
+    return -1;
+}

@@ -1,0 +1,24 @@
+// The window program's command line: its usage text, --version, and the
+// options and file it is started with.
+#pragma once
+#include <string>
+
+#include "machine.h"
+
+class Session;
+
+struct WindowOptions {
+    bool fast_basic = false;   // --basic-speed fast (a ROM of the user's own stays, whatever the order)
+    bool user_rom = false;     // --rom: the session holds the user's ROM
+    std::string program_path;  // a file to start with; empty when none
+    bool turbo = false;        // --turbo
+    bool natural_keys = false; // --keys natural
+    bool stretch = false;      // --stretch
+    MemoryFill fill;           // --ram-fill
+};
+
+// Reads the command line (argv[0] is the program's name) into `o`; a ROM
+// file given with --rom is read onto the session's shelf at once. Returns -1
+// when the program should go on, otherwise the status to exit with (after
+// --help or --version, or a refusal told in one line).
+int parse_window_options(int argc, char** argv, Session& session, WindowOptions& o);
