@@ -174,7 +174,11 @@ int cas_read(VzTape& tape, uint64_t elapsed)
         b = t / units_per_byte;
     } else {
         t -= units_per_byte * h;
-        if (t < cas_gap_units) return 0;
+        if (t < cas_gap_units) {
+            // In the gap after the header: as far as the header took it.
+            tape.progress = static_cast<int32_t>(h * 100 / (h + body));
+            return 0;
+        }
         t -= cas_gap_units;
         if (t >= units_per_byte * (body + 4)) {
             tape.progress = 100;

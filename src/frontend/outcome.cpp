@@ -46,8 +46,11 @@ Outcome& Outcome::note(std::string band, std::string line)
 
 Outcome& Outcome::then(Outcome next)
 {
-    if (!word.empty()) notes.push_back(std::move(word));
+    // Done with nothing to say: our verdict and our word stand.
+    const bool silent = next.ok() && next.word.empty();
+    if (!silent && !word.empty()) notes.push_back(std::move(word));
     for (Message& m : next.notes) notes.push_back(std::move(m));
+    if (silent) return *this;
     verdict = next.verdict;
     word = std::move(next.word);
     return *this;

@@ -45,8 +45,9 @@ struct Outcome {
 
     // Adds a note before the last word.
     Outcome& note(std::string band, std::string line);
-    // This outcome followed by `next`: its notes after ours, its verdict and
-    // its last word instead of ours (ours becomes a note when there is one).
+    // This outcome followed by `next`: its notes after ours, then its verdict
+    // and its last word instead of ours (ours becomes a note), unless it was
+    // done with nothing to say.
     Outcome& then(Outcome next);
 };
 

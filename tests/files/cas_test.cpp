@@ -161,9 +161,11 @@ TEST(CasTest, SilenceGapAndProgress)
 
     const uint64_t header_units = 48 * 135;
     const uint64_t gap_start = 7000 + header_units;
+    // In the gap the progress stays where the header took it: a title
+    // showing it never drops back to 0 % there.
     for (uint64_t u = gap_start; u < gap_start + 11; ++u) {
         EXPECT_EQ(cas_read(tape, u * unit), 0);
-        EXPECT_EQ(tape.progress, 0);
+        EXPECT_EQ(tape.progress, 135 * 100 / (135 + 5));
     }
     EXPECT_EQ(cas_read(tape, (gap_start + 11) * unit), 1) << "body starts with a pulse";
     EXPECT_EQ(tape.progress, 135 * 100 / (135 + 5));

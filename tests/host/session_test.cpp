@@ -1,0 +1,415 @@
+// The session the window and the runner share, in-process with our BASIC ROM:
+// files loaded by what they hold whatever they are called, bad files
+// refused with one outcome that changes nothing, snapshots saved and
+// restored, the title while a tape loads and after, the text screen, and the
+// speaker's samples handed to the host's sink after every frame.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../tape/test_recording.h"
+#include "session.h"
+#include "snapshot.h"
+#include "speaker.h"
+#include "tallix_rom.h"
+#include "vz.h"
+#include "vz_machine.h"
+
+namespace fs = std::filesystem;
+using tape_test::Bytes;
+
+namespace {
+
+// Saved programs would go to the current folder, which is the test's own.
+class TestHost final : public SessionHost {};
+
+// Counts the samples it is handed.
+class CountingSink final : public SoundSink {
+public:
+    int volume() const override { return 4; }
+    void take(const int16_t*, size_t n) override { taken += n; }
+    uint64_t taken = 0;
+};
+
+void write_file(const fs::path& p, const Bytes& b)
+{
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// The machine's whole state as a snapshot holds it, to see that nothing changed.
+std::vector<uint8_t> state_of(const Session& s)
+{
+    return snapshot_write(s.machine(), snapshot_rom(tallix_rom_2_1, true, "Tallix BASIC 2.1"), s.tape_file());
+}
+
+// The title once HELLO has loaded: its addresses.
+std::string hello_loaded_title()
+{
+    const tape_test::Program p = tape_test::counting_program();
+    char title[64];
+    std::snprintf(title, sizeof title, "Tallix \u2014 HELLO (BASIC, 7AE9\u2013%04X)", unsigned(p.start + p.data.size()));
+    return title;
+}
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("tallix-session-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        before = fs::current_path();
+        fs::current_path(dir);
+        session = std::make_unique<Session>();
+    }
+    void TearDown() override
+    {
+        fs::current_path(before);
+        fs::remove_all(dir);
+    }
+
+    void frames(int n)
+    {
+        for (int i = 0; i < n; ++i) session->run_frame(host, nullptr);
+    }
+    // Runs until `done` holds, for at most `limit` frames.
+    bool run_until(const std::function<bool()>& done, int limit = 5000)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            session->run_frame(host, nullptr);
+        }
+        return done();
+    }
+    void boot() { ASSERT_TRUE(run_until([&] { return emu_at_command_prompt(session->machine()); })); }
+    void type(const std::string& text)
+    {
+        ASSERT_TRUE(emu_vkey_type(session->machine(), text.data(), text.size()));
+        ASSERT_TRUE(run_until([&] { return !session->hurrying(); }));
+        frames(20);
+    }
+    std::string screen_line(int row) const
+    {
+        const std::string text = session->screen_text();
+        std::string line = text.substr(static_cast<size_t>(33 * row), 32);
+        line.erase(line.find_last_not_of(' ') + 1);
+        return line;
+    }
+    bool has_line(const std::string& line) const
+    {
+        const std::string text = "\n" + session->screen_text();
+        return text.find("\n" + line + std::string(32 - line.size(), ' ') + "\n") != std::string::npos;
+    }
+    // Loads `path` as a drop on the prompt does, and runs until its tape has played.
+    Outcome load_and_play(const std::string& path)
+    {
+        Outcome o = session->load(path, LoadStart::reset_if_busy);
+        if (!o.ok()) return o;
+        EXPECT_TRUE(run_until([&] { return !emu_tape_in_play(session->machine()) && !session->hurrying(); })) << path;
+        return o.then(session->follow_load());
+    }
+
+    fs::path dir, before;
+    std::unique_ptr<Session> session;
+    TestHost host;
+};
+
+// A program, a tape recording and a snapshot each load by what they hold,
+// whatever their names say: the program reaches memory through the machine's
+// own CLOAD, and the snapshot brings the machine back to where it was saved.
+TEST_F(SessionTest, LoadsEachKindOfFileByItsContent)
+{
+    const tape_test::Program hello = tape_test::counting_program();
+    write_file("hello.vz", tape_test::vz_bytes(hello));
+    write_file("program.dat", tape_test::vz_bytes(hello));
+    write_file("tape.vz", tape_test::record({hello}, tape_test::Recording{}));
+    write_file("tape.wav", tape_test::record({hello}, tape_test::Recording{}));
+
+    // A snapshot taken by another session, of a machine that printed 42.
+    {
+        Session other;
+        TestHost other_host;
+        for (int i = 0; i < 200 && !emu_at_command_prompt(other.machine()); ++i) other.run_frame(other_host, nullptr);
+        const std::string line = "PRINT 6*7\n";
+        ASSERT_TRUE(emu_vkey_type(other.machine(), line.data(), line.size()));
+        for (int i = 0; i < 300; ++i) other.run_frame(other_host, nullptr);
+        ASSERT_TRUE(other.save_snapshot("state.bin").ok());
+        fs::copy_file("state.bin", "state.vzs");
+    }
+
+    struct Case {
+        const char* file;
+        FileKind kind;
+    };
+    const Case cases[] = {
+        {"hello.vz", FileKind::program},     {"program.dat", FileKind::program}, {"tape.wav", FileKind::recording},
+        {"tape.vz", FileKind::recording},    {"state.vzs", FileKind::snapshot},  {"state.bin", FileKind::snapshot},
+    };
+    for (const Case& c : cases) {
+        session = std::make_unique<Session>();
+        boot();
+        HeldFile file;
+        const Outcome read = Session::read(c.file, file);
+        ASSERT_TRUE(read.ok()) << c.file << ": " << read.word.line;
+        EXPECT_EQ(c.kind, file.kind) << c.file;
+        const Outcome o = load_and_play(c.file);
+        ASSERT_TRUE(o.ok()) << c.file << ": " << o.word.line;
+        EXPECT_TRUE(o.notes.empty()) << c.file << ": " << o.notes.front().line;
+        const VzContext& b = session->machine().board;
+        if (c.kind == FileKind::snapshot) {
+            EXPECT_EQ("RESTORED " + std::string(c.file), o.word.line);
+            EXPECT_EQ(" 42", screen_line(4)) << session->screen_text();
+            EXPECT_EQ("Tallix", session->title());
+            continue;
+        }
+        EXPECT_EQ(0, std::memcmp(b.memory + hello.start, hello.data.data(), hello.data.size())) << c.file;
+        EXPECT_EQ(hello_loaded_title(), session->title()) << c.file;
+        EXPECT_EQ("HELLO", session->program_name()) << c.file;
+        EXPECT_EQ(c.file, session->tape_file());
+        type("RUN\n");
+        EXPECT_TRUE(has_line(" 7") && has_line(" 14") && has_line(" 21")) << c.file << "\n" << session->screen_text();
+    }
+}
+
+// A file that cannot be loaded gives one outcome, with the band's short text
+// and the full line naming the file, and leaves the machine, the title and
+// the program's name exactly as they were.
+TEST_F(SessionTest, BadFileGivesOneOutcomeAndChangesNothing)
+{
+    write_file("empty.vz", {});
+    write_file("notes.txt", {'b', 'r', 'e', 'a', 'd', '\n'});
+    write_file("huge.vz", Bytes(70000, 0));
+    Bytes long_program = tape_test::vz_bytes(tape_test::counting_program());
+    long_program[22] = 0x01; // start at 0x0001, and data up to the file's limit
+    long_program[23] = 0x00;
+    long_program.resize(vz_file_max, 0);
+    write_file("long.vz", long_program);
+    fs::create_directory("folder");
+    write_file("cut.wav", {'R', 'I', 'F', 'F', 0x24, 0x10, 0, 0, 'W', 'A'});
+    write_file("silence.wav", tape_test::wav_file(1, 22050, 8, Bytes(22050, 128)));
+    write_file("junk.vzs", {'V', 'Z', 'S'});
+    ASSERT_TRUE(session->save_snapshot("good.vzs").ok());
+    Bytes damaged;
+    {
+        std::ifstream in("good.vzs", std::ios::binary);
+        damaged.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    damaged[damaged.size() / 2] ^= 0x01;
+    write_file("damaged.vzs", damaged);
+
+    struct Case {
+        const char* file;
+        Verdict verdict;
+        const char* band;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"empty.vz", Verdict::refused, "NOT A VZ PROGRAM: empty.vz", "empty.vz: not loaded: the file is empty"},
+        {"notes.txt", Verdict::refused, "NOT A VZ PROGRAM: notes.txt", "notes.txt: not loaded: not a .VZ program file"},
+        {"huge.vz", Verdict::refused, "NOT A VZ PROGRAM: huge.vz", "cannot read huge.vz: the file is too large"},
+        {"long.vz", Verdict::refused, "long.vz IS TOO LONG FOR A TAPE", "long.vz: not loaded: the program is too long"},
+        {"missing.vz", Verdict::refused, "CANNOT READ missing.vz", "cannot read missing.vz: cannot open it"},
+        {"folder", Verdict::refused, "CANNOT READ folder", "cannot read folder: it is a directory"},
+        {"cut.wav", Verdict::refused, "NOT LOADED: cut.wav", "cut.wav: not loaded: the WAV file is cut short"},
+        {"silence.wav", Verdict::failed, "NO TAPE SIGNAL IN silence.wav", "silence.wav: nothing loaded: no leader"},
+        {"junk.vzs", Verdict::refused, "NOT RESTORED: JUNK.VZS", "junk.vzs: not restored: not a Tallix snapshot"},
+        {"damaged.vzs", Verdict::refused, "NOT RESTORED: DAMAGED.VZS", "damaged.vzs: not restored: damaged"},
+        {"missing.vzs", Verdict::refused, "NOT RESTORED: MISSING.VZS", "cannot read missing.vzs: cannot open it"},
+    };
+    boot();
+    type("PRINT 5\n");
+    const std::vector<uint8_t> state = state_of(*session);
+    const std::string title = session->title(), screen = session->screen_text();
+    for (const Case& c : cases) {
+        const Outcome o = session->load(c.file, LoadStart::reset_if_busy);
+        EXPECT_EQ(c.verdict, o.verdict) << c.file;
+        EXPECT_EQ(c.verdict == Verdict::refused ? exit_refused : exit_failed, o.exit_status()) << c.file;
+        EXPECT_TRUE(o.notes.empty()) << c.file << ": " << o.notes.front().line;
+        EXPECT_EQ(c.band, o.word.band) << c.file;
+        EXPECT_EQ(0u, o.word.line.rfind(c.line, 0)) << c.file << ": " << o.word.line;
+        EXPECT_EQ(state, state_of(*session)) << c.file;
+        EXPECT_EQ(title, session->title()) << c.file;
+        EXPECT_EQ("", session->program_name()) << c.file;
+        EXPECT_FALSE(session->following_load()) << c.file;
+    }
+    EXPECT_EQ(screen, session->screen_text());
+}
+
+// A tape the machine never reads (a ROM that halts) plays to its end and
+// fails then, as does a recording our decoder finds no good program on,
+// each with one outcome naming the file; the title names no program.
+TEST_F(SessionTest, TapeThatLoadsNothingFailsOnceItHasPlayed)
+{
+    Bytes halt(vz_rom_size, 0);
+    halt[0] = 0xF3; // di
+    halt[1] = 0x76; // halt
+    write_file("halt.rom", halt);
+    write_file("game.vz", tape_test::vz_bytes(tape_test::counting_program()));
+    tape_test::Recording flipped;
+    flipped.flip_byte = 20;
+    write_file("bad.wav", tape_test::record({tape_test::counting_program()}, flipped));
+
+    ASSERT_TRUE(session->read_rom_file("halt.rom").ok());
+    session->power_on(session->user_rom());
+    EXPECT_EQ(session->user_rom(), session->rom_in_use());
+    Outcome o = session->load("game.vz", LoadStart::now);
+    ASSERT_TRUE(o.ok()) << o.word.line;
+    ASSERT_TRUE(run_until([&] { return !session->hurrying(); }));
+    o = session->follow_load();
+    EXPECT_EQ(Verdict::failed, o.verdict);
+    EXPECT_EQ("NOTHING LOADED FROM game.vz", o.word.band);
+    EXPECT_EQ("game.vz: the tape played to its end but the machine never read it: nothing loaded", o.word.line);
+    EXPECT_EQ("Tallix", session->title());
+    // Told once: the load is no longer followed.
+    EXPECT_TRUE(session->follow_load().word.empty());
+
+    session->power_on(Session::builtin_rom(false));
+    boot();
+    o = load_and_play("bad.wav");
+    EXPECT_EQ(Verdict::failed, o.verdict);
+    EXPECT_EQ("NOTHING LOADED FROM bad.wav", o.word.band);
+    EXPECT_EQ(0u, o.word.line.rfind("bad.wav: nothing loaded: \"HELLO\": checksum wrong at byte ", 0)) << o.word.line;
+    EXPECT_EQ("Tallix", session->title());
+
+    // A file that is no ROM image leaves the shelf as it was.
+    write_file("short.rom", Bytes(100, 0));
+    o = session->read_rom_file("short.rom");
+    EXPECT_EQ(Verdict::refused, o.verdict);
+    EXPECT_EQ("short.rom: not a ROM image: it must be exactly 16384 bytes", o.word.line);
+    EXPECT_EQ(halt[1], session->user_rom()[1]);
+}
+
+// F2's snapshots: TALLIX-1.vzs before any program is loaded, then named
+// after the program; restoring the last one brings back its screen, and one
+// taken while a tape plays follows the tape again, title and all.
+TEST_F(SessionTest, SnapshotsSaveAndRestoreRoundTrip)
+{
+    boot();
+    type("PRINT 3\n");
+    Outcome o = session->save_next_snapshot();
+    ASSERT_TRUE(o.ok()) << o.word.line;
+    EXPECT_EQ("SNAPSHOT TALLIX-1.VZS SAVED", o.word.band);
+    EXPECT_EQ("SNAPSHOT TALLIX-1.vzs SAVED in " + fs::current_path().string(), o.word.line);
+    EXPECT_EQ((fs::current_path() / "TALLIX-1.vzs").string(), session->last_snapshot());
+    const std::string saved_screen = session->screen_text();
+    const std::vector<uint8_t> saved_state = state_of(*session);
+    EXPECT_EQ("SNAPSHOT TALLIX-2.VZS SAVED", session->save_next_snapshot().word.band);
+
+    type("PRINT 4\n");
+    ASSERT_NE(saved_screen, session->screen_text());
+    o = session->restore_snapshot((fs::current_path() / "TALLIX-1.vzs").string());
+    ASSERT_TRUE(o.ok()) << o.word.line;
+    EXPECT_EQ("RESTORED TALLIX-1.VZS", o.word.band);
+    EXPECT_EQ(saved_screen, session->screen_text());
+    EXPECT_EQ(saved_state, state_of(*session));
+    // It runs on from there.
+    type("PRINT 8\n");
+    EXPECT_EQ(" 8", screen_line(7)) << session->screen_text();
+
+    // Saved while HELLO's tape plays: named after it, and restored into a
+    // machine reset meanwhile, the tape is followed again.
+    write_file("hello.vz", tape_test::vz_bytes(tape_test::counting_program()));
+    ASSERT_TRUE(session->load("hello.vz", LoadStart::reset_if_busy).ok());
+    ASSERT_TRUE(run_until([&] { return session->machine().tape.progress >= 20; }));
+    o = session->save_next_snapshot();
+    EXPECT_EQ("SNAPSHOT HELLO-1.VZS SAVED", o.word.band);
+    session->reset();
+    EXPECT_FALSE(session->following_load());
+    EXPECT_EQ("Tallix", session->title());
+    o = session->restore_snapshot(session->last_snapshot());
+    ASSERT_TRUE(o.ok()) << o.word.line;
+    EXPECT_TRUE(session->following_load());
+    EXPECT_EQ("HELLO", session->program_name());
+    EXPECT_EQ(0u, session->title().rfind("Tallix \u2014 HELLO (BASIC) loading ", 0)) << session->title();
+    ASSERT_TRUE(run_until([&] { return !emu_tape_in_play(session->machine()) && !session->hurrying(); }));
+    EXPECT_TRUE(session->follow_load().ok());
+    EXPECT_EQ(hello_loaded_title(), session->title());
+
+    // Every name taken: nothing saved, and the band says why.
+    for (int i = 1; i <= 9999; ++i) write_file("HELLO-" + std::to_string(i) + ".vzs", {});
+    o = session->save_next_snapshot();
+    EXPECT_EQ(Verdict::failed, o.verdict);
+    EXPECT_EQ("NO SNAPSHOT SAVED: NO FREE NAME", o.word.band);
+    EXPECT_EQ("no snapshot saved: HELLO-1.vzs to HELLO-9999.vzs are all taken in " + fs::current_path().string(),
+              o.word.line);
+}
+
+// While a tape loads the title names the program, its type and how far it
+// has got, never going back; once it has loaded, its addresses; after a
+// reset, nothing.
+TEST_F(SessionTest, TitleFollowsATapeWhileItLoads)
+{
+    EXPECT_EQ("Tallix", session->title());
+    write_file("hello.vz", tape_test::vz_bytes(tape_test::counting_program()));
+    boot();
+    ASSERT_TRUE(session->load("hello.vz", LoadStart::reset_if_busy).ok());
+    // The progress of each frame's title while the load is followed.
+    const std::string loading = "Tallix \u2014 HELLO (BASIC) loading ";
+    std::vector<int> seen;
+    for (int i = 0; i < 10000 && session->following_load(); ++i) {
+        const std::string title = session->title();
+        if (title.rfind(loading, 0) == 0) {
+            const int progress = std::stoi(title.substr(loading.size()));
+            if (seen.empty() || progress != seen.back()) seen.push_back(progress);
+        }
+        session->run_frame(host, nullptr);
+        EXPECT_TRUE(session->follow_load().ok());
+    }
+    ASSERT_GE(seen.size(), 5u);
+    std::string all;
+    for (int p : seen) all += std::to_string(p) + " ";
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << all;
+    EXPECT_LT(seen.back(), 100);
+    EXPECT_FALSE(session->following_load()) << session->title();
+    EXPECT_EQ(hello_loaded_title(), session->title());
+    session->reset();
+    EXPECT_EQ("Tallix", session->title());
+}
+
+// The text screen: 16 lines of 32 characters, as the runner writes it and
+// the status file shows it; inverse letters in lower case, blocks as '#'.
+TEST_F(SessionTest, ScreenTextIsTheSixteenRowsOfTheScreen)
+{
+    boot();
+    type("PRINT 12-5\n");
+    const std::string text = session->screen_text();
+    ASSERT_EQ(16u * 33u, text.size());
+    for (int row = 0; row < 16; ++row) EXPECT_EQ('\n', text[static_cast<size_t>(33 * row + 32)]) << row;
+    EXPECT_EQ("PRINT 12-5", screen_line(3));
+    EXPECT_EQ(" 7", screen_line(4));
+    EXPECT_EQ("READY", screen_line(5));
+
+    struct Code {
+        uint8_t code;
+        char shown;
+    };
+    const Code codes[] = {{0x48, 'H'}, {0x08, 'h'}, {0x41, 'A'}, {0x71, '1'}, {0x31, '1'}, {0x8F, '#'},
+                          {0xFF, '#'}, {0x5E, '^'}, {0x5F, '_'}, {0x40, '@'}, {0x60, ' '}, {0x1E, '^'}};
+    for (const Code& c : codes) EXPECT_EQ(c.shown, screen_text_char(c.code)) << int(c.code);
+}
+
+// A frame hands the speaker's samples to the sink, every one of them up to
+// the machine's clock.
+TEST_F(SessionTest, FrameHandsTheSpeakersSamplesToTheSink)
+{
+    boot();
+    const uint64_t from = session->machine().clock.ticks;
+    speaker_start(from);
+    CountingSink sink;
+    for (int i = 0; i < 10; ++i) session->run_frame(host, &sink);
+    const uint64_t to = session->machine().clock.ticks;
+    EXPECT_EQ(speaker_samples_before(to) - speaker_samples_before(from), sink.taken);
+    speaker_stop();
+}
+
+} // namespace
