@@ -104,15 +104,6 @@ std::string recording_doubt(const RecordingFile& rec)
     return "\"" + std::string(f.name) + "\": " + f.problem;
 }
 
-std::string recording_note(const char* path, const RecordingFile& rec)
-{
-    std::string note = rec.cut_note;
-    if (const std::string why = recording_doubt(rec); !why.empty())
-        note += (note.empty() ? "" : "; ") + ("our decoder finds no good program on it: " + why);
-    if (note.empty()) return note;
-    return std::string(path) + ": " + note + "; playing it all the same";
-}
-
 std::string read_failure_message(const char* path, ReadResult r)
 {
     std::string m = std::string("cannot read ") + path + ": ";

@@ -40,11 +40,6 @@ bool read_recording_file(const char* path, RecordingFile& rec, std::string& erro
 // "\"NAME\": checksum wrong at byte n ..."); empty when it finds one.
 std::string recording_doubt(const RecordingFile& rec);
 
-// One line worth telling the user about a recording that is played although
-// something is amiss (the file holds less than its header says, our decoder
-// finds no good program on it), naming the file; empty when all is well.
-std::string recording_note(const char* path, const RecordingFile& rec);
-
 // One line worth telling about a program file a drop has just loaded (its
 // `size` bytes), naming the file: a BASIC program whose lines run past the
 // end of the file. Empty when all is well.

@@ -7,13 +7,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,21 @@
 
 namespace fs = std::filesystem;
 using tape_test::Bytes;
+
+// Allocations counted while a test asks: a frame must make none.
+namespace {
+std::atomic<bool> counting_allocations{false};
+std::atomic<size_t> allocations{0};
+} // namespace
+
+void* operator new(std::size_t n)
+{
+    if (counting_allocations) ++allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -410,6 +428,25 @@ TEST_F(SessionTest, FrameHandsTheSpeakersSamplesToTheSink)
     const uint64_t to = session->machine().clock.ticks;
     EXPECT_EQ(speaker_samples_before(to) - speaker_samples_before(from), sink.taken);
     speaker_stop();
+}
+
+// A frame allocates nothing, with everything the machine does in a frame
+// going on: a recording playing as the tape, CLOAD being typed, the speaker
+// sounding and its samples taken.
+TEST_F(SessionTest, FrameAllocatesNothing)
+{
+    write_file("tape.wav", tape_test::record({tape_test::counting_program()}, tape_test::Recording{}));
+    boot();
+    ASSERT_TRUE(session->load("tape.wav", LoadStart::now).ok());
+    speaker_start(session->machine().clock.ticks);
+    CountingSink sink;
+    counting_allocations = true;
+    for (int i = 0; i < 100; ++i) session->run_frame(host, &sink);
+    counting_allocations = false;
+    speaker_stop();
+    EXPECT_EQ(0u, allocations.load());
+    EXPECT_GT(sink.taken, 0u);
+    EXPECT_TRUE(session->hurrying());
 }
 
 } // namespace
