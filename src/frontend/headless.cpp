@@ -15,12 +15,12 @@
 #include <utility>
 #include <vector>
 
+#include "host_files.h"
 #include "memory_fill_option.h"
 #include "outcome.h"
 #include "screenshot_file.h"
 #include "session.h"
 #include "sound_recording.h"
-#include "user_message.h"
 #include "vz_machine.h"
 #include "z80_disasm.h"
 
@@ -54,7 +54,6 @@ const char usage_text[] =
     "  --save-state FILE     save the whole machine as a snapshot (.vzs)\n"
     "  --load-state FILE     restore a snapshot: the machine goes on from there (its\n"
     "                        ROM must be the built-in one or one given with --rom)\n";
-
 
 // A step's trouble, told in one line; its outcome decides the status.
 Outcome trouble(Verdict verdict, const std::string& line)

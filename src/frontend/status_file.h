@@ -2,6 +2,8 @@
 // names a file, the text screen and the loop's state (frames, clock, pause,
 // zoom, sound, title, message, keys) are written there every frame and at
 // the end, replaced whole each time so a reader never sees half of it.
+// Written every frame, a script that watches it sees the machine's clock
+// within a frame (it times key presses by it).
 #pragma once
 #include <string>
 

@@ -67,6 +67,12 @@ TEST(SnapshotRunnerTest, SaveAndLoadStateSteps)
     ASSERT_EQ(0, second.status) << second.err;
     EXPECT_EQ(first.out, second.out);
     EXPECT_EQ("", second.err);
+    // --load restores a snapshot as a drop does, told apart by its content.
+    fs::copy_file(dir / "a.vzs", dir / "a.state");
+    const RunResult loaded = run_runner(dir, {"--load", "a.state", "--frames", "150", "--screen-text", "-"});
+    ASSERT_EQ(0, loaded.status) << loaded.err;
+    EXPECT_EQ(first.out, loaded.out);
+    EXPECT_EQ("", loaded.err);
 
     std::vector<std::string> fast = {"--basic-speed", "fast"};
     fast.insert(fast.end(), program.begin(), program.end());
