@@ -5,7 +5,7 @@
 #   CMAKE_ARGS     extra configure arguments
 #   BUILD_TARGETS  targets to build (default: everything)
 #   WITH_TEST_TOOLS=1  also install what the window tests drive (an X server,
-#                  xdotool, xclip)
+#                  xdotool, xclip, xprop)
 #   QUIET_BUILD=1  configure only a build directory that has not been
 #                  configured yet (the build re-runs the configuration itself
 #                  when a CMakeLists.txt changes), and leave out the lines that
@@ -20,7 +20,7 @@ BUILD_TARGETS="${BUILD_TARGETS:-}"
 
 packages=(cmake g++ make pkg-config libsdl2-dev libgtest-dev libgmock-dev libpng-dev pasmo)
 if [ "${WITH_TEST_TOOLS:-0}" = 1 ]; then
-  packages+=(xvfb xdotool xclip)
+  packages+=(xvfb xdotool xclip x11-utils)
 fi
 "$root_dir/scripts/install-packages.sh" "${packages[@]}"
 

@@ -6,8 +6,11 @@
 
 #include <SDL.h>
 
+#include <strings.h>
 #include <unistd.h>
 
+#include <clocale>
+#include <cstring>
 #include <string>
 
 #include "wchar2char.h"
@@ -62,4 +65,16 @@ HostPointer SdlHost::pointer()
     p.height = picture_h_;
     p.focused = true;
     return p;
+}
+
+void host_use_utf8_text()
+{
+    auto utf8 = [](const char* name) {
+        if (!name) return false;
+        const char* dot = std::strchr(name, '.');
+        return dot && (strcasecmp(dot + 1, "UTF-8") == 0 || strcasecmp(dot + 1, "utf8") == 0);
+    };
+    if (utf8(std::setlocale(LC_CTYPE, ""))) return;
+    if (std::setlocale(LC_CTYPE, "C.UTF-8")) return;
+    std::setlocale(LC_CTYPE, "C");
 }

@@ -13,6 +13,13 @@
 #include "session.h"
 #include "wchar2char.h"
 
+// Makes the program's character type UTF-8, as the window's title is: X's
+// text conversions follow the locale, and under the C locale (the one a
+// program starts in) the title's dashes cannot be converted, so window
+// managers, which read _NET_WM_NAME, would see only "Tallix". The user's
+// locale when it is UTF-8, else C.UTF-8. Numbers stay in the C locale.
+void host_use_utf8_text();
+
 // Switches composed text input (input methods) off, so every key reaches the
 // event loop as a key event with its scancode. Cheap; called at start-up and
 // on every window event, since focus changes may switch it back on.

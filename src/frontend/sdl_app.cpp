@@ -238,6 +238,7 @@ int sdl_main(int argc, char** argv)
         }
     }
 
+    host_use_utf8_text();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         report_line(std::string("failed to initialize SDL2: ") + SDL_GetError());
         return exit_failed;

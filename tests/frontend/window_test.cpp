@@ -549,6 +549,46 @@ TEST_F(WindowTest, ProgramOnTheCommandLineLoadsThroughTheTape)
     fs::remove_all(dir);
 }
 
+// The title reaches the desktop as a window manager reads it: _NET_WM_NAME
+// in UTF-8, and the old WM_NAME without mangled dashes, while the tape loads
+// and after it, whatever locale the program was started in.
+TEST_F(WindowTest, TitleReachesTheWindowManager)
+{
+    if (!on_path("xprop")) GTEST_SKIP() << "xprop is not installed (scripts/setup.sh installs it)";
+    const fs::path dir = fresh_dir("title-files");
+    unsigned end = 0;
+    write_bytes(dir / "BIG.VZ", big_program(end));
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        Tallix t("title", {"--turbo", (dir / "BIG.VZ").string()}, {{"LC_ALL", locale}, {"LANG", locale}});
+        ASSERT_TRUE(t.find_window()) << t.err();
+        auto names = [&] { return run("xprop -id " + t.window() + " _NET_WM_NAME WM_NAME"); };
+        std::string seen;
+        Status st;
+        EXPECT_TRUE(t.wait_for(
+            [&](const Status& s) {
+                if (s.str("title").find(" loading ") == std::string::npos) return false;
+                seen = names();
+                return seen.find("_NET_WM_NAME(UTF8_STRING) = \"Tallix \u2014 BIG (BASIC) loading ") != std::string::npos;
+            },
+            &st))
+            << seen << st.dump();
+        EXPECT_NE(seen.find("WM_NAME(UTF-8) = \"Tallix \u2014 BIG"), std::string::npos) << seen;
+        char done[80];
+        std::snprintf(done, sizeof done, "_NET_WM_NAME(UTF8_STRING) = \"Tallix \u2014 BIG (BASIC, 7AE9\u2013%04X)\"", end);
+        EXPECT_TRUE(t.wait_for(
+            [&](const Status& s) {
+                if (s.num("tape") != 0) return false;
+                seen = names();
+                return seen.find(done) != std::string::npos;
+            },
+            &st))
+            << seen << st.dump();
+        EXPECT_EQ(t.child().stop(), 0) << t.err();
+    }
+    fs::remove_all(dir);
+}
+
 // With --turbo a 16 KB program, far too long for ten-fold fast-forward to
 // be pleasant, loads through the same tape: the ROM reads every byte, the
 // title ends with the program's addresses, and the program runs.
