@@ -115,7 +115,10 @@ std::string snapshot_stem(const std::string& program)
         const auto u = static_cast<unsigned char>(c);
         stem += std::isalnum(u) || c == '-' || c == '_' ? c : '_';
     }
-    return stem.empty() ? "TALLIX" : stem;
+    // What stood in for spaces and symbols at the ends is padding, not name.
+    const size_t first = stem.find_first_not_of('_');
+    if (first == std::string::npos) return "TALLIX";
+    return stem.substr(first, stem.find_last_not_of('_') - first + 1);
 }
 
 std::string next_snapshot_name(const std::string& stem)

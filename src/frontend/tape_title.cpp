@@ -8,14 +8,18 @@
 
 std::string tape_program_name(const TapeStatus& tape)
 {
-    // The machine's characters are ASCII; anything else shows as '?'.
+    // The name as a person reads it: tapes pad their names (with spaces, or
+    // with bytes that show nothing, 0x80 and the like), so only printable
+    // ASCII is kept, and the spaces around it go.
     std::string name;
     if (!tape.header_known) return name;
     for (const char* p = tape.name; *p; ++p) {
         const auto c = static_cast<unsigned char>(*p);
-        name += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+        if (c >= 0x20 && c < 0x7F) name += static_cast<char>(c);
     }
-    return name;
+    const size_t first = name.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return name.substr(first, name.find_last_not_of(' ') - first + 1);
 }
 
 std::string tape_title(const TapeStatus& tape, const std::string& file_name)

@@ -44,17 +44,27 @@ TEST(TapeTitleTest, NamesTheProgramItsTypeAndProgress)
         {header("GAME", vz_type_machine_code, 0), "game.vz", "Tallix \u2014 GAME (machine code) loading 0 %"},
         {header("ODD", 0x41, 99), "odd.vz", "Tallix \u2014 ODD (type 41) loading 99 %"},
         {header("", vz_type_basic, 7), "noname.vz", "Tallix \u2014 noname.vz (BASIC) loading 7 %"},
-        {header("a\x01\x80", vz_type_basic, 1), "x.vz", "Tallix \u2014 a?? (BASIC) loading 1 %"},
+        {header("a\x01\x80", vz_type_basic, 1), "x.vz", "Tallix \u2014 a (BASIC) loading 1 %"},
         {unknown, "noise.wav", "Tallix \u2014 noise.wav loading 42 %"},
         {unknown_ended, "noise.wav", "Tallix \u2014 noise.wav"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.title, tape_title(c.tape, c.file)) << c.title;
 }
 
+// Tapes pad their names with spaces or with bytes that show nothing: the
+// name a person reads (in the title, and as a snapshot's name) has neither.
 TEST(TapeTitleTest, ProgramNameIsPrintable)
 {
-    EXPECT_EQ("HELLO", tape_program_name(header("HELLO", vz_type_basic, 0)));
-    EXPECT_EQ("A?B?", tape_program_name(header("A\x7F" "B\x1F", vz_type_basic, 0)));
+    const struct {
+        const char* on_tape;
+        const char* name;
+    } names[] = {{"HELLO", "HELLO"},
+                 {"A\x7F" "B\x1F", "AB"},
+                 {"TRIFFIDS\x80\x80\x80\x80\x80\x80\x80\x80", "TRIFFIDS"},
+                 {"TRIFFIDS        ", "TRIFFIDS"},
+                 {"  SPACE RACE ", "SPACE RACE"},
+                 {"\x80\x80", ""}};
+    for (const auto& n : names) EXPECT_EQ(n.name, tape_program_name(header(n.on_tape, vz_type_basic, 0))) << n.name;
     TapeStatus none;
     std::strcpy(none.name, "JUNK"); // no header known: no name
     EXPECT_EQ("", tape_program_name(none));

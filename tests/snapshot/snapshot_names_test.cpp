@@ -20,6 +20,9 @@ TEST(SnapshotNamesTest, NumberedNamesAndTheNewest)
     EXPECT_EQ("TALLIX", snapshot_stem(""));
     EXPECT_EQ("HELLO", snapshot_stem("HELLO"));
     EXPECT_EQ("MY_GAME_2", snapshot_stem("MY GAME/2"));
+    EXPECT_EQ("TRIFFIDS", snapshot_stem("TRIFFIDS        ")) << "a tape name's padding";
+    EXPECT_EQ("A_B", snapshot_stem(" *A B! "));
+    EXPECT_EQ("TALLIX", snapshot_stem("***"));
     const fs::path dir = temp_folder("names");
     const fs::path was = fs::current_path();
     fs::current_path(dir);
