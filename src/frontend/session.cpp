@@ -3,6 +3,9 @@
 // all of it.
 #include "session.h"
 
+#include <cctype>
+#include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "rom_prompt.h"
@@ -117,6 +120,20 @@ bool Session::hurrying() const { return machine_->tape.start_tick != 0 || emu_vk
 
 // --- loading -------------------------------------------------------------------
 
+namespace {
+
+// Whether `name` ends in `extension`, in any case.
+bool has_extension(const std::string& name, const char* extension)
+{
+    const size_t n = std::strlen(extension);
+    if (name.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(name[name.size() - n + i])) != extension[i]) return false;
+    return true;
+}
+
+} // namespace
+
 Outcome Session::read(const std::string& path, HeldFile& file)
 {
     file = HeldFile{};
@@ -136,6 +153,14 @@ Outcome Session::read(const std::string& path, HeldFile& file)
                                    path + ": nothing loaded: " + recording_doubt(file.recording));
         file.kind = FileKind::recording;
         return Outcome::done();
+    }
+    // Named as a recording but not one (a text file called fake.wav): say
+    // so, rather than that it is no program.
+    if (has_extension(name, ".wav")) {
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec) && !std::filesystem::is_directory(path, ec))
+            return Outcome::refused("NOT A WAV RECORDING: " + name,
+                                    path + ": not loaded: not a WAV recording (no RIFF header)");
     }
     file.program.resize(vz_file_max);
     size_t size = 0;

@@ -206,6 +206,7 @@ TEST_F(SessionTest, BadFileGivesOneOutcomeAndChangesNothing)
 {
     write_file("empty.vz", {});
     write_file("notes.txt", {'b', 'r', 'e', 'a', 'd', '\n'});
+    write_file("fake.wav", {'b', 'r', 'e', 'a', 'd', '\n'});
     write_file("huge.vz", Bytes(70000, 0));
     Bytes long_program = tape_test::vz_bytes(tape_test::counting_program());
     long_program[22] = 0x01; // start at 0x0001, and data up to the file's limit
@@ -238,6 +239,7 @@ TEST_F(SessionTest, BadFileGivesOneOutcomeAndChangesNothing)
         {"long.vz", Verdict::refused, "long.vz IS TOO LONG FOR A TAPE", "long.vz: not loaded: the program is too long"},
         {"missing.vz", Verdict::refused, "CANNOT READ missing.vz", "cannot read missing.vz: cannot open it"},
         {"folder", Verdict::refused, "CANNOT READ folder", "cannot read folder: it is a directory"},
+        {"fake.wav", Verdict::refused, "NOT A WAV RECORDING: fake.wav", "fake.wav: not loaded: not a WAV recording"},
         {"cut.wav", Verdict::refused, "NOT LOADED: cut.wav", "cut.wav: not loaded: the WAV file is cut short"},
         {"silence.wav", Verdict::failed, "NO TAPE SIGNAL IN silence.wav", "silence.wav: nothing loaded: no leader"},
         {"junk.vzs", Verdict::refused, "NOT RESTORED: JUNK.VZS", "junk.vzs: not restored: not a Tallix snapshot"},
