@@ -132,6 +132,26 @@ bool has_extension(const std::string& name, const char* extension)
     return true;
 }
 
+// The reason in a refusal's full line ("PATH: not restored: REASON; more",
+// or "cannot read PATH: REASON"),
+// short enough for the band: its first clause, at most 40 characters cut at
+// a word, in capitals; with " - " before it, or nothing when there is none.
+std::string short_reason(const std::string& line)
+{
+    const std::string mark = "not restored: ";
+    const size_t at = line.find(mark), last = line.rfind(": ");
+    std::string reason = at != std::string::npos     ? line.substr(at + mark.size())
+                         : last != std::string::npos ? line.substr(last + 2)
+                                                     : std::string();
+    reason = reason.substr(0, reason.find_first_of(";(:"));
+    if (reason.size() > 40) {
+        const size_t cut = reason.rfind(' ', 40);
+        reason = reason.substr(0, cut == std::string::npos ? 40 : cut);
+    }
+    while (!reason.empty() && (reason.back() == ' ' || reason.back() == ',' || reason.back() == ':')) reason.pop_back();
+    return reason.empty() ? std::string() : " - " + capitals(reason);
+}
+
 } // namespace
 
 Outcome Session::read(const std::string& path, HeldFile& file)
@@ -285,7 +305,7 @@ Outcome Session::restore_snapshot(const std::string& path)
 {
     std::string tape_file, error;
     if (!::restore_snapshot(*machine_, path.c_str(), roms_, tape_file, error))
-        return Outcome::refused("NOT RESTORED: " + capitals(base_name(path)), error);
+        return Outcome::refused("NOT RESTORED: " + capitals(base_name(path)) + short_reason(error), error);
     // A tape still in play is followed again, and snapshots saved from here
     // on are named after its program.
     tape_file_ = tape_file;

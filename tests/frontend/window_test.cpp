@@ -861,8 +861,8 @@ TEST_F(WindowTest, F2SavesSnapshotsAndF3AndDropsRestoreThem)
         const char* why;
     };
     const Refused refused[] = {
-        {"damaged.vzs", "NOT RESTORED: DAMAGED.VZS", ": not restored: damaged: its CRC-32 is "},
-        {"OTHER-ROM.bin", "NOT RESTORED: OTHER-ROM.BIN", ": not restored: taken with the ROM file user.rom"},
+        {"damaged.vzs", "NOT RESTORED: DAMAGED.VZS - DAMAGED", ": not restored: damaged: its CRC-32 is "},
+        {"OTHER-ROM.bin", "NOT RESTORED: OTHER-ROM.BIN - TAKEN WITH THE ROM FILE USER.ROM", ": not restored: taken with the ROM file user.rom"},
     };
     for (const Refused& r : refused) {
         const std::string path = (dir / r.file).string();

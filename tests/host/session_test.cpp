@@ -242,9 +242,9 @@ TEST_F(SessionTest, BadFileGivesOneOutcomeAndChangesNothing)
         {"fake.wav", Verdict::refused, "NOT A WAV RECORDING: fake.wav", "fake.wav: not loaded: not a WAV recording"},
         {"cut.wav", Verdict::refused, "NOT LOADED: cut.wav", "cut.wav: not loaded: the WAV file is cut short"},
         {"silence.wav", Verdict::failed, "NO TAPE SIGNAL IN silence.wav", "silence.wav: nothing loaded: no leader"},
-        {"junk.vzs", Verdict::refused, "NOT RESTORED: JUNK.VZS", "junk.vzs: not restored: not a Tallix snapshot"},
-        {"damaged.vzs", Verdict::refused, "NOT RESTORED: DAMAGED.VZS", "damaged.vzs: not restored: damaged"},
-        {"missing.vzs", Verdict::refused, "NOT RESTORED: MISSING.VZS", "cannot read missing.vzs: cannot open it"},
+        {"junk.vzs", Verdict::refused, "NOT RESTORED: JUNK.VZS - NOT A TALLIX SNAPSHOT", "junk.vzs: not restored: not a Tallix snapshot"},
+        {"damaged.vzs", Verdict::refused, "NOT RESTORED: DAMAGED.VZS - DAMAGED", "damaged.vzs: not restored: damaged"},
+        {"missing.vzs", Verdict::refused, "NOT RESTORED: MISSING.VZS - CANNOT OPEN IT", "cannot read missing.vzs: cannot open it"},
     };
     boot();
     type("PRINT 5\n");
