@@ -10,6 +10,8 @@
 #include "session.h"
 
 extern SDL_AudioDeviceID audioDevice; // 0 when no device could be opened
+// What the band says when there is no sound device.
+constexpr const char* no_sound_text = "NO SOUND: NO AUDIO DEVICE";
 extern bool muted;
 extern uint8_t volume; // amplitude of the sound, 0-120 steps of 256
 

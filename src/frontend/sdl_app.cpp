@@ -186,9 +186,12 @@ void iteration(Window& w)
 int run_window(SDL_Window* window, SDL_Renderer* renderer, TexturePtr picture, Session& session,
                const WindowOptions& options, HeldFile& program, const Outcome& start)
 {
-    audio_open(session.machine().clock.ticks);
+    const bool sound = audio_open(session.machine().clock.ticks);
     const auto w = std::make_unique<Window>(window, renderer, std::move(picture), session, options);
     refresh_title(*w);
+    // Standard error has the reason; the band tells the user at once why
+    // nothing will be heard.
+    if (!sound) w->screen.show(no_sound_text);
     tell(start);
     if (program.kind == FileKind::program || program.kind == FileKind::recording) {
         w->state.pending = std::move(program);

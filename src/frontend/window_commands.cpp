@@ -42,6 +42,11 @@ void zoom_keys(Window& w, bool ctrl, bool shift)
 
 void volume_keys(Window& w, bool ctrl, bool shift)
 {
+    // Without a device there is no sound to turn on or up.
+    if (audioDevice == 0) {
+        w.screen.show(no_sound_text);
+        return;
+    }
     const bool was_muted = muted;
     audio_volume_key(ctrl, shift);
     if (muted != was_muted) w.screen.show(muted ? "SOUND OFF" : "SOUND ON");

@@ -519,6 +519,12 @@ TEST_F(WindowTest, NoSoundDeviceGivesOneLineAndRunsOn)
 {
     Tallix t("no-sound", {}, {{"SDL_AUDIODRIVER", "no-such-driver"}});
     ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    EXPECT_EQ(t.status().str("last_message"), "NO SOUND: NO AUDIO DEVICE") << "said in the band at start";
+    Status st;
+    ASSERT_TRUE(t.command("F4", &st));
+    EXPECT_EQ(st.str("last_message"), "NO SOUND: NO AUDIO DEVICE") << "F4 claims no sound";
+    ASSERT_TRUE(t.command("shift+F4", &st));
+    EXPECT_EQ(st.str("last_message"), "NO SOUND: NO AUDIO DEVICE");
     ASSERT_TRUE(t.type(keys_for("PRINT 2\n")));
     EXPECT_TRUE(t.wait_for([](const Status& s) { return s.screen[4] == " 2"; }));
     EXPECT_EQ(t.child().stop(), 0) << t.err();
