@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,13 +26,14 @@ namespace {
 constexpr uint32_t default_rate = 44100;
 
 const char usage_text[] =
-    "usage: tallix --convert IN.vz OUT.wav [--rate N]\n"
-    "       tallix --convert IN.wav OUT.vz [--name NAME]\n"
+    "usage: tallix --convert IN.vz OUT.wav [--rate N] [--force]\n"
+    "       tallix --convert IN.wav OUT.vz [--name NAME] [--force]\n"
     "Turns a .VZ program into a tape recording a real machine can load (8-bit\n"
     "mono, 44100 samples a second unless --rate says otherwise, from 8000 to\n"
     "96000), or the programs on a tape recording into .VZ files. A recording\n"
     "holding several programs gives OUT-1.vz, OUT-2.vz, ... in their order on\n"
-    "tape, or only the one named with --name.\n";
+    "tape, or only the one named with --name. A file already there is not\n"
+    "replaced unless --force is given.\n";
 
 void report(const std::string& text) { report_line(text); }
 
@@ -63,8 +65,17 @@ std::string describe(uint8_t type, const char* name, uint16_t start, uint16_t en
     return tape_type_name(type) + " \"" + name + "\"" + addresses;
 }
 
+// --force: outputs already there are replaced; without it they are kept and
+// the conversion says so.
+bool replace_outputs = false;
+
 bool write_out(const std::string& path, const std::vector<uint8_t>& bytes)
 {
+    std::error_code ec;
+    if (!replace_outputs && std::filesystem::exists(path, ec)) {
+        report(path + ": already there, not replaced (--force replaces it)");
+        return false;
+    }
     std::string error;
     if (write_file_replacing(path.c_str(), bytes.data(), bytes.size(), error)) return true;
     report(error);
@@ -200,6 +211,7 @@ bool parse_rate(const std::string& s, uint32_t& rate)
 
 int convert_main(int argc, char** argv)
 {
+    replace_outputs = false;
     std::vector<std::string> files;
     uint32_t rate = default_rate;
     bool rate_given = false;
@@ -210,6 +222,10 @@ int convert_main(int argc, char** argv)
         if (a == "--help" || a == "-h") {
             std::fputs(usage_text, stdout);
             return exit_ok;
+        }
+        if (a == "--force") {
+            replace_outputs = true;
+            continue;
         }
         if (a == "--rate" || a == "--name") {
             if (i + 1 >= argc) {

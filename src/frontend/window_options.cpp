@@ -17,7 +17,7 @@
 namespace {
 
 const char usage_text[] =
-    "usage: tallix [--rom FILE | --basic-speed machine|fast] [--keys positional|natural]\n"
+    "usage: tallix [--rom FILE] [--basic-speed machine|fast] [--keys positional|natural]\n"
     "              [--turbo] [--stretch] [--ram-fill BYTE|random]\n"
     "              [FILE.VZ | FILE.wav | FILE.vzs]\n"
     "       tallix --headless [step...]   (see tallix --headless --help)\n"
@@ -50,7 +50,8 @@ const char usage_text[] =
     "... in the current folder), F3 restore the last one saved (Shift+F3 the newest\n"
     ".vzs in the current folder), F4 sound on/off (Shift+F4 louder, Ctrl+F4\n"
     "softer), F7 full screen (Shift+F7 larger, Ctrl+F7 smaller), F11 pause,\n"
-    "Ctrl+F12 reset. Dropping a .vzs file on the window restores it.\n"
+    "Ctrl+F12 reset. Dropping a .vzs file on the window restores it. Close the\n"
+    "window to quit.\n"
     "Escape is BREAK; it also stops a paste being typed.\n"
     "Mouse: left button is the light pen, right button pastes the clipboard.\n"
     "Joystick 1: arrow keys, Tab to fire, \\ (or the key left of Return) the second\n"

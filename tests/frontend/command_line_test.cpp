@@ -38,7 +38,7 @@ TEST(CommandLineTest, AnswersAndRefusals)
     const std::string d = dir.string() + "/";
     const CommandCase cases[] = {
         {{"--version"}, 0, "tallix ", ""},
-        {{"--help"}, 0, "usage: tallix [--rom FILE | --basic-speed machine|fast] [--keys positional|natural]", ""},
+        {{"--help"}, 0, "usage: tallix [--rom FILE] [--basic-speed machine|fast] [--keys positional|natural]", ""},
         {{"--basic-speed", "slow"}, 2, "", "--basic-speed needs machine or fast"},
         {{"--rom", d + "missing.rom"}, 2, "", "cannot read"},
         {{"--rom", d + "short.rom"}, 2, "", "must be exactly 16384 bytes"},

@@ -116,7 +116,7 @@ TEST_F(TapeRunnerTest, ConvertedFileLoadsLikeTheProgram)
 {
     put("hello.vz", vz_bytes(counting_program()));
     for (const char* rate : {"11025", "44100"}) {
-        ASSERT_EQ(0, run({"--convert", "hello.vz", "hello.wav", "--rate", rate})) << err;
+        ASSERT_EQ(0, run({"--convert", "hello.vz", "hello.wav", "--rate", rate, "--force"})) << err;
         ASSERT_EQ(0, load_list_run("hello.wav")) << err;
         EXPECT_TRUE(listed_and_ran(out)) << rate << ":\n" << out;
     }
@@ -138,7 +138,7 @@ TEST_F(TapeRunnerTest, ConvertRoundTripGivesIdenticalFiles)
     for (const Program& p : programs) {
         for (const char* rate : {"", "8000", "96000"}) {
             put("in.vz", vz_bytes(p));
-            std::vector<std::string> args = {"--convert", "in.vz", "tape.wav"};
+            std::vector<std::string> args = {"--convert", "in.vz", "tape.wav", "--force"};
             if (*rate) args.insert(args.end(), {"--rate", rate});
             ASSERT_EQ(0, run(args)) << err;
             const Bytes wav = get("tape.wav");
@@ -147,13 +147,30 @@ TEST_F(TapeRunnerTest, ConvertRoundTripGivesIdenticalFiles)
             const Bytes format = wav_file(1, want_rate, 8, {});
             EXPECT_EQ(Bytes(format.begin() + 8, format.begin() + 36), Bytes(wav.begin() + 8, wav.begin() + 36))
                 << "8-bit mono at " << want_rate;
-            ASSERT_EQ(0, run({"--convert", "tape.wav", "out.vz"})) << err;
+            ASSERT_EQ(0, run({"--convert", "tape.wav", "out.vz", "--force"})) << err;
             EXPECT_EQ(vz_bytes(p), get("out.vz")) << p.name << " at " << want_rate;
             EXPECT_EQ("", err);
         }
     }
     // What was found is said on standard output.
     EXPECT_EQ("out.vz: BASIC program \"\" 7AE9-7B09 (32 bytes)\n", out);
+}
+
+// An output already there is kept unless --force is given: the conversion
+// says so in one line and fails, and the file is untouched.
+TEST_F(TapeRunnerTest, ConvertKeepsAnOutputThatIsThereUnlessForced)
+{
+    put("in.vz", vz_bytes(counting_program()));
+    put("tape.wav", {'m', 'i', 'n', 'e'});
+    EXPECT_EQ(1, run({"--convert", "in.vz", "tape.wav"}));
+    EXPECT_EQ("tallix: tape.wav: already there, not replaced (--force replaces it)\n", err);
+    EXPECT_EQ((Bytes{'m', 'i', 'n', 'e'}), get("tape.wav"));
+    ASSERT_EQ(0, run({"--convert", "in.vz", "tape.wav", "--force"})) << err;
+    put("out.vz", {'k', 'e', 'e', 'p'});
+    EXPECT_EQ(1, run({"--convert", "tape.wav", "out.vz"}));
+    EXPECT_EQ((Bytes{'k', 'e', 'e', 'p'}), get("out.vz"));
+    ASSERT_EQ(0, run({"--convert", "tape.wav", "out.vz", "--force"})) << err;
+    EXPECT_EQ(vz_bytes(counting_program()), get("out.vz"));
 }
 
 // A recording of several files gives OUT-1.vz, OUT-2.vz, ... in their order,
