@@ -164,6 +164,13 @@ uint8_t emu_keyboard_value(VzMachine& vm, uint16_t address)
     return static_cast<uint8_t>(~acc);
 }
 
+uint8_t emu_peek_byte(const VzMachine& m, uint16_t address)
+{
+    if (address >= video_window && address < ram_start)
+        return m.board.video_ram[vz_video_bank_size * (m.board.video_bank & 3) + (address & 0x7FF)];
+    return m.board.memory[address];
+}
+
 uint8_t emu_read_byte(void* context, uint16_t address) { return read_byte(machine(context), address); }
 
 uint8_t emu_fetch_byte(void* context, uint16_t address) { return read_byte(machine(context), address); }

@@ -13,6 +13,12 @@ struct VzMachine;
 // Exposed for the tests; the processor reaches it by reading 0x6800-0x6FFF.
 uint8_t emu_keyboard_value(VzMachine& m, uint16_t address);
 
+// The byte the processor would fetch at `address`, read without the side
+// effects of a read (the keyboard window, where no program runs, gives its
+// image). A device that times its answer within an instruction reads the
+// instruction's opcode with it.
+uint8_t emu_peek_byte(const VzMachine& m, uint16_t address);
+
 // The vertical-sync bit reads 0 for the first 7280 cycles of each frame.
 constexpr uint32_t vz_vsync_cycles = 7280;
 

@@ -9,7 +9,8 @@
 // fitted expansion is a slot of the machine record, VzExpansion: the kind,
 // the device's own state as plain bytes, which the kind's handlers keep as
 // a trivially copyable struct of their own (vz_expansion_state), and the
-// medium the host has put in it (a disk's image), as bytes. A device's ROM
+// media the host has put in it (a disk in each of a controller's drives), as
+// bytes. A device's ROM
 // image lies in the machine's address-space image, where the processor reads
 // it like any ROM; the host hands images and media over as bytes and the
 // core never opens a file. In a snapshot each fitted expansion has a chunk
@@ -27,9 +28,11 @@
 struct VzMachine;
 struct VzExpansion;
 
-// Slots of the machine record, and the bytes of state each device may keep.
+// Slots of the machine record, the bytes of state each device may keep, and
+// the media it may hold at once (a disk controller's two drives).
 constexpr size_t vz_expansion_slots = 4;
 constexpr size_t vz_expansion_state_size = 256;
+constexpr size_t vz_expansion_media = 2;
 
 struct VzExpansionKind {
     const char* name; // for messages: "disk controller"
@@ -62,16 +65,23 @@ struct VzExpansionKind {
     // the device keeps nothing between instructions (its chunk is empty).
     void (*save)(const VzExpansion& e, std::vector<uint8_t>& out);
     bool (*restore)(VzExpansion& e, const uint8_t* data, size_t size, std::string& error);
+
+    // A snapshot that lists no such device (one taken on a machine without
+    // it, or before it existed) restores with this device as power-on leaves
+    // it, reset and empty, instead of being refused: true for a device that
+    // software finds only by looking for it, as a disk controller is found.
+    bool optional_in_snapshots;
 };
 
 // One slot of the machine record.
 struct VzExpansion {
     const VzExpansionKind* kind; // null: nothing fitted
     alignas(8) unsigned char state[vz_expansion_state_size];
-    // The medium in the device (a disk's image), put there by the host
-    // outside the emulation path; the device reads and writes it in place
-    // and never resizes it. Empty when there is none.
-    std::vector<uint8_t> media;
+    // The media in the device (a disk in each drive), each in the device's
+    // own representation, put there by the host outside the emulation path;
+    // the device reads and writes them in place and never resizes them.
+    // Empty where there is none.
+    std::vector<uint8_t> media[vz_expansion_media];
 };
 
 // The device's state as its kind keeps it. Power-on creates it (zeroed)
@@ -111,6 +121,9 @@ struct VzFit {
     const uint8_t* rom = nullptr;
 };
 
-// Puts a medium into the fitted device of `kind`, taking over `bytes`
-// (empty takes the medium out). False when no such device is fitted.
-bool vz_insert_media(VzMachine& m, const VzExpansionKind& kind, std::vector<uint8_t> bytes);
+// Puts a medium into unit `unit` (a drive) of the fitted device of `kind`,
+// taking over `bytes` (empty takes the medium out). False when no such
+// device is fitted or it has no such unit. A device may offer calls of its
+// own that check the medium and settle what it was doing with the old one
+// (disk_controller.h); this one hands the bytes over as they are.
+bool vz_insert_media(VzMachine& m, const VzExpansionKind& kind, std::vector<uint8_t> bytes, size_t unit = 0);

@@ -80,7 +80,7 @@ void vz_power_on(VzMachine& m, const VzConfig& config)
     for (VzExpansion& e : m.expansions) {
         e.kind = nullptr;
         std::memset(e.state, 0, sizeof e.state);
-        e.media = {};
+        for (std::vector<uint8_t>& medium : e.media) medium = {};
     }
     m.host = nullptr;
 
@@ -103,11 +103,12 @@ void vz_power_on(VzMachine& m, const VzConfig& config)
     if (speaker_running()) speaker_start(m.clock.ticks);
 }
 
-bool vz_insert_media(VzMachine& m, const VzExpansionKind& kind, std::vector<uint8_t> bytes)
+bool vz_insert_media(VzMachine& m, const VzExpansionKind& kind, std::vector<uint8_t> bytes, size_t unit)
 {
+    if (unit >= vz_expansion_media) return false;
     for (VzExpansion& e : m.expansions)
         if (e.kind == &kind) {
-            e.media = std::move(bytes);
+            e.media[unit] = std::move(bytes);
             return true;
         }
     return false;

@@ -400,7 +400,10 @@ std::vector<uint8_t> snapshot_write(const VzMachine& vm, const SnapshotRom& rom,
     Writer w;
     // The machine's chunks take about 43 KB; a tape in play adds its own.
     size_t media = 0;
-    for (const VzExpansion& e : vm.expansions) media += e.media.size() + vz_expansion_state_size;
+    for (const VzExpansion& e : vm.expansions) {
+        media += vz_expansion_state_size;
+        for (const std::vector<uint8_t>& medium : e.media) media += medium.size();
+    }
     w.out.reserve(snapshot_ram_size + sizeof m.video_ram + static_cast<size_t>(m.vkey_text_len) + 1024 + media +
                   (emu_tape_in_play(vm) ? sizeof tape.stream + tape.recording.bits.size() : 0));
     w.bytes(snapshot_mark, sizeof snapshot_mark);
@@ -623,8 +626,17 @@ bool snapshot_apply(VzMachine& vm, const Snapshot& s, const uint8_t* rom_image, 
         restored[slot] = vm.expansions[slot];
         if (!vm.expansions[slot].kind) continue;
         const VzExpansionKind& k = *vm.expansions[slot].kind;
-        if (listed == s.expansions.size() || std::memcmp(s.expansions[listed].tag, k.tag, 4) != 0)
-            return error = std::string("taken without the ") + k.name + " this machine has fitted", false;
+        if (listed == s.expansions.size() || std::memcmp(s.expansions[listed].tag, k.tag, 4) != 0) {
+            if (!k.optional_in_snapshots)
+                return error = std::string("taken without the ") + k.name + " this machine has fitted", false;
+            // The machine the snapshot was taken on had no such device: it
+            // stands as power-on leaves it, with nothing in it.
+            VzExpansion& fresh = restored[slot];
+            std::memset(fresh.state, 0, sizeof fresh.state);
+            for (std::vector<uint8_t>& medium : fresh.media) medium = {};
+            if (k.reset) k.reset(fresh);
+            continue;
+        }
         const Snapshot::Expansion& e = s.expansions[listed++];
         if (e.rom != expansion_rom_digest(vm, k))
             return error = std::string("taken with another ROM in the ") + k.name + " than this machine's", false;

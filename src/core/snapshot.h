@@ -148,7 +148,9 @@ int snapshot_choose_rom(const Snapshot& s, const SnapshotRom* have, size_t count
 // the snapshot names) as its ROM and `prompt` where that ROM waits for a
 // command. The machine keeps its font, memory fill and expansions; the
 // snapshot must have been taken with the same expansions (and their ROMs),
-// or `error` says what differs and nothing changes. A speaker making sound
-// goes on from the restored clock.
+// or `error` says what differs and nothing changes. A device whose kind is
+// optional in snapshots (a disk controller) may be missing from the
+// snapshot: it is then reset and left empty, as on the machine the snapshot
+// was taken on. A speaker making sound goes on from the restored clock.
 bool snapshot_apply(VzMachine& m, const Snapshot& s, const uint8_t* rom_image, const CommandPrompt& prompt,
                     std::string& error);

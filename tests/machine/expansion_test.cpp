@@ -40,7 +40,7 @@ uint8_t port_device_in(VzMachine&, VzExpansion& e, uint8_t port)
     switch (port & 3) {
     case 2: {
         const uint8_t at = s.reg[2]++;
-        return at < e.media.size() ? e.media[at] : 0xFF;
+        return at < e.media[0].size() ? e.media[0][at] : 0xFF;
     }
     case 3: return s.writes;
     default: return s.reg[port & 3];
@@ -53,7 +53,7 @@ void port_device_out(VzMachine&, VzExpansion& e, uint8_t port, uint8_t value)
     switch (port & 3) {
     case 2: {
         const uint8_t at = s.reg[2]++;
-        if (at < e.media.size()) e.media[at] = value;
+        if (at < e.media[0].size()) e.media[0][at] = value;
         break;
     }
     case 3: s.reg[2] = value; break;
@@ -67,7 +67,7 @@ void port_device_save(const VzExpansion& e, std::vector<uint8_t>& out)
     const PortDeviceState& s = vz_expansion_state<PortDeviceState>(e);
     out.insert(out.end(), s.reg, s.reg + 3);
     out.push_back(s.writes);
-    out.insert(out.end(), e.media.begin(), e.media.end());
+    out.insert(out.end(), e.media[0].begin(), e.media[0].end());
 }
 
 bool port_device_restore(VzExpansion& e, const uint8_t* data, size_t size, std::string& error)
@@ -76,13 +76,20 @@ bool port_device_restore(VzExpansion& e, const uint8_t* data, size_t size, std::
     PortDeviceState& s = vz_expansion_state<PortDeviceState>(e);
     std::memcpy(s.reg, data, 3);
     s.writes = data[3];
-    e.media.assign(data + 4, data + size);
+    e.media[0].assign(data + 4, data + size);
     return true;
 }
 
 const VzExpansionKind port_device = {
     "test controller", {'T', 'C', 'T', 'L'}, 0x10, 0x13, 0x4000, 0x2000, port_device_reset, port_device_in,
-    port_device_out, nullptr, nullptr, port_device_save, port_device_restore,
+    port_device_out, nullptr, nullptr, port_device_save, port_device_restore, false,
+};
+
+// The same device as one a snapshot may lack: restored from a snapshot
+// taken without it, it starts afresh.
+const VzExpansionKind optional_device = {
+    "optional controller", {'T', 'O', 'P', 'T'}, 0x10, 0x13, 0, 0, port_device_reset, port_device_in,
+    port_device_out, nullptr, nullptr, port_device_save, port_device_restore, true,
 };
 
 // The register device: one byte at 0x6000 that reads back what was written
@@ -104,7 +111,7 @@ void register_write(VzMachine&, VzExpansion& e, uint16_t address, uint8_t value)
 
 const VzExpansionKind register_device = {
     "test register", {'T', 'R', 'E', 'G'}, 0, 0, 0, 0, nullptr, nullptr, nullptr, register_read, register_write,
-    nullptr, nullptr,
+    nullptr, nullptr, false,
 };
 
 // An 8 KB ROM image with a byte pattern: its first and last bytes tell it
@@ -225,21 +232,62 @@ TEST_F(ExpansionTest, TheDevicesMediumIsReadWrittenAndKept)
     EXPECT_EQ(11, m.memory[0x8000]);
     EXPECT_EQ(12, m.memory[0x8001]);
     const std::vector<uint8_t> written = {10, 11, 12, 0xEE, 14};
-    EXPECT_EQ(written, machine.expansions[0].media);
+    EXPECT_EQ(written, machine.expansions[0].media[0]);
 
     const SnapshotRom rom_id = snapshot_rom(rom.bytes, false, "test.rom");
     const std::vector<uint8_t> file = snapshot_write(machine, rom_id, "");
     vz_reset(machine);
-    EXPECT_EQ(written, machine.expansions[0].media) << "a reset leaves the medium in";
+    EXPECT_EQ(written, machine.expansions[0].media[0]) << "a reset leaves the medium in";
     fit(rom, {{&port_device, image.data()}});
-    EXPECT_TRUE(machine.expansions[0].media.empty()) << "a power-on starts without one";
+    EXPECT_TRUE(machine.expansions[0].media[0].empty()) << "a power-on starts without one";
     auto s = std::make_unique<Snapshot>();
     std::string error;
     ASSERT_TRUE(snapshot_read(file.data(), file.size(), *s, error)) << error;
     ASSERT_TRUE(snapshot_apply(machine, *s, rom.bytes, CommandPrompt{}, error)) << error;
-    EXPECT_EQ(written, machine.expansions[0].media);
+    EXPECT_EQ(written, machine.expansions[0].media[0]);
     EXPECT_EQ(4, controller().reg[2]);
     EXPECT_EQ(14, port_in(0x12));
+}
+
+// A device holds a medium in each of its units; the host puts each in by
+// its number, and a unit the interface does not have is refused.
+TEST_F(ExpansionTest, EachUnitHoldsAMediumOfItsOwn)
+{
+    fit(reading_rom(), {{&port_device, image.data()}});
+    ASSERT_TRUE(vz_insert_media(machine, port_device, {1, 2}, 0));
+    ASSERT_TRUE(vz_insert_media(machine, port_device, {3, 4, 5}, 1));
+    EXPECT_FALSE(vz_insert_media(machine, port_device, {6}, vz_expansion_media)) << "no such unit";
+    EXPECT_EQ((std::vector<uint8_t>{1, 2}), machine.expansions[0].media[0]);
+    EXPECT_EQ((std::vector<uint8_t>{3, 4, 5}), machine.expansions[0].media[1]);
+    ASSERT_TRUE(vz_insert_media(machine, port_device, {}, 0));
+    EXPECT_TRUE(machine.expansions[0].media[0].empty()) << "taken out";
+    EXPECT_EQ(3u, machine.expansions[0].media[1].size()) << "the other unit keeps its medium";
+    fit(reading_rom(), {{&port_device, image.data()}});
+    EXPECT_TRUE(machine.expansions[0].media[1].empty()) << "a power-on empties every unit";
+}
+
+// A snapshot that lacks a device of an optional kind restores, the device
+// reset and empty as on the machine the snapshot came from; one that lacks
+// a device of any other kind is refused (SnapshotsOfOtherExpansionsAre...).
+TEST_F(ExpansionTest, AnOptionalDeviceTheSnapshotLacksStartsAfresh)
+{
+    const SnapshotRom rom_id = snapshot_rom(reading_rom().bytes, false, "test.rom");
+    fit(reading_rom(), {});
+    port_out(0x20, 0x08);
+    const std::vector<uint8_t> without = snapshot_write(machine, rom_id, "");
+
+    fit(reading_rom(), {{&optional_device, nullptr}});
+    port_out(0x10, 0x77);
+    ASSERT_TRUE(vz_insert_media(machine, optional_device, {9, 9}, 1));
+    auto s = std::make_unique<Snapshot>();
+    std::string error;
+    ASSERT_TRUE(snapshot_read(without.data(), without.size(), *s, error)) << error;
+    ASSERT_TRUE(snapshot_apply(machine, *s, reading_rom().bytes, CommandPrompt{}, error)) << error;
+    EXPECT_EQ(0x5A, controller().reg[0]) << "reset";
+    EXPECT_EQ(0, controller().writes);
+    EXPECT_TRUE(machine.expansions[0].media[1].empty()) << "nothing in it";
+    EXPECT_EQ(0x08, m.video_bank) << "the rest of the machine restored";
+    EXPECT_EQ(0x5A, port_in(0x10)) << "the device goes on answering";
 }
 
 // A device's state travels in its own chunk and comes back; the restored
