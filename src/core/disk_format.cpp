@@ -68,6 +68,12 @@ DiskSectorRead disk_read_sector(const uint8_t* ring, int track, int sector, uint
 {
     size_t id = 0;
     if (!find_id(ring, track, sector, id)) return DiskSectorRead::not_found;
+    return disk_read_sector_at(ring, id, data, place);
+}
+
+DiskSectorRead disk_read_sector_at(const uint8_t* ring, size_t id, uint8_t data[disk_sector_bytes],
+                                   DiskSectorPlace* place)
+{
     for (size_t d = id + 7; d < id + 7 + dam_window; ++d) {
         if (!mark_at(ring, d, disk_dam)) continue;
         for (size_t i = 0; i < disk_sector_bytes; ++i) data[i] = ring[wrap(d + 4 + i)];
