@@ -157,7 +157,10 @@ constexpr uint64_t stepped_at_most = 64 * disk_cell_cycles;
 
 void count_pulses_slowly(VzExpansion& e, ControllerState& s, uint64_t t)
 {
-    if (s.next_pulse == 0 || s.pulse_drive < 0 || t - s.next_pulse >= stepped_at_most) {
+    // Stepping needs the drive's disk where the last count found it (a host
+    // that put a medium in without disk_insert gets a count afresh).
+    if (s.next_pulse == 0 || s.pulse_drive < 0 || t - s.next_pulse >= stepped_at_most ||
+        !present(e, s.pulse_drive)) {
         count_pulses_afresh(e, s, t);
         return;
     }
@@ -273,15 +276,15 @@ void step(ControllerState& s)
 
 // --- the bus ----------------------------------------------------------------
 
+// The most cycles an access of a port can come after its instruction's
+// first: four index prefixes and OUTI.
+constexpr uint64_t latest_access = 4 * 4 + 15;
+
 // The cycle at which the instruction now executing drives or samples the
 // bus: the frame loop counts cycles at instruction boundaries, and the
 // processor is still at its instruction's first byte. The I/O cycle comes
 // after the opcode fetches (and the operand or memory cycles of the block
 // instructions); data is sampled, and the latch takes it, late in it.
-// The most cycles an access of a port can come after its instruction's
-// first: four index prefixes and OUTI.
-constexpr uint64_t latest_access = 4 * 4 + 15;
-
 uint64_t access_cycle(const VzMachine& m)
 {
     uint16_t pc = m.board.cpu.pc;
