@@ -2,7 +2,9 @@
 // once as they are and once with the length field and the CRC made to match
 // (so that changes reach the chunks behind the checksum). A refused file
 // gives one line and leaves the machine alone; an accepted one is put into
-// the machine, which must write the same snapshot back and run a frame.
+// the machine, which must write the same snapshot back and run a frame. The
+// machine has the disk controller fitted (without a ROM), so that the
+// controller's own chunk is read too.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "checksum.h"
+#include "disk_controller.h"
 #include "fuzz_check.h"
 #include "host.h"
 #include "snapshot.h"
@@ -33,6 +36,7 @@ void try_snapshot(const uint8_t* data, size_t size)
     if (!booted) {
         VzConfig config;
         config.rom = tallix_rom_2_1;
+        config.expansions[0] = {&disk_controller, nullptr};
         vz_power_on(machine, config);
         booted = true;
     }
@@ -44,8 +48,8 @@ void try_snapshot(const uint8_t* data, size_t size)
         FUZZ_CHECK(snapshot_write(machine, built_in(), "") == before);
         return;
     }
-    // The machine has no expansions: a snapshot that names some is refused
-    // whole, and the machine is left alone.
+    // The machine has only the disk controller, which a snapshot may lack: a
+    // snapshot refused names some expansion, and the machine is left alone.
     if (!snapshot_apply(machine, *s, tallix_rom_2_1, CommandPrompt{}, error)) {
         FUZZ_CHECK(!s->expansions.empty());
         FUZZ_CHECK(!error.empty() && error.find('\n') == std::string::npos);

@@ -4,9 +4,11 @@
 The seeds are small hand-made inputs that reach the interesting paths at once
 (every accepted magic, the address limit, long names, prefix runs, wrapped
 instructions, broken UTF-8, a ROM that saves, snapshots of every kind of
-tape and typing state). Crash inputs that the fuzzer
+tape and typing state, disk images in both layouts written out here from the
+recording format). Crash inputs that the fuzzer
 finds are kept beside them as crash-<hash>; this script never removes those.
 """
+import hashlib
 import os
 import struct
 import zlib
@@ -227,3 +229,116 @@ put("snapshot", "typing", snapshot(typing=struct.pack("<BIIBIBII", 1, 4, 0, 0, 0
 put("snapshot", "load-waiting", snapshot(typing=struct.pack("<BIIBIBII", 0, 0, 0, 1, 12, 1, 0, 0),
                                          tape=synthesised))
 put("snapshot", "expansion", snapshot(expansions=[(b"DISK", bytes(range(16)))]))
+
+
+# The fuzz target's machine has the disk controller fitted without a ROM: the
+# cartridge area it would take holds 7F. Its chunk: version, latch, shift
+# register, toggle, the cycle counted to, a write's drives, open cell, bits,
+# byte, ring byte and clock, the two heads, then each drive's disk size (no
+# disks here).
+def expansion_entry(tag, rom_area):
+    return tag + hashlib.sha256(rom_area).digest()
+
+
+disk_state = (bytes([1, 0x51, 0xA5, 1]) + struct.pack("<Q", 49999000) + bytes([0, 0, 0, 0])
+              + struct.pack("<HQ", 0, 0) + bytes([6, 0]) + struct.pack("<II", 0, 0))
+disk_snapshot = snapshot()
+chunks_end = len(disk_snapshot) - 4
+body = (disk_snapshot[:chunks_end]
+        + snapshot_chunk(b"EXP ", bytes([1]) + expansion_entry(b"DISK", bytes([0x7F]) * 8192))
+        + snapshot_chunk(b"DISK", disk_state))
+body = body[:12] + struct.pack("<I", len(body) + 4) + body[16:]
+put("snapshot", "disk-controller", body + struct.pack("<I", zlib.crc32(body)))
+
+
+# Disk images, laid out as src/core/disk_format.h and dsk_image.h describe:
+# 16 records of 154 bytes a track in interleave order (slot i holds sector
+# 11 i mod 16), as INIT records them; sectors rewritten as the DOS's WRITE
+# leaves them, the data a byte later and the sum's high byte over the next
+# record's first byte; the directory, the map and the chains of a few files.
+def dsk_tracks():
+    tracks = []
+    for t in range(40):
+        track = bytearray()
+        for slot in range(16):
+            s = slot * 11 % 16
+            track += bytes([0x80] * 6 + [0, 0xFE, 0xE7, 0x18, 0xC3, t, s, (t + s) & 0xFF] + [0x80] * 5
+                           + [0, 0xC3, 0x18, 0xE7, 0xFE]) + bytes(130)
+        tracks.append(track + bytes(16))
+    return tracks
+
+
+def dsk_rewrite(tracks, t, s, data):
+    r = (s * 3 % 16) * 154
+    track = tracks[t]
+    data = bytes(data).ljust(128, b"\0")
+    total = sum(data)
+    track[r + 15:r + 155] = b"\x80" * 5 + b"\0\xc3\x18\xe7\xfe" + data + bytes([total & 0xFF, (total >> 8) & 0xFF])
+
+
+def dsk_disk(files):
+    """files: (type, name, start, bytes); saved one after the other from track 1 sector 0."""
+    tracks = dsk_tracks()
+    directory, used, at = b"", bytearray(128), 0
+    for ftype, name, start, data in files:
+        first, n = at, max(1, -(-len(data) // 126))
+        for k in range(n):
+            nxt = at + 1
+            link = bytes([1 + nxt // 16, nxt % 16]) if k + 1 < n else b"\0\0"
+            dsk_rewrite(tracks, 1 + at // 16, at % 16, data[k * 126:k * 126 + 126].ljust(126, b"\0") + link)
+            used[2 * (at // 16) + (at % 16 >= 8)] |= 1 << (at % 8)
+            at = nxt
+        end = 0 if ftype == b"D" else start + len(data)
+        directory += (ftype + b":" + name.ljust(8) + bytes([1 + first // 16, first % 16])
+                      + struct.pack("<HH", 0 if ftype == b"D" else start, end))
+    for s in range(0, len(directory), 128):
+        dsk_rewrite(tracks, 0, s // 128, directory[s:s + 128])
+    dsk_rewrite(tracks, 0, 15, used)
+    return tracks
+
+
+def dsk_image(tracks, stride=2480):
+    last_rewritten = lambda t: tracks[t][2310 + 21] == 0xC3
+    if stride == 2480:
+        out = b"".join(bytes(t) for t in tracks[:39]) + bytes(tracks[39][:2464 + last_rewritten(39)])
+        return out
+    out = bytearray()
+    for t in range(40):
+        out += tracks[t][:2464]
+        if t and last_rewritten(t - 1):
+            out[t * 2464] = tracks[t - 1][2464]
+    return bytes(out + (tracks[39][2464:2465] if last_rewritten(39) else b""))
+
+
+def program(n, seed):
+    return bytes(1 + (i * 31 + seed * 7 + (i >> 5)) % 255 for i in range(n))
+
+
+files = [(b"T", b"GAME", 0x7AE9, program(1500, 1)), (b"B", b"CODE", 0xC000, program(800, 2)),
+         (b"D", b"SCORES", 0, program(200, 3))]
+disk = dsk_disk(files)
+dsk_rewrite(disk, 39, 5, program(128, 4))  # the last slot of the last track: 99,185 bytes
+put("dsk", "full-2480", b"\0" + dsk_image(disk))
+short = dsk_disk(files)
+dsk_rewrite(short, 2, 5, program(128, 5))  # its sum over track 3's first byte
+put("dsk", "cut-2464", b"\0" + dsk_image(short, 2464)[:3 * 2464 + 100])
+put("dsk", "cut-2480", b"\0" + dsk_image(disk)[:2 * 2480 + 1000])
+put("dsk", "foreign", b"\0" + bytes((i * 37 + (i >> 7)) & 0xFF for i in range(3000)))
+put("dsk", "empty", b"\0")
+
+
+# Changes to the target's own disk (GAME, CODE, SCORES and PICTURE, on
+# tracks 1 to 7): three bytes of offset, one to XOR there. Its directory's
+# entries are at 25 (track 0 sector 0, rewritten), its map at 13 * 154 + 25,
+# track 1 sector 0's link at 2480 + 25 + 126.
+def edits(*changes):
+    return b"\1" + b"".join(struct.pack(">I", at)[1:] + bytes([x]) for at, x in changes)
+
+
+put("dsk", "edits-none", edits())
+put("dsk", "edits-types", edits((25, 0x55), (25 + 16, 0x43), (25 + 48, 0x41)))
+put("dsk", "edits-first-sectors", edits((25 + 10, 0x27), (25 + 16 + 11, 0x0F)))
+put("dsk", "edits-map", edits((13 * 154 + 25, 0xFF), (13 * 154 + 25 + 77, 0x80)))
+put("dsk", "edits-chain-loop", edits((2480 + 25 + 127, 0x01)))
+put("dsk", "edits-bad-sums", edits((2480 + 3 * 154 + 25 + 5, 0x10), (5 * 154 + 25 + 3, 0x01)))
+put("dsk", "edits-marks", edits((7, 0x01), (2487 + 154, 0x01), (2480 * 2 + 20, 0x01)))

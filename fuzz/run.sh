@@ -12,7 +12,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${FUZZ_SECONDS:-60}"
-targets=(${FUZZ_TARGETS:-vz_parse drop_tape wav z80emulate disasm rom_loader paste_typing snapshot})
+targets=(${FUZZ_TARGETS:-vz_parse drop_tape wav z80emulate disasm rom_loader paste_typing snapshot dsk})
 "$root/scripts/install-packages.sh" clang libclang-rt-dev cmake
 clangxx="$(command -v clang++ || command -v clang++-14 || true)"
 if [ -z "$clangxx" ]; then
@@ -41,6 +41,8 @@ for t in "${targets[@]}"; do
   [ "$t" = rom_loader ] && max_len=16400
   # Snapshots hold 43 KB of memory before any tape.
   [ "$t" = snapshot ] && max_len=131072
+  # A disk image of 40 whole tracks, and the byte that says it is one.
+  [ "$t" = dsk ] && max_len=99201
   "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -max_len="$max_len" \
     -print_final_stats=1 -artifact_prefix="$crashes/" "$work" "$seeds" >"$log" 2>&1 || rc=$?
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1)"

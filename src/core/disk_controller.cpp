@@ -4,6 +4,8 @@
 // host's calls that put disks in and take them out.
 #include "disk_controller.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "disk_format.h"
@@ -21,7 +23,20 @@ constexpr uint64_t data_pulse_window = 78;
 
 struct ControllerState {
     uint64_t counted_to; // the read toggle is as it stands at this cycle
+    // The first pulse after `counted_to` of what passes under the heads now
+    // (never, while none can come): an access before it finds the toggle as
+    // it stands. 0 when it must be found again, after anything that changes
+    // what passes under the heads; kept out of the snapshot.
+    uint64_t next_pulse;
     uint64_t last_clock; // a write's open cell: the cycle of its clock
+    // Where the next pulse lies while one drive's pulses come: its cell's
+    // ring byte and bit, and whether it is the cell's data pulse; the drive,
+    // -1 when none or both give pulses. Kept with `next_pulse`.
+    uint32_t pulse_ring; // the ring's offset in the drive's medium
+    uint16_t pulse_byte;
+    uint8_t pulse_mask;
+    uint8_t pulse_is_data;
+    int8_t pulse_drive;
     uint16_t write_at;   // a write: the ring byte its next byte goes to
     uint8_t latch;       // what the processor last wrote to 0x10
     uint8_t shift;       // the shift register read at 0x11
@@ -92,17 +107,94 @@ unsigned pulse_parity(const uint8_t* ring, uint64_t from, uint64_t to)
     return p;
 }
 
-// Brings the read toggle up to cycle `t` with the pulses of every selected
-// drive that holds a disk, while no write is requested (the drive's read
-// amplifier is off while it records).
-void count_pulses(VzExpansion& e, ControllerState& s, uint64_t t)
+// True while the read toggle follows the selected drives: no write is
+// requested (the drive's read amplifier is off while it records).
+inline bool reading(const ControllerState& s) { return (s.latch & disk_latch::write_off) != 0; }
+
+// The first pulse of a ring after cycle `t`.
+uint64_t pulse_after(const uint8_t* ring, uint64_t t)
 {
-    if (t <= s.counted_to) return;
-    if (s.latch & disk_latch::write_off)
+    const uint64_t cell = t / disk_cell_cycles, data = cell * disk_cell_cycles + disk_data_pulse_cycles;
+    if (data > t && cell_bit(ring, cell)) return data;
+    return (cell + 1) * disk_cell_cycles;
+}
+
+// Counts pulses from the next one a pulse at a time, while one drive's
+// pulses come and only a few have passed: a clock, then a data pulse 46
+// cycles later when the cell holds a 1, then the next cell's clock.
+constexpr uint64_t stepped_at_most = 64 * disk_cell_cycles;
+
+// Brings the read toggle up to cycle `t` with the pulses of every selected
+// drive that holds a disk, and finds the next pulse to come: from where the
+// last count left off, or afresh.
+[[gnu::noinline]] void count_pulses_afresh(VzExpansion& e, ControllerState& s, uint64_t t)
+{
+    uint64_t next = UINT64_MAX;
+    int drives = 0;
+    s.pulse_drive = -1;
+    if (reading(s))
         for (int d = 0; d < disk_drives; ++d)
-            if ((s.latch & select_bit(d)) && present(e, d))
-                s.toggle ^= static_cast<uint8_t>(pulse_parity(ring_under_head(e, s, d), s.counted_to, t));
+            if ((s.latch & select_bit(d)) && present(e, d)) {
+                const uint8_t* ring = ring_under_head(e, s, d);
+                if (t > s.counted_to) s.toggle ^= static_cast<uint8_t>(pulse_parity(ring, s.counted_to, t));
+                next = std::min(next, pulse_after(ring, t));
+                s.pulse_drive = static_cast<int8_t>(d);
+                s.pulse_ring = static_cast<uint32_t>(ring - e.media[d].data());
+                ++drives;
+            }
+    if (t > s.counted_to) s.counted_to = t;
+    s.next_pulse = next;
+    if (drives != 1) {
+        s.pulse_drive = -1;
+        return;
+    }
+    const bool data = next % disk_cell_cycles != 0;
+    const uint64_t cell = (next - (data ? disk_data_pulse_cycles : 0)) / disk_cell_cycles % disk_ring_cells;
+    s.pulse_byte = static_cast<uint16_t>(cell >> 3);
+    s.pulse_mask = static_cast<uint8_t>(0x80 >> (cell & 7));
+    s.pulse_is_data = data;
+}
+
+void count_pulses_slowly(VzExpansion& e, ControllerState& s, uint64_t t)
+{
+    // Stepping needs the drive's disk where the last count found it (a host
+    // that put a medium in without disk_insert gets a count afresh).
+    if (s.next_pulse == 0 || s.pulse_drive < 0 || t - s.next_pulse >= stepped_at_most ||
+        !present(e, s.pulse_drive)) {
+        count_pulses_afresh(e, s, t);
+        return;
+    }
+    const uint8_t* ring = e.media[s.pulse_drive].data() + s.pulse_ring;
+    uint64_t p = s.next_pulse;
+    unsigned byte = s.pulse_byte, mask = s.pulse_mask, flips = 0, data = s.pulse_is_data;
+    do {
+        // In arithmetic, without branches on the bits, which follow no
+        // pattern: from a clock to its data pulse (46 cycles) when the cell
+        // holds a 1, from a data pulse to the next clock (68), from a clock
+        // alone to the next (114).
+        ++flips;
+        const unsigned one = (data ^ 1u) & static_cast<unsigned>((ring[byte] & mask) != 0);
+        p += disk_cell_cycles - (disk_cell_cycles - disk_data_pulse_cycles) * one - disk_data_pulse_cycles * data;
+        data = one;
+        mask >>= one ^ 1u; // on to the next cell after its clock alone or its data pulse
+        const unsigned wrapped = mask == 0;
+        mask |= wrapped << 7;
+        byte += wrapped;
+        byte -= byte == disk_ring_bytes ? disk_ring_bytes : 0;
+    } while (p <= t);
+    s.toggle ^= static_cast<uint8_t>(flips & 1);
     s.counted_to = t;
+    s.next_pulse = p;
+    s.pulse_byte = static_cast<uint16_t>(byte);
+    s.pulse_mask = static_cast<uint8_t>(mask);
+    s.pulse_is_data = static_cast<uint8_t>(data);
+}
+
+// The same, at once when no pulse has come since the last count. Most
+// accesses are polls between two pulses.
+inline void count_pulses(VzExpansion& e, ControllerState& s, uint64_t t)
+{
+    if (t >= s.next_pulse) count_pulses_slowly(e, s, t);
 }
 
 // --- writing --------------------------------------------------------------
@@ -184,6 +276,10 @@ void step(ControllerState& s)
 
 // --- the bus ----------------------------------------------------------------
 
+// The most cycles an access of a port can come after its instruction's
+// first: four index prefixes and OUTI.
+constexpr uint64_t latest_access = 4 * 4 + 15;
+
 // The cycle at which the instruction now executing drives or samples the
 // bus: the frame loop counts cycles at instruction boundaries, and the
 // processor is still at its instruction's first byte. The I/O cycle comes
@@ -212,6 +308,18 @@ void controller_reset(VzExpansion& e)
     s.latch = 0;
     s.shift = 0;
     s.toggle = 0;
+    s.next_pulse = 0;
+}
+
+// Brings the toggle up to the access now executing; while no pulse can have
+// come by the latest such an access can be, its exact cycle is not needed.
+[[gnu::noinline]] void count_to_access_slowly(VzMachine& m, VzExpansion& e, ControllerState& s)
+{
+    count_pulses(e, s, access_cycle(m));
+}
+inline void count_to_access(VzMachine& m, VzExpansion& e, ControllerState& s)
+{
+    if (m.clock.ticks + latest_access >= s.next_pulse) count_to_access_slowly(m, e, s);
 }
 
 uint8_t controller_in(VzMachine& m, VzExpansion& e, uint8_t port)
@@ -219,11 +327,11 @@ uint8_t controller_in(VzMachine& m, VzExpansion& e, uint8_t port)
     ControllerState& s = state(e);
     switch (port & 3) {
     case 1:
-        count_pulses(e, s, access_cycle(m));
+        count_to_access(m, e, s);
         s.shift = static_cast<uint8_t>(s.shift << 1 | (s.toggle ^ 1u));
         s.toggle = 0;
         return s.shift;
-    case 2: count_pulses(e, s, access_cycle(m)); return static_cast<uint8_t>(0x7F | s.toggle << 7);
+    case 2: count_to_access(m, e, s); return static_cast<uint8_t>(0x7F | s.toggle << 7);
     case 3: {
         // The selected drive's sensor: light through the notch (or through
         // an empty drive) reads writable. With no drive selected nothing
@@ -247,7 +355,10 @@ void controller_out(VzMachine& m, VzExpansion& e, uint8_t port, uint8_t value)
     const uint64_t t = access_cycle(m);
     const uint8_t changed = s.latch ^ value;
     constexpr uint8_t stream = disk_latch::drive1 | disk_latch::drive2 | disk_latch::write_off | disk_latch::phases;
-    if (changed & stream) count_pulses(e, s, t);
+    if (changed & stream) {
+        count_pulses(e, s, t);
+        s.next_pulse = 0; // what passes under the heads changes
+    }
     if (s.writing && ((changed & (disk_latch::drive1 | disk_latch::drive2 | disk_latch::phases)) ||
                       (value & disk_latch::write_off)))
         end_write(e, s);
@@ -370,6 +481,7 @@ bool disk_insert(VzMachine& m, int drive, std::vector<uint8_t> disk)
     count_pulses(*e, s, m.clock.ticks);
     if (s.writing & (1u << drive)) end_write(*e, s);
     e->media[drive] = std::move(disk);
+    s.next_pulse = 0;
     return true;
 }
 

@@ -60,9 +60,11 @@ constexpr uint8_t drive2 = 0x80;
 // Puts `disk` (a disk as disk_format.h describes it: from dsk_read, or built
 // by disk_fs_build_disk) into drive 0 or 1, in place of what was there; an
 // empty vector takes the disk out. What the controller was doing with the old
-// disk is settled first: a write in progress on it ends there. False, with
-// nothing changed, when no controller is fitted, there is no such drive, or
-// `disk` is not a disk.
+// disk is settled first: the pulses it gave are counted up to now, and a
+// write in progress on it ends there. False, with nothing changed, when no
+// controller is fitted, there is no such drive, or `disk` is not a disk.
+// Disks go in and out through these calls rather than vz_insert_media,
+// which knows nothing of what the controller was doing.
 bool disk_insert(VzMachine& m, int drive, std::vector<uint8_t> disk);
 // Reads a .DSK file's bytes and puts the disk into the drive; false with a
 // one-line `error` (the image's fault, or no controller) and nothing changed.

@@ -14,6 +14,7 @@ constexpr size_t dam_window = 32;
 
 inline size_t wrap(size_t at) { return at % disk_ring_bytes; }
 
+// A mark behind a 00 at ring offset `at`.
 bool mark_at(const uint8_t* ring, size_t at, const uint8_t (&mark)[4])
 {
     if (ring[wrap(at + disk_ring_bytes - 1)] != 0x00) return false;
@@ -31,7 +32,7 @@ void put(uint8_t* ring, size_t at, const uint8_t* bytes, size_t n)
 bool find_id(const uint8_t* ring, int track, int sector, size_t& at)
 {
     for (size_t i = 0; i < disk_ring_bytes; ++i) {
-        if (!mark_at(ring, i, disk_idam)) continue;
+        if (ring[i] != disk_idam[0] || !mark_at(ring, i, disk_idam)) continue;
         const uint8_t t = ring[wrap(i + 4)], s = ring[wrap(i + 5)], c = ring[wrap(i + 6)];
         if (t == track && s == sector && static_cast<uint8_t>(t + s) == c) {
             at = i;
@@ -68,6 +69,12 @@ DiskSectorRead disk_read_sector(const uint8_t* ring, int track, int sector, uint
 {
     size_t id = 0;
     if (!find_id(ring, track, sector, id)) return DiskSectorRead::not_found;
+    return disk_read_sector_at(ring, id, data, place);
+}
+
+DiskSectorRead disk_read_sector_at(const uint8_t* ring, size_t id, uint8_t data[disk_sector_bytes],
+                                   DiskSectorPlace* place)
+{
     for (size_t d = id + 7; d < id + 7 + dam_window; ++d) {
         if (!mark_at(ring, d, disk_dam)) continue;
         for (size_t i = 0; i < disk_sector_bytes; ++i) data[i] = ring[wrap(d + 4 + i)];
@@ -116,6 +123,7 @@ std::vector<DiskId> disk_find_ids(const uint8_t* ring)
 {
     std::vector<DiskId> ids;
     for (size_t i = 0; i < disk_ring_bytes; ++i)
-        if (mark_at(ring, i, disk_idam)) ids.push_back({i, ring[wrap(i + 4)], ring[wrap(i + 5)], ring[wrap(i + 6)]});
+        if (ring[i] == disk_idam[0] && mark_at(ring, i, disk_idam))
+            ids.push_back({i, ring[wrap(i + 4)], ring[wrap(i + 5)], ring[wrap(i + 6)]});
     return ids;
 }

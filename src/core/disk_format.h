@@ -102,6 +102,10 @@ struct DiskSectorPlace {
 };
 DiskSectorRead disk_read_sector(const uint8_t* ring, int track, int sector, uint8_t data[disk_sector_bytes],
                                 DiskSectorPlace* place = nullptr);
+// The same for the ID whose IDAM starts at ring offset `idam` (one that
+// disk_find_ids gave): its DAM, data and sum.
+DiskSectorRead disk_read_sector_at(const uint8_t* ring, size_t idam, uint8_t data[disk_sector_bytes],
+                                   DiskSectorPlace* place = nullptr);
 // Writes a sector as the DOS's WRITE does, its 140-byte block two bytes
 // after the check byte of the sector's ID; false (nothing written) when no
 // ID of that sector is found.

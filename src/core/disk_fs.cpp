@@ -13,6 +13,23 @@ namespace {
 
 using Sector = uint8_t[disk_sector_bytes];
 
+// Where each sector's ID lies on its track: the first good ID of that track
+// and sector in ring order, as disk_read_sector finds it; -1 for none.
+// Found once for the whole disk, so that following chains costs a lookup a
+// sector.
+struct SectorIndex {
+    int32_t at[disk_tracks][disk_sectors];
+    explicit SectorIndex(const std::vector<uint8_t>& disk)
+    {
+        for (auto& track : at)
+            for (int32_t& a : track) a = -1;
+        for (int t = 0; t < disk_tracks; ++t)
+            for (const DiskId& id : disk_find_ids(disk_ring(disk, t)))
+                if (id.good() && id.track == t && id.sector < disk_sectors && at[t][id.sector] < 0)
+                    at[t][id.sector] = static_cast<int32_t>(id.at);
+    }
+};
+
 std::string place(int track, int sector)
 {
     return "track " + std::to_string(track) + " sector " + std::to_string(sector);
@@ -26,9 +43,15 @@ std::string hex4(unsigned v)
 }
 
 // Reads a sector, or says in a few words why it cannot be read.
-bool read(const std::vector<uint8_t>& disk, int track, int sector, Sector data, std::string& why)
+bool read(const std::vector<uint8_t>& disk, const SectorIndex& index, int track, int sector, Sector data,
+          std::string& why)
 {
-    switch (disk_read_sector(disk_ring(disk, track), track, sector, data)) {
+    const int32_t at = index.at[track][sector];
+    if (at < 0) {
+        why = place(track, sector) + " is not found";
+        return false;
+    }
+    switch (disk_read_sector_at(disk_ring(disk, track), static_cast<size_t>(at), data)) {
     case DiskSectorRead::ok: return true;
     case DiskSectorRead::not_found: why = place(track, sector) + " is not found"; return false;
     case DiskSectorRead::bad_sum: why = place(track, sector) + " has a bad checksum"; return false;
@@ -41,7 +64,8 @@ bool read(const std::vector<uint8_t>& disk, int track, int sector, Sector data, 
 // cannot be read, a link names no sector of the file area, or the chain
 // comes back to a sector it has passed.
 template <class Take>
-bool walk(const std::vector<uint8_t>& disk, int track, int sector, int& sectors, std::string& why, Take take)
+bool walk(const std::vector<uint8_t>& disk, const SectorIndex& index, int track, int sector, int& sectors,
+          std::string& why, Take take)
 {
     bool seen[disk_tracks][disk_sectors] = {};
     sectors = 0;
@@ -56,7 +80,7 @@ bool walk(const std::vector<uint8_t>& disk, int track, int sector, int& sectors,
         }
         seen[track][sector] = true;
         Sector data;
-        if (!read(disk, track, sector, data, why)) return false;
+        if (!read(disk, index, track, sector, data, why)) return false;
         ++sectors;
         const int next_track = data[disk_fs_data_per_sector], next_sector = data[disk_fs_data_per_sector + 1];
         if (!take(data, next_track == 0 && next_sector == 0)) return true;
@@ -90,12 +114,13 @@ bool check_name(const std::string& name, std::string& error)
 bool disk_fs_list(const std::vector<uint8_t>& disk, DiskFsListing& out, std::string& error)
 {
     if (!disk_is_media(disk)) return error = "not a disk", false;
+    const SectorIndex index(disk);
     DiskFsListing listing;
     bool ended = false;
     for (int s = 0; s < disk_fs_directory_sectors && !ended; ++s) {
         Sector data;
         std::string why;
-        if (!read(disk, 0, s, data, why)) return error = "cannot read the directory: " + why, false;
+        if (!read(disk, index, 0, s, data, why)) return error = "cannot read the directory: " + why, false;
         for (int i = 0; i < disk_fs_entries_per_sector; ++i) {
             const uint8_t* e = data + i * disk_fs_entry_bytes;
             if (e[0] == disk_fs_type_end) {
@@ -111,13 +136,14 @@ bool disk_fs_list(const std::vector<uint8_t>& disk, DiskFsListing& out, std::str
             row.start = static_cast<uint16_t>(e[12] | e[13] << 8);
             row.end = static_cast<uint16_t>(e[14] | e[15] << 8);
             row.index = s * disk_fs_entries_per_sector + i;
-            walk(disk, row.track, row.sector, row.sectors, row.damage, [](const uint8_t*, bool) { return true; });
+            walk(disk, index, row.track, row.sector, row.sectors, row.damage,
+                 [](const uint8_t*, bool) { return true; });
             listing.files.push_back(std::move(row));
         }
     }
     Sector map;
     std::string why;
-    if (read(disk, 0, disk_fs_map_sector, map, why)) {
+    if (read(disk, index, 0, disk_fs_map_sector, map, why)) {
         int used = 0;
         for (size_t i = 0; i < disk_fs_map_bytes; ++i) used += __builtin_popcount(map[i]);
         listing.free_sectors = disk_fs_file_sectors - used;
@@ -144,7 +170,8 @@ bool disk_fs_extract(const std::vector<uint8_t>& disk, const DiskFsEntry& entry,
     bool ended_early = false;
     int sectors = 0;
     std::string why;
-    const bool walked = walk(disk, entry.track, entry.sector, sectors, why, [&](const uint8_t* data, bool last) {
+    const SectorIndex index(disk);
+    const bool walked = walk(disk, index, entry.track, entry.sector, sectors, why, [&](const uint8_t* data, bool last) {
         if (data_file) {
             const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(data, 0, disk_fs_data_per_sector));
             file.bytes.insert(file.bytes.end(), data, zero ? zero : data + disk_fs_data_per_sector);

@@ -58,28 +58,41 @@ size_t spill_of(const uint8_t* ring, size_t length)
     return 0;
 }
 
-// Where software's track begins in a ring: the record of its sector 0 (the
-// sector-0 ID followed by the most IDs 154 bytes apart, which tells a track
-// just formatted from what is left of an older one in the rest of the
-// ring), else the first ID; ring offset 0 when there is none.
-size_t track_start(const uint8_t* ring)
+// Where software's track begins in a ring: the record of its sector 0.
+// Of the good IDs of this track, the sector-0 one followed by the most IDs
+// 154 bytes apart (which tells a track just formatted from what is left of
+// an older one in the rest of the ring), else the one followed by the most;
+// without any, the first good ID, the first ID, or ring offset 0. A track
+// that began with one of its own good IDs in an image read begins with it
+// again, so what is written reads back.
+size_t track_start(const uint8_t* ring, int track)
 {
     const std::vector<DiskId> ids = disk_find_ids(ring);
     if (ids.empty()) return 0;
-    const DiskId* best = nullptr;
-    int best_score = -1;
-    for (const DiskId& c : ids) {
-        if (!c.good() || c.sector != 0) continue;
-        int score = 0;
+    const auto score = [&](const DiskId& c) {
+        int n = 0;
         for (const DiskId& other : ids) {
             const size_t apart = (other.at + disk_ring_bytes - c.at) % disk_ring_bytes;
-            score += apart < disk_track_bytes && apart % disk_record_bytes == 0;
+            n += apart < disk_track_bytes && apart % disk_record_bytes == 0;
         }
-        if (score > best_score) {
+        return n;
+    };
+    const DiskId* best = nullptr;
+    int best_rank = -1;
+    for (const DiskId& c : ids) {
+        if (!c.good() || c.track != track) continue;
+        const int rank = score(c) + (c.sector == 0 ? 100 : 0);
+        if (rank > best_rank) {
             best = &c;
-            best_score = score;
+            best_rank = rank;
         }
     }
+    if (!best)
+        for (const DiskId& c : ids)
+            if (c.good()) {
+                best = &c;
+                break;
+            }
     const size_t idam = best ? best->at : ids.front().at;
     return (idam + disk_ring_bytes - disk_idam_at) % disk_ring_bytes;
 }
@@ -137,7 +150,7 @@ std::vector<uint8_t> dsk_write(const std::vector<uint8_t>& disk)
     uint8_t track[disk_ring_bytes];
     for (int t = 0; t < disk_tracks; ++t) {
         const uint8_t* ring = disk_ring(disk, t);
-        const size_t start = track_start(ring);
+        const size_t start = track_start(ring, t);
         for (size_t i = 0; i < disk_ring_bytes; ++i) track[i] = ring[(start + i) % disk_ring_bytes];
         const size_t spill = spill_of(track, disk_track_bytes);
         file.insert(file.end(), track, track + disk_track_bytes + spill);

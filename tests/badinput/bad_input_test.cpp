@@ -5,7 +5,9 @@
 // recordings, damaged snapshots or one of another ROM) and saves that
 // cannot be written (a read-only directory, a full disk, all numbered names
 // taken). Each must give exactly one line on standard error, change no file
-// that was there, and never crash or trip a sanitizer.
+// that was there, and never crash or trip a sanitizer. Disk images that are
+// not disk images, read from their files as the host reads them, go to the
+// core's readers: one line each, and the disk in the drive stays in.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,10 +19,14 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "checksum.h"
+#include "disk_controller.h"
+#include "disk_fs.h"
+#include "vz_machine.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -306,6 +312,61 @@ TEST_F(BadInputTest, BadFilesAreRefusedWithOneLine)
         EXPECT_EQ(2, run(work, c.args)) << c.what << ":\n" << err;
         expect_one_line(c.message, c.what);
         EXPECT_EQ(before, snapshot(root)) << c.what;
+    }
+}
+
+// Disk images a user can get wrong, each read from its file and handed to
+// the controller's drive as the host hands it: one line naming the fault,
+// the disk already in the drive still in and unchanged, the file untouched.
+TEST_F(BadInputTest, BadDiskImagesAreRefusedWithOneLine)
+{
+    Bytes good;
+    std::string error;
+    DiskFsFile game;
+    game.name = "GAME";
+    game.start = 0x7AE9;
+    game.bytes.assign(2000, 0x42);
+    ASSERT_TRUE(disk_fs_build({game}, good, error)) << error;
+    put(work / "empty.dsk", {});
+    put(work / "tiny.dsk", Bytes(good.begin(), good.begin() + 2000));
+    Bytes large = good;
+    large.resize(99201, 0);
+    put(work / "large.dsk", large);
+    Bytes foreign(27799);
+    for (size_t i = 0; i < foreign.size(); ++i) foreign[i] = uint8_t(i * 131 + (i >> 8));
+    put(work / "demo.dsk", foreign);
+    Bytes no_track1 = good;
+    std::fill(no_track1.begin() + 2480, no_track1.begin() + 2500, 0x80);
+    put(work / "torn.dsk", no_track1);
+    put(work / "program.dsk", vz_file(0x7AE9, 3000));
+    struct Case {
+        const char* file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"empty.dsk", "the file is empty"},
+        {"tiny.dsk", "too small for a disk image: 2,000 bytes, less than two tracks"},
+        {"large.dsk", "too large for a disk image: 99,201 bytes, more than 99,200"},
+        {"demo.dsk", "not a disk image: no sector mark where track 0 should start"},
+        {"torn.dsk", "not a disk image: no sector mark where track 1 should start (byte 2,487 or 2,471)"},
+        {"program.dsk", "not a disk image: no sector mark where track 0 should start"},
+    };
+    auto machine = std::make_unique<VzMachine>();
+    const Bytes rom(16384, 0x76);
+    VzConfig config;
+    config.rom = rom.data();
+    config.expansions[0] = {&disk_controller, nullptr};
+    vz_power_on(*machine, config);
+    ASSERT_TRUE(disk_insert_image(*machine, 0, good.data(), good.size(), false, error)) << error;
+    const auto before = snapshot(root);
+    for (const Case& c : cases) {
+        const Bytes file = slurp_bytes(work / c.file);
+        error.clear();
+        EXPECT_FALSE(disk_insert_image(*machine, 0, file.data(), file.size(), false, error)) << c.file;
+        EXPECT_EQ(c.message, error) << c.file;
+        EXPECT_EQ(std::string::npos, error.find('\n')) << c.file;
+        EXPECT_EQ(good, disk_take_image(*machine, 0)) << c.file << ": the disk in the drive changed";
+        EXPECT_EQ(before, snapshot(root)) << c.file;
     }
 }
 

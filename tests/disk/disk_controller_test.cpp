@@ -170,8 +170,8 @@ TEST_F(DiskControllerTest, TheReadToggleFlipsOnEveryPulseUnderTheHead)
     std::vector<uint8_t> d = disk_blank(false);
     uint8_t* ring = disk_ring(d, 0);
     const uint8_t pattern[] = {0xA5, 0x3C, 0xFF, 0x00, 0x81};
+    for (size_t i = 0; i < disk_ring_bytes; ++i) ring[i] = uint8_t(i * 13 + 7);
     std::memcpy(ring + 100, pattern, sizeof pattern);
-    for (size_t i = 200; i < disk_ring_bytes; ++i) ring[i] = uint8_t(i * 13);
     ASSERT_TRUE(disk_insert(machine, 0, d));
     poke(0x9000, 0xDB); // in a,(n)
     machine.board.cpu.pc = 0x9000;
@@ -217,6 +217,23 @@ TEST_F(DiskControllerTest, TheReadToggleFlipsOnEveryPulseUnderTheHead)
         const uint8_t before = in(0x11);
         EXPECT_EQ(expected ^ 1u, before & 1u) << "0x11 shifts in the toggle's complement";
         EXPECT_EQ(0x7F, in(0x12)) << "and clears it";
+    }
+
+    // Polls 37 cycles apart, as a read loop makes them, through the ring's
+    // end and on; a read of 0x11 every third one.
+    t = turn * 5 + (disk_ring_bytes - 6) * 8 * 114 + 3;
+    at_cycle(t);
+    in(0x11);
+    unsigned toggle = 0;
+    for (int i = 0; i < 600; ++i) {
+        toggle ^= count_pulses(ring, t, t + 37) & 1;
+        t += 37;
+        at_cycle(t);
+        ASSERT_EQ(toggle ? 0xFF : 0x7F, in(0x12)) << "poll " << i;
+        if (i % 3 == 2) {
+            in(0x11);
+            toggle = 0;
+        }
     }
 
     // Writing requested, no drive selected, or another drive selected: no
