@@ -42,24 +42,14 @@ const Bytes& routines()
     return bytes;
 }
 
-DiskFsFile program(char type, const std::string& name, uint16_t start, Bytes bytes)
-{
-    DiskFsFile f;
-    f.type = uint8_t(type);
-    f.name = name;
-    f.start = start;
-    f.bytes = std::move(bytes);
-    return f;
-}
-
 // A disk with a few files on it, as a disk and as its image.
 std::vector<uint8_t> library_disk(unsigned seed)
 {
     std::vector<uint8_t> disk;
     std::string error;
-    const std::vector<DiskFsFile> files = {program('T', "GAME", 0x7AE9, program_bytes(3000, seed)),
-                                           program('B', "CODE", 0xC000, program_bytes(9000, seed + 1)),
-                                           program('D', "SCORES", 0, program_bytes(500, seed + 2))};
+    const std::vector<DiskFsFile> files = {disk_file('T', "GAME", 0x7AE9, program_bytes(3000, seed)),
+                                           disk_file('B', "CODE", 0xC000, program_bytes(9000, seed + 1)),
+                                           disk_file('D', "SCORES", 0, program_bytes(500, seed + 2))};
     EXPECT_TRUE(disk_fs_build_disk(files, disk, error)) << error;
     return disk;
 }
@@ -479,7 +469,7 @@ TEST_F(DiskControllerTest, TheHostPutsDisksInAndTakesThemOut)
 {
     Bytes image;
     std::string error;
-    ASSERT_TRUE(disk_fs_build({program('T', "HI", 0x7AE9, program_bytes(10, 1))}, image, error)) << error;
+    ASSERT_TRUE(disk_fs_build({disk_file('T', "HI", 0x7AE9, program_bytes(10, 1))}, image, error)) << error;
     EXPECT_FALSE(disk_insert_image(machine, 0, image.data(), 100, false, error));
     EXPECT_EQ("too small for a disk image: 100 bytes, less than two tracks", error);
     EXPECT_FALSE(disk_insert_image(machine, 2, image.data(), image.size(), false, error));

@@ -15,16 +15,6 @@
 
 namespace {
 
-DiskFsFile file(char type, const std::string& name, uint16_t start, Bytes bytes)
-{
-    DiskFsFile f;
-    f.type = uint8_t(type);
-    f.name = name;
-    f.start = start;
-    f.bytes = std::move(bytes);
-    return f;
-}
-
 // The files, saved one after the other by hand: their sectors in map order
 // from track 1 sector 0, the directory in track 0 sector 0 onwards, the map
 // in sector 15.
@@ -56,10 +46,10 @@ HandDisk hand_built(const std::vector<DiskFsFile>& files)
 const std::vector<DiskFsFile>& four_files()
 {
     static const std::vector<DiskFsFile> files = {
-        file('T', "HELLO", 0x7AE9, program_bytes(300, 1)), // three sectors, the last part full
-        file('B', "MUSIC", 0xC000, program_bytes(252, 2)), // exactly two full sectors
-        file('D', "NOTES", 0, program_bytes(40, 3)),
-        file('T', "EMPTY", 0x7AE9, {}), // no bytes: one sector all the same
+        disk_file('T', "HELLO", 0x7AE9, program_bytes(300, 1)), // three sectors, the last part full
+        disk_file('B', "MUSIC", 0xC000, program_bytes(252, 2)), // exactly two full sectors
+        disk_file('D', "NOTES", 0, program_bytes(40, 3)),
+        disk_file('T', "EMPTY", 0x7AE9, {}), // no bytes: one sector all the same
     };
     return files;
 }
@@ -116,9 +106,9 @@ TEST(DiskFsTest, FilesFillTheDiskInMapOrder)
     // files cross tracks; the disk ends full, track 39's last slot
     // rewritten: the image is 99,185 bytes.
     std::vector<DiskFsFile> files;
-    for (int i = 0; i < 40; ++i) files.push_back(file('B', "F" + std::to_string(i), 0x8000, program_bytes(126, 50 + i)));
-    files.push_back(file('B', "BIG", 0x1000, program_bytes(126 * 300 - 5, 98)));
-    files.push_back(file('T', "BIGGER", 0x2000, program_bytes(126 * 284, 99)));
+    for (int i = 0; i < 40; ++i) files.push_back(disk_file('B', "F" + std::to_string(i), 0x8000, program_bytes(126, 50 + i)));
+    files.push_back(disk_file('B', "BIG", 0x1000, program_bytes(126 * 300 - 5, 98)));
+    files.push_back(disk_file('T', "BIGGER", 0x2000, program_bytes(126 * 284, 99)));
     Bytes image;
     std::string error;
     ASSERT_TRUE(disk_fs_build(files, image, error)) << error;
@@ -274,27 +264,27 @@ TEST(DiskFsTest, ADirectoryWrittenByHandListsAsTheDosReadsIt)
 TEST(DiskFsTest, DisksThatCannotBeBuiltAreRefusedWithOneLine)
 {
     std::vector<DiskFsFile> too_many;
-    for (int i = 0; i < 113; ++i) too_many.push_back(file('B', "F" + std::to_string(i), 0x8000, {1}));
+    for (int i = 0; i < 113; ++i) too_many.push_back(disk_file('B', "F" + std::to_string(i), 0x8000, {1}));
     struct Case {
         const char* what;
         std::vector<DiskFsFile> files;
         const char* message;
     };
     const Case cases[] = {
-        {"the disk full", {file('B', "A", 0x0000, program_bytes(65000, 1)), file('B', "B", 0, program_bytes(14000, 2))},
+        {"the disk full", {disk_file('B', "A", 0x0000, program_bytes(65000, 1)), disk_file('B', "B", 0, program_bytes(14000, 2))},
          "the disk is full: the files need 628 sectors, a disk has 624"},
         {"the directory full", too_many, "the directory is full: a disk holds 112 files, not 113"},
-        {"a name too long", {file('T', "TOOLONGNAME", 0x7AE9, {1})},
+        {"a name too long", {disk_file('T', "TOOLONGNAME", 0x7AE9, {1})},
          "the name TOOLONGNAME is too long: a disk's names have at most 8 characters"},
-        {"no name", {file('T', "", 0x7AE9, {1})}, "a file has no name"},
-        {"a name of spaces", {file('T', "   ", 0x7AE9, {1})}, "a file's name is all spaces"},
-        {"a quote in the name", {file('T', "A\"B", 0x7AE9, {1})}, "the name A\"B has a character a disk's name cannot hold"},
-        {"lower case", {file('T', "game", 0x7AE9, {1})}, "the name game has a character a disk's name cannot hold"},
-        {"the same name twice", {file('T', "GAME", 0x7AE9, {1}), file('B', "GAME ", 0x8000, {2})},
+        {"no name", {disk_file('T', "", 0x7AE9, {1})}, "a file has no name"},
+        {"a name of spaces", {disk_file('T', "   ", 0x7AE9, {1})}, "a file's name is all spaces"},
+        {"a quote in the name", {disk_file('T', "A\"B", 0x7AE9, {1})}, "the name A\"B has a character a disk's name cannot hold"},
+        {"lower case", {disk_file('T', "game", 0x7AE9, {1})}, "the name game has a character a disk's name cannot hold"},
+        {"the same name twice", {disk_file('T', "GAME", 0x7AE9, {1}), disk_file('B', "GAME ", 0x8000, {2})},
          "two files are named GAME"},
-        {"past FFFF", {file('B', "HIGH", 0xFF00, Bytes(256, 1))}, "HIGH: it runs from FF00 past FFFF"},
-        {"an unknown type", {file('X', "ODD", 0, {1})}, "ODD: a disk's files are T, B or D"},
-        {"a data file with a 00", {file('D', "NULL", 0, {1, 0, 2})},
+        {"past FFFF", {disk_file('B', "HIGH", 0xFF00, Bytes(256, 1))}, "HIGH: it runs from FF00 past FFFF"},
+        {"an unknown type", {disk_file('X', "ODD", 0, {1})}, "ODD: a disk's files are T, B or D"},
+        {"a data file with a 00", {disk_file('D', "NULL", 0, {1, 0, 2})},
          "NULL: a data file ends at its first 00 byte, and this one has one inside"},
     };
     for (const Case& c : cases) {
@@ -309,10 +299,10 @@ TEST(DiskFsTest, DisksThatCannotBeBuiltAreRefusedWithOneLine)
     Bytes image;
     std::string error;
     EXPECT_TRUE(disk_fs_build(too_many, image, error)) << error;
-    EXPECT_TRUE(disk_fs_build({file('B', "A", 0, program_bytes(312 * 126, 1)), file('B', "B", 0, program_bytes(312 * 126, 2))},
+    EXPECT_TRUE(disk_fs_build({disk_file('B', "A", 0, program_bytes(312 * 126, 1)), disk_file('B', "B", 0, program_bytes(312 * 126, 2))},
                               image, error))
         << error;
-    EXPECT_TRUE(disk_fs_build({file('T', "EIGHTCHR", 0xFF00, Bytes(255, 1))}, image, error)) << error;
+    EXPECT_TRUE(disk_fs_build({disk_file('T', "EIGHTCHR", 0xFF00, Bytes(255, 1))}, image, error)) << error;
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "disk_fs.h"
+
 using Bytes = std::vector<uint8_t>;
 
 struct HandDisk {
@@ -129,4 +131,16 @@ inline Bytes program_bytes(size_t n, unsigned seed)
         b[i] = uint8_t(1 + x % 255);
     }
     return b;
+}
+
+// A file to put on a built disk: its type (T, B or D), name, start address
+// and bytes.
+inline DiskFsFile disk_file(char type, const std::string& name, uint16_t start, Bytes bytes)
+{
+    DiskFsFile f;
+    f.type = uint8_t(type);
+    f.name = name;
+    f.start = start;
+    f.bytes = std::move(bytes);
+    return f;
 }
