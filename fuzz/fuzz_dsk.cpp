@@ -61,7 +61,8 @@ void check_file_system(const std::vector<uint8_t>& disk)
             continue;
         }
         FUZZ_CHECK(f.type == e.type && f.name == e.name);
-        if (e.type == disk_fs_type_data) FUZZ_CHECK(std::memchr(f.bytes.data(), 0, f.bytes.size()) == nullptr);
+        if (e.type == disk_fs_type_data)
+            FUZZ_CHECK(f.bytes.empty() || std::memchr(f.bytes.data(), 0, f.bytes.size()) == nullptr);
         else FUZZ_CHECK(f.bytes.size() == size_t{e.end} - e.start && f.start == e.start);
     }
 }
