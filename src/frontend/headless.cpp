@@ -37,7 +37,8 @@ const char usage_text[] =
     "                        zeros: a byte (0-255 or 0x00-0xFF), random or\n"
     "                        random:SEED; restarts the machine\n"
     "  --frames N            run N frames (50 a second)\n"
-    "  --type TEXT           type TEXT (\\n is RETURN) and run until it is typed\n"
+    "  --type TEXT           type TEXT (\\n is RETURN) and run until it is typed (and\n"
+    "                        until the NAME.VZ a CLOAD \"NAME\" in it found has loaded)\n"
     "  --press KEY           hold a host key for a moment: BREAK (Escape), RUBOUT\n"
     "                        (Backspace), the first joystick's UP, DOWN, LEFT,\n"
     "                        RIGHT, FIRE and BUTTON (its second button), the\n"
@@ -208,7 +209,13 @@ private:
     {
         for (uint64_t i = 0; i < n; ++i) frame();
     }
-    void frame() { session_.run_frame(host_, recording_.on() ? &recording_ : nullptr); }
+    // A frame, then the file a CLOAD "NAME" asks for played when the loader
+    // hunts for it; what was amiss with a file of that name is told.
+    void frame()
+    {
+        session_.run_frame(host_, recording_.on() ? &recording_ : nullptr);
+        tell_trouble(session_.answer_tape_loader());
+    }
     Outcome type(const std::string& raw);
     void press(const PressableKey& key);
     Outcome load(const std::string& path);
@@ -274,7 +281,12 @@ Outcome Runner::type(const std::string& raw)
     while (emu_vkey_busy(m)) frame();
     emu_vkey_type(m, text.data(), text.size());
     while (emu_vkey_busy(m)) frame();
-    return Outcome::done();
+    // A CLOAD "NAME" typed has found its file by now (the loader hunts as
+    // soon as RETURN is down): the step runs on until that tape has played,
+    // and tells how it turned out, as --load does.
+    if (!session_.following_load()) return Outcome::done();
+    while (session_.hurrying()) frame();
+    return session_.follow_load();
 }
 
 // Holds the key as long as the typing engine holds a key, then lets go and

@@ -1,5 +1,6 @@
-// The host's file services: bounded reads of dropped files, saves written to a
-// temporary file and renamed into place, and messages on standard error.
+// The host's file services: bounded reads of dropped files, folder listings,
+// saves written to a temporary file and renamed into place, and messages on
+// standard error.
 #include "host_files.h"
 
 #include <cerrno>
@@ -210,6 +211,35 @@ std::string parsed_program_note(const char* path, const uint8_t* file, size_t si
         return {};
     return std::string(path) + ": the BASIC program's lines run past the end of the file (cut short?); "
                                "loading it all the same";
+}
+
+FolderListing read_folder(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    FolderListing listing;
+    std::error_code ec;
+    fs::directory_iterator it(path, ec);
+    if (ec) {
+        listing.problem = ec.message();
+        return listing;
+    }
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) break;
+        FolderEntry e;
+        e.name = it->path().filename().string();
+        // An entry whose kind cannot be told (a dangling link) is no folder.
+        std::error_code kind;
+        e.folder = it->is_directory(kind);
+        listing.entries.push_back(std::move(e));
+    }
+    if (ec) {
+        // Half a listing would look like the whole folder.
+        listing.entries.clear();
+        listing.problem = ec.message();
+        return listing;
+    }
+    listing.readable = true;
+    return listing;
 }
 
 std::string current_folder()

@@ -1,10 +1,11 @@
 // The host's file services for the machine: reading a dropped file into a
-// fixed buffer, writing saved files safely, and the default host that the
-// headless runner and the SDL program build on.
+// fixed buffer, listing a folder, writing saved files safely, and the default
+// host that the headless runner and the SDL program build on.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host.h"
 #include "program_save.h"
@@ -44,6 +45,21 @@ std::string recording_doubt(const RecordingFile& rec);
 // `size` bytes), naming the file: a BASIC program whose lines run past the
 // end of the file. Empty when all is well.
 std::string parsed_program_note(const char* path, const uint8_t* file, size_t size);
+
+// What a folder holds, by name: its entries but "." and "..", in the order
+// the host gives them, each a folder (a link to one too) or not. A folder
+// that cannot be read is told by `readable` false with the reason in
+// `problem` ("permission denied"), and lists nothing.
+struct FolderEntry {
+    std::string name;
+    bool folder = false;
+};
+struct FolderListing {
+    bool readable = false;
+    std::string problem;
+    std::vector<FolderEntry> entries;
+};
+FolderListing read_folder(const std::string& path);
 
 // The current folder, for messages ("/home/u/games"); "." when unknown.
 std::string current_folder();

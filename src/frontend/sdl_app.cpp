@@ -18,6 +18,7 @@
 #include "window.h"
 #include "window_commands.h"
 #include "window_files.h"
+#include "window_picker.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ constexpr uint64_t max_lag_ms = 1000;
 constexpr int window_width = 2 * vz_screen_width;
 constexpr int window_height = 2 * vz_screen_height;
 
-// Runs the machine's frames for one host frame. The help page stands in
-// front of a paused machine. Fast-forward: while a tape plays or the typing
+// Runs the machine's frames for one host frame. The help page and the file
+// picker stand in front of a paused machine. Fast-forward: while a tape plays or the typing
 // engine has text to type, up to ten frames of the machine per host frame,
 // or with --turbo as many more as 15 ms of host time allow. The engine steps
 // with every slice and the tape is timed in the machine's cycles, so the
@@ -47,7 +48,7 @@ void run_slices(Window& w)
 {
     WindowState& st = w.state;
     st.turbo_ran = false;
-    if (st.paused || st.help_open) return;
+    if (st.paused || st.help_open || st.picker_open) return;
     const uint64_t start = SDL_GetPerformanceCounter();
     const uint64_t budget = SDL_GetPerformanceFrequency() * turbo_budget_us / 1000000;
     for (int slices = 1;; ++slices) {
@@ -79,6 +80,7 @@ void dispatch(Window& w, const SDL_Event& e)
     case SDL_DROPFILE:
         if (e.drop.file) {
             if (st.help_open) close_help(w);
+            if (st.picker_open) close_picker(w);
             drop_file(w, e.drop.file);
             SDL_free(e.drop.file);
         }
@@ -87,6 +89,8 @@ void dispatch(Window& w, const SDL_Event& e)
         set_paused(w, false);
         break;
     case SDL_MOUSEBUTTONDOWN:
+        // The picker takes its keys only; a click does nothing in front of it.
+        if (st.picker_open) break;
         if (st.help_open) close_help(w);
         else if (e.button.button == SDL_BUTTON_RIGHT) paste_clipboard(w);
         else if (e.button.button == SDL_BUTTON_LEFT) m.light_pen_button = true;
@@ -106,11 +110,16 @@ void dispatch(Window& w, const SDL_Event& e)
             if (!e.key.repeat) close_help(w);
             break;
         }
+        // The picker takes the keys while it is open; held, they repeat.
+        if (st.picker_open) {
+            picker_key(w, e.key.keysym, e.key.repeat != 0);
+            break;
+        }
         w.input.key_down(e.key, m);
         command_key(w, e.key.keysym);
         break;
     case SDL_TEXTINPUT:
-        if (!st.help_open) w.input.text(e.text.text);
+        if (!st.help_open && !st.picker_open) w.input.text(e.text.text);
         break;
     case SDL_KEYUP:
         w.input.key_up(e.key, m);
@@ -176,8 +185,9 @@ void iteration(Window& w)
     ++st.frame_no;
     ++st.frame_count;
     if (st.program_pending && st.frame_count >= boot_frames) load_pending(w);
+    answer_tape_loader(w);
     follow_load(w);
-    w.screen.render(w.session.machine().board, st.help_open, w.host);
+    w.screen.render(w.session.machine().board, st.help_open, st.picker_open ? &st.picker : nullptr, w.host);
     w.status.write(w);
 }
 

@@ -95,6 +95,7 @@ void Session::power_on(const uint8_t* rom)
     settled_title_ = plain_title;
     tape_file_.clear();
     program_name_.clear();
+    hunt_seen_ = false;
 }
 
 void Session::reset()
@@ -102,6 +103,7 @@ void Session::reset()
     vz_reset(*machine_);
     following_ = false;
     settled_title_ = plain_title;
+    hunt_seen_ = false;
 }
 
 // --- the frame -----------------------------------------------------------------
@@ -276,6 +278,83 @@ Outcome Session::follow_load()
     return Outcome::done();
 }
 
+// --- the tape the machine's own loader asks for ----------------------------------
+
+namespace {
+
+// A name as the machine has it, for a line on standard error: characters
+// outside printable ASCII as '?'.
+std::string shown_name(const char* name)
+{
+    std::string s;
+    for (const char* p = name; *p; ++p) s += *p >= 0x20 && *p < 0x7F ? *p : '?';
+    return s;
+}
+
+} // namespace
+
+Outcome Session::answer_tape_loader()
+{
+    char wanted[vz_name_max + 1];
+    if (!emu_tape_wanted(*machine_, wanted)) {
+        hunt_seen_ = false;
+        return Outcome::done();
+    }
+    if (hunt_seen_) return Outcome::done();
+    hunt_seen_ = true;
+    // CLOAD without a name takes whatever tape comes: none is chosen for it.
+    if (wanted[0] == 0) return Outcome::done();
+    return play_saved_program(wanted);
+}
+
+Outcome Session::play_saved_program(const char* wanted)
+{
+    const std::string asked = "the machine asks for \"" + shown_name(wanted) + "\"";
+    const FolderListing folder = read_folder(".");
+    if (!folder.readable)
+        return Outcome::done().note("CANNOT READ THIS FOLDER",
+                                    asked + ": cannot look for it in " + current_folder() + ": " + folder.problem);
+    std::vector<std::string> files;
+    for (const FolderEntry& e : folder.entries)
+        if (!e.folder) files.push_back(e.name);
+    // What was wrong with the files of that name not played is told,
+    // whether or not another one plays.
+    Outcome o;
+    for (const std::string& path : saved_program_files(files, wanted)) {
+        HeldFile file;
+        const Outcome read_file = read(path, file);
+        if (!read_file.ok()) {
+            for (const Message& m : read_file.notes) o.note(m.band, m.line);
+            o.note(read_file.word.band, read_file.word.line);
+            continue;
+        }
+        if (file.kind != FileKind::program) continue;
+        char held[vz_name_max + 1] = {};
+        std::memcpy(held, file.program.data() + 4, vz_name_max);
+        // A program saved without a name is known by its file's name alone.
+        const bool nameless = held[0] == 0;
+        if (!nameless && std::strcmp(held, wanted) != 0) {
+            o.note(path + " HOLDS " + shown_name(held),
+                   path + ": holds the program \"" + shown_name(held) + "\", not \"" + shown_name(wanted) +
+                       "\": not played");
+            continue;
+        }
+        const DropResult d =
+            emu_play_tape(*machine_, file.program.data(), file.program.size(), nameless ? wanted : nullptr);
+        if (d != DropResult::loaded) {
+            const Outcome refused = program_refused(path, d);
+            o.note(refused.word.band, refused.word.line);
+            continue;
+        }
+        if (const std::string note = parsed_program_note(path.c_str(), file.program.data(), file.program.size());
+            !note.empty())
+            o.note("WARNING: " + path + " IS CUT SHORT", note);
+        o.then(loading(path, LoadStart::now, {}));
+        return o.then(Outcome::done("PLAYING " + path, asked + ": playing " + path + " from " + current_folder()));
+    }
+    return o;
+}
+
 // --- snapshots -------------------------------------------------------------------
 
 Outcome Session::save_snapshot(const std::string& path)
@@ -313,6 +392,7 @@ Outcome Session::restore_snapshot(const std::string& path)
     doubt_.clear();
     following_ = emu_tape_in_play(*machine_);
     settled_title_ = plain_title;
+    hunt_seen_ = false;
     program_name_ = tape_file.empty() ? std::string() : loaded_program_name(tape_file);
     return Outcome::done("RESTORED " + capitals(base_name(path)), "RESTORED " + path);
 }

@@ -121,6 +121,21 @@ public:
     // A load is followed: its tape plays or waits to.
     bool following_load() const { return following_; }
 
+    // --- the tape the machine's own loader asks for --------------------------
+
+    // Once the ROM hunts for a tape at its loader with none in play (CLOAD
+    // "NAME", CRUN "NAME" or VERIFY "NAME" typed with nothing loading), the
+    // program saved under that name in the current folder (NAME.VZ, as a
+    // save names it) is played as the tape: as a drop plays it, but with
+    // nothing typed, as the machine runs its CLOAD already; the title follows
+    // the load. A program saved without a name (001.VZ) plays under the name
+    // asked for; a file of the name holding a program of another name is not
+    // played (the loader would skip it), and told. With no name asked for or
+    // no such file the machine waits on, as it would for a tape, and nothing
+    // is told. The folder is looked at once each time the hunt begins. Call
+    // after frames.
+    Outcome answer_tape_loader();
+
     // --- snapshots -------------------------------------------------------------
 
     // Saves the machine as a snapshot at `path` (written atomically).
@@ -152,6 +167,7 @@ public:
 
 private:
     Outcome loading(const std::string& path, LoadStart start, std::string doubt);
+    Outcome play_saved_program(const char* wanted);
     std::string loaded_program_name(const std::string& file_name) const;
 
     std::unique_ptr<VzMachine> machine_;
@@ -167,6 +183,7 @@ private:
     std::string tape_file_;
     std::string program_name_;
     std::string last_snapshot_;
+    bool hunt_seen_ = false; // the loader's hunt for a tape was answered (or had nothing to answer)
 
     // A frame makes 1,920 samples (1,921 now and then); fast-forward takes
     // them after every frame.

@@ -2,14 +2,15 @@
 // runs (session.h), the host, the screen (window_screen), the input
 // (window_input), the state the loop and the commands keep, and the status
 // file. The loop is in sdl_app.cpp, the function keys in window_commands,
-// drops, loads and snapshots in window_files, the status file in
-// status_file.
+// drops, loads and snapshots in window_files, the file picker's keys in
+// window_picker, the status file in status_file.
 #pragma once
 #include <SDL.h>
 
 #include <cstdint>
 
 #include "audio.h"
+#include "file_picker.h"
 #include "host_sdl.h"
 #include "session.h"
 #include "status_file.h"
@@ -22,6 +23,8 @@ struct WindowState {
     bool running = true;
     bool paused = false;
     bool help_open = false; // the help page stands in front of a paused machine
+    bool picker_open = false; // so does the file picker (F5)
+    FilePicker picker;        // what it shows: its folder stays for the next F5
     bool turbo = false;     // fast-forward by host time (about 15 ms a frame) instead of ten slices
     bool turbo_ran = false; // this iteration ran fast-forward by host time
     bool fullscreen = false;

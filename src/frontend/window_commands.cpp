@@ -10,6 +10,7 @@
 #include "user_message.h"
 #include "window.h"
 #include "window_files.h"
+#include "window_picker.h"
 
 namespace {
 
@@ -97,8 +98,8 @@ void command_key(Window& w, const SDL_Keysym& k)
     const bool ctrl = k.mod & KMOD_CTRL;
     const bool shift = k.mod & KMOD_SHIFT;
     const SDL_Keycode sym = k.sym;
-    if (sym == SDLK_F1 || sym == SDLK_F2 || sym == SDLK_F3 || sym == SDLK_F4 || sym == SDLK_F7 || sym == SDLK_F11 ||
-        sym == SDLK_F12)
+    if (sym == SDLK_F1 || sym == SDLK_F2 || sym == SDLK_F3 || sym == SDLK_F4 || sym == SDLK_F5 || sym == SDLK_F7 ||
+        sym == SDLK_F11 || sym == SDLK_F12)
         ++w.state.commands;
     switch (sym) {
     case SDLK_F1:
@@ -114,6 +115,9 @@ void command_key(Window& w, const SDL_Keysym& k)
         break;
     case SDLK_F4:
         volume_keys(w, ctrl, shift);
+        break;
+    case SDLK_F5:
+        open_picker(w);
         break;
     case SDLK_F7:
         if (!ctrl && !shift) toggle_fullscreen(w);

@@ -1,7 +1,7 @@
 // Drawing the window: the picture's texture filled from the machine's frame,
-// scaled into its place, the band and the help page drawn over it with the
-// display's own characters, and a frame identical to the one on show left as
-// it is.
+// scaled into its place, the band, the help page and the file picker drawn
+// over it with the display's own characters, and a frame identical to the
+// one on show left as it is.
 #include "window_screen.h"
 
 #include <algorithm>
@@ -22,9 +22,12 @@ namespace {
 constexpr uint32_t overlay_ink = 0xFFFFFFFFu;
 constexpr uint32_t band_paper = 0xE0000000u;
 constexpr uint32_t help_paper = 0xF0000000u;
+constexpr uint32_t selected_ink = 0xFF000000u; // the picker's selected line: black on buff
 // The help page: 64 columns of 32 rows, twice the picture's cells across.
 constexpr int help_width = help_text_columns * glyph_width;
 constexpr int help_height = help_text_rows * glyph_height;
+// The picker's page is the same size, drawn in the same place.
+static_assert(picker_columns == help_text_columns && picker_rows == help_text_rows);
 
 } // namespace
 
@@ -87,8 +90,12 @@ void WindowScreen::make_overlay_textures()
                                           vz_screen_width, band_height));
     help_texture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                           help_width, help_height));
+    picker_texture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                            help_width, help_height));
     band_shown_.clear();
+    picker_shown_.clear();
     if (band_texture_) SDL_SetTextureBlendMode(band_texture_.get(), SDL_BLENDMODE_BLEND);
+    if (picker_texture_) SDL_SetTextureBlendMode(picker_texture_.get(), SDL_BLENDMODE_BLEND);
     if (!help_texture_) return;
     SDL_SetTextureBlendMode(help_texture_.get(), SDL_BLENDMODE_BLEND);
     // The help page never changes: drawn once, from the display's own
@@ -127,22 +134,46 @@ void WindowScreen::draw_band(const std::string& text)
     SDL_UpdateTexture(band_texture_.get(), nullptr, band_pixels_, vz_screen_width * 4);
 }
 
-// The page at a whole multiple of its size when the window holds it, else
-// shrunk to fit; centred over the picture.
-void WindowScreen::draw_help(int out_w, int out_h)
+// The picker's page as its model lays it out, the selected line as a bar of
+// buff with black letters across the page.
+void WindowScreen::draw_picker(const FilePicker& picker)
 {
-    if (!help_texture_) return;
+    if (!picker_texture_) return;
+    std::vector<std::string> lines = picker.page_lines();
+    const int row = picker.selected_row();
+    if (lines == picker_shown_ && row == picker_row_shown_) return;
+    picker_shown_ = lines;
+    picker_row_shown_ = row;
+    changed_ = true;
+    std::vector<uint32_t> pixels(static_cast<size_t>(help_width) * help_height, help_paper);
+    if (row >= 0 && row < picker_rows) {
+        std::string& bar = lines[static_cast<size_t>(row)];
+        bar.resize(picker_columns, ' ');
+        draw_text({bar}, fontrom.data(), pixels.data(), help_width, help_width, help_height, 0, row * glyph_height,
+                  selected_ink, overlay_ink);
+        bar.clear();
+    }
+    draw_text(lines, fontrom.data(), pixels.data(), help_width, help_width, help_height, 0, 0, overlay_ink,
+              help_paper);
+    SDL_UpdateTexture(picker_texture_.get(), nullptr, pixels.data(), help_width * 4);
+}
+
+// A page (the help, the picker) at a whole multiple of its size when the
+// window holds it, else shrunk to fit; centred over the picture.
+void WindowScreen::draw_page(SDL_Texture* page, int out_w, int out_h)
+{
+    if (!page) return;
     const int k = std::min(out_w / help_width, out_h / help_height);
     SDL_Rect to;
     if (k >= 1) {
         to = {(out_w - help_width * k) / 2, (out_h - help_height * k) / 2, help_width * k, help_height * k};
-        SDL_SetTextureScaleMode(help_texture_.get(), SDL_ScaleModeNearest);
+        SDL_SetTextureScaleMode(page, SDL_ScaleModeNearest);
     } else {
         const PictureRect fit = picture_rect(out_w, out_h, false);
         to = {fit.x, fit.y, fit.w, fit.h};
-        SDL_SetTextureScaleMode(help_texture_.get(), SDL_ScaleModeLinear);
+        SDL_SetTextureScaleMode(page, SDL_ScaleModeLinear);
     }
-    SDL_RenderCopy(renderer_, help_texture_.get(), nullptr, &to);
+    SDL_RenderCopy(renderer_, page, nullptr, &to);
 }
 
 // The frame goes into the streaming texture, drawn 4:3 in the middle of the
@@ -152,9 +183,10 @@ void WindowScreen::draw_help(int out_w, int out_h)
 // the machine's frame. A frame identical to the one on show is not drawn
 // again (the machine often shows the same picture for many frames, a prompt
 // waiting for a key), unless the window or what lies over the picture changed.
-void WindowScreen::render(const VzContext& board, bool help, SdlHost& host)
+void WindowScreen::render(const VzContext& board, bool help, const FilePicker* picker, SdlHost& host)
 {
     emu_drawscreen(board, frame_);
+    if (picker) draw_picker(*picker);
     const std::string& text = message();
     if (text != band_shown_) {
         band_shown_ = text;
@@ -198,7 +230,8 @@ void WindowScreen::render(const VzContext& board, bool help, SdlHost& host)
         const SDL_Rect to{r.x, r.y + r.h - h, r.w, h};
         SDL_RenderCopy(renderer_, band_texture_.get(), &from, &to);
     }
-    if (help) draw_help(out_w, out_h);
+    if (help) draw_page(help_texture_.get(), out_w, out_h);
+    if (picker) draw_page(picker_texture_.get(), out_w, out_h);
     SDL_RenderPresent(renderer_);
 }
 

@@ -1,8 +1,9 @@
 // The session the window and the runner share, in-process with our BASIC ROM:
 // files loaded by what they hold whatever they are called, bad files
 // refused with one outcome that changes nothing, snapshots saved and
-// restored, the title while a tape loads and after, the text screen, and the
-// speaker's samples handed to the host's sink after every frame.
+// restored, the title while a tape loads and after, the machine's own CLOAD
+// of a name finding its file, the text screen, and the speaker's samples
+// handed to the host's sink after every frame.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -307,6 +308,104 @@ TEST_F(SessionTest, TapeThatLoadsNothingFailsOnceItHasPlayed)
     EXPECT_EQ(Verdict::refused, o.verdict);
     EXPECT_EQ("short.rom: not a ROM image: it must be exactly 16384 bytes", o.word.line);
     EXPECT_EQ(halt[1], session->user_rom()[1]);
+}
+
+// The machine's own CLOAD "NAME" finds NAME.VZ in the current folder, round
+// trip: CSAVE writes the file, NEW forgets the program, CLOAD of the same
+// name plays the file to the loader that hunts for it (nothing is typed) and
+// the program comes back; a nameless CSAVE's 001.VZ comes back under the
+// name asked for. A name with no file, or none asked for, keeps the machine
+// waiting and tells nothing; a file of the name that holds another program,
+// or no program, is told once and not played.
+TEST_F(SessionTest, TheMachinesCloadOfANameFindsItsFileInTheFolder)
+{
+    boot();
+    std::vector<Outcome> told;
+    const auto answering = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            session->run_frame(host, nullptr);
+            Outcome o = session->answer_tape_loader();
+            if (!o.notes.empty() || !o.word.empty()) told.push_back(std::move(o));
+        }
+    };
+    // Types `text` and runs until it is typed and a tape it found has played.
+    const auto cload = [&](const std::string& text) {
+        told.clear();
+        ASSERT_TRUE(emu_vkey_type(session->machine(), text.data(), text.size()));
+        for (int i = 0; i < 5000 && (session->hurrying() || i < 50); ++i) answering(1);
+    };
+    const auto escape = [&] {
+        session->machine().board.key_matrix[8] = hostkey::escape;
+        frames(5);
+        session->machine().board.key_matrix[8] = 0;
+        frames(5);
+    };
+    type("10 PRINT 6*7\n");
+    type("CSAVE \"HELLO\"\n");
+    ASSERT_TRUE(run_until([] { return fs::exists("HELLO.VZ"); }));
+    frames(50);
+    type("NEW\n");
+    cload("CLOAD \"HELLO\"\n");
+    ASSERT_EQ(told.size(), 1u) << session->screen_text();
+    EXPECT_EQ("PLAYING HELLO.VZ", told[0].word.band);
+    EXPECT_EQ("the machine asks for \"HELLO\": playing HELLO.VZ from " + fs::current_path().string(),
+              told[0].word.line);
+    EXPECT_TRUE(told[0].notes.empty());
+    EXPECT_TRUE(has_line("FOUND HELLO")) << session->screen_text();
+    EXPECT_EQ("HELLO", session->program_name());
+    EXPECT_TRUE(session->follow_load().ok());
+    type("RUN\n");
+    EXPECT_TRUE(has_line(" 42")) << session->screen_text();
+
+    type("CSAVE\n");
+    ASSERT_TRUE(run_until([] { return fs::exists("001.VZ"); }));
+    frames(50);
+    type("NEW\n");
+    cload("CLOAD \"001\"\n");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ("PLAYING 001.VZ", told[0].word.band);
+    EXPECT_TRUE(has_line("FOUND 001")) << session->screen_text();
+    EXPECT_EQ("001", session->program_name());
+    EXPECT_TRUE(session->follow_load().ok());
+    type("RUN\n");
+    EXPECT_TRUE(has_line(" 42")) << session->screen_text();
+
+    // Nothing to play: the machine waits on, and nothing is said.
+    for (const char* line : {"CLOAD \"NOPE\"\n", "CLOAD\n", "CRUN\n"}) {
+        cload(line);
+        answering(200);
+        EXPECT_TRUE(told.empty()) << line << told.front().word.line;
+        EXPECT_FALSE(session->following_load()) << line;
+        char wanted[18];
+        EXPECT_TRUE(emu_tape_wanted(session->machine(), wanted)) << line;
+        escape();
+    }
+
+    // A file of the name holding another program, or none: told once each
+    // time the hunt begins, not played.
+    fs::copy_file("HELLO.VZ", "OTHER.VZ");
+    write_file("BROKEN.VZ", {'V', 'Z', 'F', '0'});
+    struct Case {
+        const char* line;
+        const char* band;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"CLOAD \"OTHER\"\n", "OTHER.VZ HOLDS HELLO", "OTHER.VZ: holds the program \"HELLO\", not \"OTHER\": not played"},
+        {"VERIFY \"BROKEN\"\n", "NOT A VZ PROGRAM: BROKEN.VZ", "BROKEN.VZ: not loaded: not a .VZ program file"},
+    };
+    for (const Case& c : cases) {
+        cload(c.line);
+        answering(200);
+        ASSERT_EQ(told.size(), 1u) << c.line;
+        EXPECT_TRUE(told[0].ok());
+        ASSERT_EQ(told[0].notes.size(), 1u) << c.line;
+        EXPECT_EQ(c.band, told[0].notes[0].band);
+        EXPECT_EQ(0u, told[0].notes[0].line.rfind(c.told, 0)) << told[0].notes[0].line;
+        EXPECT_FALSE(session->following_load());
+        EXPECT_FALSE(session->machine().tape.start_tick != 0) << c.line;
+        escape();
+    }
 }
 
 // F2's snapshots: TALLIX-1.vzs before any program is loaded, then named
