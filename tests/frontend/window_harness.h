@@ -284,12 +284,16 @@ public:
     // frame schedule afresh, so no backlog of frames runs meanwhile, and the
     // machine's clock in the status file tells exactly how many frames ran
     // with the key down: a key seen too briefly is pressed again.
-    bool type(const std::vector<std::string>& keys)
+    // A last key that sets the machine going faster than its time (the
+    // RETURN of a CLOAD whose tape starts at once) is `last_hurries`: the
+    // frames counted with it down include fast-forwarded ones, which the
+    // machine, busy loading, never scans for keys.
+    bool type(const std::vector<std::string>& keys, bool last_hurries = false)
     {
         Status st;
         if (!command("F11", &st) || st.num("paused") != 1) return false;
-        for (const std::string& k : keys)
-            if (!press_while_paused(k)) return false;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (!press_while_paused(keys[i], last_hurries && i + 1 == keys.size())) return false;
         return command("F11", &st) && st.num("paused") == 0;
     }
     bool hold_key(const std::string& key) { return type({key}); }
@@ -311,7 +315,7 @@ public:
         return (to.num("ticks") - from.num("ticks")) / frame_cycles;
     }
 
-    bool press_while_paused(const std::string& key)
+    bool press_while_paused(const std::string& key, bool hurries = false)
     {
         for (int attempt = 0; attempt < 20; ++attempt) {
             const long long scans = run_paused_machine("keydown " + key, 0.15, "keyup " + key);
@@ -324,7 +328,7 @@ public:
                 if (n < 0) return false;
                 empty += n;
             }
-            if (scans >= 26) {
+            if (scans >= 26 && !hurries) {
                 harness_failure(key + " was held for " + std::to_string(scans) + " frames: the machine repeated it");
                 return false;
             }

@@ -135,6 +135,32 @@ TEST_F(TypingTest, DropTypesCloadAndStartsTheTape)
     EXPECT_LT(66 * vz_frame_cycles, 7000ull * cas_unit_cycles);
 }
 
+// A tape played to a loader already running starts at once with nothing
+// typed, and the typing in progress goes on; it carries the name it is
+// given instead of the file's own when one is given.
+TEST_F(TypingTest, TapePlayedToTheLoaderTypesNothing)
+{
+    type("RUN\n");
+    timeline(3);
+    machine.clock.ticks = 5000;
+    auto file = vz_file(0x7AE9, 10);
+    ASSERT_EQ(DropResult::loaded, emu_play_tape(machine, file.data(), file.size()));
+    EXPECT_EQ(5000u, machine.tape.start_tick);
+    EXPECT_STREQ("GAME", cas_status(machine.tape).name);
+    EXPECT_STREQ("RUN\n", m.vkey_text);
+    EXPECT_EQ(run('R', 8) + "." + run('U', 2), timeline(11));
+    EXPECT_FALSE(emu_load_waiting(machine));
+
+    const char* const names[] = {"001", "SEVENTEEN-LETTERS"};
+    for (const char* name : names) {
+        file = vz_file(0x7AE9, 10);
+        ASSERT_EQ(DropResult::loaded, emu_play_tape(machine, file.data(), file.size(), name)) << name;
+        const TapeStatus tape = cas_status(machine.tape);
+        EXPECT_STREQ(name, tape.name);
+        EXPECT_EQ(0x7AE9 + 10, tape.end) << name;
+    }
+}
+
 TEST_F(TypingTest, DropDuringTypingStartsCloadFromItsFirstLetter)
 {
     type("PRINT 1\n");
@@ -176,6 +202,7 @@ TEST_F(TypingTest, RefusedDropsChangeNothing)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.result, emu_drop_check(c.bytes.data(), c.bytes.size())) << c.what;
+        EXPECT_EQ(c.result, emu_play_tape(machine, c.bytes.data(), c.bytes.size())) << c.what;
         EXPECT_EQ(c.result, emu_drop(machine, c.bytes.data(), c.bytes.size())) << c.what;
         EXPECT_EQ(0u, machine.tape.start_tick) << c.what;
         EXPECT_STREQ("RUN\n", m.vkey_text) << c.what;
