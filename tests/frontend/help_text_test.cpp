@@ -21,9 +21,10 @@ TEST(HelpTextTest, FitsThePageInTheMachinesCharactersAndNamesEveryKey)
     }
     // Every key of the README's key table, with the modifiers of F3, F4 and
     // F7, the machine's cursor keys, both joysticks, the game controllers,
-    // dropped snapshots and the printer's file.
+    // dropped snapshots, CLOAD of a name and the printer's file.
     const char* const keys[] = {
-        "F1 ",           "F2 ",           "F3 ",             "SHIFT+F3",         "F4 ",
+        "F1 ",           "F2 ",           "F3 ",             "SHIFT+F3",         "F4 ",    "F5 ",
+        "CLOAD \"NAME\"",
         "SHIFT+F4",      "CTRL+F4",       "F7 ",             "SHIFT+F7",         "CTRL+F7",
         "F11 ",          "CTRL+F12 ",     "ESCAPE     BREAK",
         "BACKSPACE,",    "ARROW KEYS",    "TAB FIRE",        "JOYSTICK 2: KEYPAD 8 2 4 6", "KEYPAD 0 FIRE",
