@@ -174,6 +174,14 @@ put("paste_typing", "malformed", b"A\xc0\xafB\xed\xa0\x80C\xf4\x90\x80\x80D\xe2\
 put("paste_typing", "zero-inside", b"AB\0CD")
 put("paste_typing", "lower-and-tabs", b"print\tx;\x7f~`{}|\n\n\n")
 
+# A folder's names: the name a CLOAD asks for, then the entries ('/' before a
+# folder's), every byte also a key.
+put("picker_names", "games", b"HELLO\n/games\nHELLO.VZ\nhello.vz\nHELLO-2.VZ\nnotes.txt\nb.WAV\nx.vzs\nd.DSK\n.hidden.vz")
+put("picker_names", "made-safe", b"de\n__.VZ\n__-2.vz\n__-02.VZ\n__-999.VZ\n__-1000.VZ\n/__")
+put("picker_names", "unicode", "caf\u00e9\ncaf\u00e9.vz\n\U0001f600.wav\n/\u00fcber".encode("utf-8")
+    + b"\n\xff\xc3.vz\n\xed\xa0\x80.vz\n" + b"n" * 200 + b".vz")
+put("picker_names", "many", b"P\n" + b"".join(b"P%03d.VZ\n" % i for i in range(120)) + bytes(range(256)))
+
 
 # Snapshots, laid out as src/core/snapshot.h describes: a machine at rest, a
 # synthesised tape playing, a recording playing, a paste being typed, a load
