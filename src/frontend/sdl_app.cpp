@@ -1,8 +1,9 @@
 // The window program's loop: sets up SDL (window, renderer, the picture's
 // texture, sound), starts the session from the command line, and runs the
 // frame loop. Each iteration is one 20 ms frame of host time on an absolute
-// schedule: the machine runs one frame's cycles (up to ten while a tape plays
-// or a paste is being typed, or with --turbo as many as fit in 15 ms), the
+// schedule: the machine runs one frame's cycles (up to ten while a tape plays,
+// or with --turbo as many as fit in 15 ms; as many as fit while a paste is
+// being typed), the
 // events are routed to the input, the commands and the files, the loop
 // sleeps until the frame is due, and the picture is drawn.
 #include "sdl_app.h"
@@ -39,10 +40,12 @@ constexpr int window_height = 2 * vz_screen_height;
 // Runs the machine's frames for one host frame. The help page stands in
 // front of a paused machine. Fast-forward: while a tape plays or the typing
 // engine has text to type, up to ten frames of the machine per host frame,
-// or with --turbo as many more as 15 ms of host time allow. The engine steps
-// with every slice and the tape is timed in the machine's cycles, so the
-// machine sees the same keystrokes and the same tape in its own time, and
-// the user waits a fraction of it.
+// or with --turbo as many more as 15 ms of host time allow. A paste runs
+// that way whether or not --turbo was given: nothing of it is worth
+// watching at the machine's pace, and a listing would take minutes. The
+// engine steps with every slice and the tape is timed in the machine's
+// cycles, so the machine sees the same keystrokes and the same tape in its
+// own time, and the user waits a fraction of it.
 void run_slices(Window& w)
 {
     WindowState& st = w.state;
@@ -54,10 +57,11 @@ void run_slices(Window& w)
         w.session.run_frame(w.host, &w.audio);
         w.input.after_slice(w.session.machine());
         if (!w.session.hurrying()) break;
-        if (st.turbo) st.turbo_ran = true;
+        const bool full_speed = st.turbo || w.session.typing_paste();
+        if (full_speed) st.turbo_ran = true;
         // Turbo never runs fewer than ten: on a host too slow for ten in
         // 15 ms it is plain fast-forward.
-        if (slices >= max_slices && (!st.turbo || SDL_GetPerformanceCounter() - start >= budget)) break;
+        if (slices >= max_slices && (!full_speed || SDL_GetPerformanceCounter() - start >= budget)) break;
     }
 }
 

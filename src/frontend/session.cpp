@@ -90,6 +90,7 @@ void Session::power_on(const uint8_t* rom)
     config.fill = fill_;
     config.prompt = rom_command_prompt(rom);
     vz_power_on(*machine_, config);
+    typing_paste_ = false;
     following_ = false;
     doubt_.clear();
     settled_title_ = plain_title;
@@ -100,6 +101,7 @@ void Session::power_on(const uint8_t* rom)
 void Session::reset()
 {
     vz_reset(*machine_);
+    typing_paste_ = false;
     following_ = false;
     settled_title_ = plain_title;
 }
@@ -117,6 +119,18 @@ void Session::run_frame(SessionHost& host, SoundSink* sound)
 }
 
 bool Session::hurrying() const { return machine_->tape.start_tick != 0 || emu_vkey_busy(*machine_); }
+
+// --- typing --------------------------------------------------------------------
+
+Outcome Session::type(std::string_view utf8, TypedBy by)
+{
+    VzMachine& m = *machine_;
+    if (m.board.vkey_text_len != 0 || emu_load_waiting(m)) return Outcome::done();
+    std::string text;
+    Outcome o = typed_text(utf8, by, vz_vkey_text_size, text);
+    if (o.ok() && !text.empty() && emu_vkey_type(m, text.data(), text.size())) typing_paste_ = by == TypedBy::paste;
+    return o;
+}
 
 // --- loading -------------------------------------------------------------------
 
@@ -201,6 +215,8 @@ Outcome Session::read(const std::string& path, HeldFile& file)
 
 Outcome Session::load(HeldFile& file, LoadStart start)
 {
+    // A load types its CLOAD in place of a paste.
+    typing_paste_ = false;
     const std::string& path = file.path;
     const std::string name = base_name(path);
     Outcome o;
@@ -307,7 +323,9 @@ Outcome Session::restore_snapshot(const std::string& path)
     if (!::restore_snapshot(*machine_, path.c_str(), roms_, tape_file, error))
         return Outcome::refused("NOT RESTORED: " + capitals(base_name(path)) + short_reason(error), error);
     // A tape still in play is followed again, and snapshots saved from here
-    // on are named after its program.
+    // on are named after its program. Text the snapshot's engine was typing
+    // goes on at the tape's pace.
+    typing_paste_ = false;
     tape_file_ = tape_file;
     load_path_ = tape_file;
     doubt_.clear();

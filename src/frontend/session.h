@@ -12,12 +12,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host_files.h"
 #include "outcome.h"
 #include "printer_file.h"
 #include "snapshot_file.h"
+#include "typed_text.h"
 #include "typing.h"
 #include "vz_machine.h"
 
@@ -99,6 +101,19 @@ public:
     // faster than its time (the window), or until it is done (the runner).
     bool hurrying() const;
 
+    // --- typing ----------------------------------------------------------------
+
+    // Has the machine type `utf8` through the typing engine, as a person
+    // would type it on the machine (typed_text): letters as capitals, line
+    // ends as RETURN, characters without a key left out. Done, with notes on
+    // what was left out or will be cut; refused, nothing typed, when it does
+    // not fit the engine. A text while another is being typed, or while a
+    // load waits to type its CLOAD, is ignored.
+    Outcome type(std::string_view utf8, TypedBy by);
+    // A paste is being typed: the window runs the machine as fast as the
+    // host allows while it lasts.
+    bool typing_paste() const { return typing_paste_ && emu_vkey_busy(*machine_); }
+
     // --- loading ---------------------------------------------------------------
 
     // Reads the file at `path` into `file` and tells what it holds by its
@@ -160,6 +175,7 @@ private:
     bool has_user_rom_ = false;
     MemoryFill fill_;
 
+    bool typing_paste_ = false; // the engine's text came from a paste
     bool following_ = false;
     std::string load_path_;     // the file of the load followed, as given
     std::string doubt_;         // why our decoder found no good program on it

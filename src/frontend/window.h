@@ -23,7 +23,7 @@ struct WindowState {
     bool paused = false;
     bool help_open = false; // the help page stands in front of a paused machine
     bool turbo = false;     // fast-forward by host time (about 15 ms a frame) instead of ten slices
-    bool turbo_ran = false; // this iteration ran fast-forward by host time
+    bool turbo_ran = false; // this iteration ran fast-forward by host time (--turbo, or a paste)
     bool fullscreen = false;
     int zoom = 2;
     uint32_t frame_count = 0; // host frames since the window opened

@@ -15,9 +15,6 @@ namespace {
 
 constexpr int max_zoom = 4;
 
-// The clipboard's text turned into the machine's characters.
-char paste_buffer[vz_vkey_text_size];
-
 void toggle_fullscreen(Window& w)
 {
     w.state.fullscreen = !w.state.fullscreen;
@@ -154,27 +151,9 @@ void close_help(Window& w)
 
 void paste_clipboard(Window& w)
 {
-    VzMachine& m = w.session.machine();
-    // A click while a text is being typed, or a load waits to type its
-    // CLOAD, is ignored.
-    if (m.board.vkey_text_len != 0 || emu_load_waiting(m)) return;
-    size_t length = 0;
-    std::vector<DroppedChar> dropped;
-    switch (host_clipboard_text(paste_buffer, sizeof paste_buffer, length, &dropped)) {
-    case ClipboardResult::ok:
-        emu_vkey_type(m, paste_buffer, length);
-        break;
-    case ClipboardResult::too_long:
-        user_message("PASTE REFUSED: OVER 32767 CHARACTERS",
-                     "paste refused: the clipboard text is longer than 32767 characters");
-        break;
-    case ClipboardResult::unavailable:
-    case ClipboardResult::empty:
-        break;
-    }
-    // Characters the machine has no key for, one line for each kind.
-    for (const DroppedChar& d : dropped) report_line(dropped_char_line(d, "the paste"));
-    if (!dropped.empty())
-        w.screen.show(std::to_string(dropped.size()) + (dropped.size() == 1 ? " KIND" : " KINDS") +
-                      " OF CHARACTER NOT TYPED: NO KEY FOR THEM");
+    std::string utf8;
+    if (host_clipboard_text(utf8) != ClipboardResult::ok) return;
+    // While a text is being typed, or a load waits to type its CLOAD, the
+    // session ignores the paste.
+    tell(w.session.type(utf8, TypedBy::paste));
 }

@@ -297,14 +297,20 @@ double slices_per_frame(const Status& from, const Status& to)
            double(to.num("frames") - from.num("frames"));
 }
 
-// Spaces typed after RUN, enough for many seconds of typing even at ten
-// times the speed; they reach the running program, not the screen.
-std::string endless_loop_then_spaces() { return "10 GOTO 10\nRUN\n" + std::string(300, ' '); }
+// Spaces typed after RUN, as many as a paste takes: many seconds of typing
+// even as fast as a host runs the machine; they reach the running program,
+// not the screen.
+std::string endless_loop_then_spaces()
+{
+    const std::string program = "10 GOTO 10\nRUN\n";
+    return program + std::string(32767 - program.size(), ' ');
+}
 
-// A paste runs the machine up to ten frames per host frame, the typing
-// engine keeping its timing in the machine's frames. Escape stops it: the
-// rest of the text is dropped, the machine runs at its own speed again, and
-// the key still reaches the machine as BREAK, which stops the program.
+// A paste runs the machine as fast as the host allows (as --turbo does, at
+// least ten frames per host frame), without --turbo too, the typing engine
+// keeping its timing in the machine's frames. Escape stops it: the rest of
+// the text is dropped, the machine runs at its own speed again, and the key
+// still reaches the machine as BREAK, which stops the program.
 TEST_F(WindowTest, PasteIsFastForwardedAndEscapeStopsIt)
 {
     if (!on_path("xclip")) GTEST_SKIP() << "xclip is not installed";
@@ -317,9 +323,9 @@ TEST_F(WindowTest, PasteIsFastForwardedAndEscapeStopsIt)
         << from.dump();
     ASSERT_TRUE(t.wait_for([&](const Status& s) { return s.num("frames") >= from.num("frames") + 25; }, &to));
     ASSERT_EQ(to.num("typing"), 1) << "the spaces take far longer than 25 frames";
+    EXPECT_EQ(to.num("full_speed"), 1) << "as fast as the host allows";
     const double fast = slices_per_frame(from, to);
     EXPECT_GE(fast, 9.9) << "machine frames per host frame while typing";
-    EXPECT_LT(fast, 10.5);
 
     ASSERT_TRUE(t.hold_key("Escape"));
     Status broke;
@@ -328,6 +334,7 @@ TEST_F(WindowTest, PasteIsFastForwardedAndEscapeStopsIt)
     ASSERT_TRUE(t.wait_for([&](const Status& s) { return s.num("frames") >= broke.num("frames") + 50; }, &to));
     EXPECT_EQ(to.num("typing"), 0) << "the rest of the text was dropped";
     EXPECT_LT(slices_per_frame(broke, to), 1.1) << "back to the machine's own speed";
+    EXPECT_EQ(to.num("full_speed"), 0);
     std::printf("paste: %.2f machine frames per host frame while typing\n", fast);
     EXPECT_EQ(t.child().stop(), 0) << t.err();
 }
@@ -726,9 +733,10 @@ TEST_F(WindowTest, SpeakerLoopGivesASquareWaveOfItsRate)
     fs::remove_all(dir);
 }
 
-// While a tape plays the machine runs up to ten times faster than real time,
-// or with --turbo as fast as the host allows, and so does its sound; the
-// queue still never holds more than 100 ms. The speaker ROM never reads the
+// While a tape plays the machine runs up to ten times faster than real time
+// (its CLOAD typed at that pace too: it is no paste), or with --turbo as fast
+// as the host allows, and so does its sound; the queue still never holds
+// more than 100 ms. The speaker ROM never reads the
 // tape, so the tape plays on until the end (turbo gets the long one).
 TEST_F(WindowTest, SoundQueueStaysBoundedDuringFastForward)
 {
@@ -753,14 +761,16 @@ TEST_F(WindowTest, SoundQueueStaysBoundedDuringFastForward)
         Status st;
         ASSERT_TRUE(t.wait_for([](const Status& s) { return s.num("tape") == 1; }, &st)) << st.dump() << t.err();
         const long long f0 = st.num("frames"), t0 = st.num("ticks");
-        long long most = 0;
+        long long most = 0, full_speed = 0;
         ASSERT_TRUE(t.wait_for(
             [&](const Status& s) {
                 most = std::max(most, s.num("audio_queued"));
+                full_speed = std::max(full_speed, s.num("full_speed"));
                 return s.num("frames") >= f0 + 150;
             },
             &st));
         EXPECT_LE(most, 9600) << c.what << ": samples queued";
+        EXPECT_EQ(full_speed, c.options.empty() ? 0 : 1) << c.what;
         std::printf("%s: %.1f machine frames per host frame, largest queue seen %lld samples\n", c.what,
                     double(st.num("ticks") - t0) / 70980.0 / double(st.num("frames") - f0), most);
         EXPECT_EQ(t.child().stop(), 0) << t.err();

@@ -158,13 +158,17 @@ TEST_F(RunnerTest, ScreenTextMapsEveryKindOfCell)
 
 TEST_F(RunnerTest, TypeRunsUntilTheTextIsTyped)
 {
-    // AB takes 22 steps of the typing engine; a newline before B makes it 40.
+    // On a machine that reads its keyboard, AB takes 10 steps of the typing
+    // engine; a newline before B makes it 28 (the first key of a line is
+    // held longer). A text that ends a line gets the time the engine holds a
+    // key at the longest on top, for a ROM that does not say when its BASIC
+    // waits for keys again.
     put("t.rom", screen_rom());
     struct Case {
         const char* text;
         int frames;
     };
-    for (const Case& c : {Case{"AB", 22}, Case{"A\\nB", 40}}) {
+    for (const Case& c : {Case{"AB", 10}, Case{"A\\nB", 28}, Case{"A\\n", 20}}) {
         ASSERT_EQ(0, run({"--rom", "t.rom", "--type", c.text, "--screen-text", "-"})) << err;
         ASSERT_GE(out.size(), 16u * 33u);
         EXPECT_EQ(c.frames - 1, code_of(out[15 * 33 + 31])) << c.text;

@@ -173,15 +173,15 @@ TEST_F(RomSessionTest, ScreenHasTheMachinesPolarity)
 {
     // Normal text has bit 6 set: a blank cell after CLS is 96, a printed 'A'
     // is 65. POKE 30744,1 swaps the looks: the blank is 32, 'H' is 8 and the
-    // text shows inverse (lower case in the dump). Inverse letters typed with
-    // SHIFT are read back from the screen into the line as they look.
+    // text shows inverse (lower case in the dump). Letters typed in lower
+    // case are the machine's capitals, as the user means them.
     run({"--frames", "50", "--type", "CLS:PRINT PEEK(28700)\nPRINT@64,\"A\";:PRINT PEEK(28736)\n", "--screen-text", "-",
          "--type", "NEW\n10 PRINT@0,\"aB\";:PRINT PEEK(28672);PEEK(28673)\nCLS\nRUN\n", "--screen-text", "-", "--type",
          "POKE 30744,1:CLS:PRINT \"HI\";PEEK(28672);PEEK(28700)\n", "--screen-text", "-"});
     ASSERT_EQ(screens.size(), 3u);
     EXPECT_EQ(screens[0][0], " 96") << joined(screens[0]);
     EXPECT_EQ(screens[0][2].substr(0, 5), "A 65 ") << joined(screens[0]);
-    EXPECT_EQ(screens[1][0], "aB 1  66") << joined(screens[1]);
+    EXPECT_EQ(screens[1][0], "AB 65  66") << joined(screens[1]);
     EXPECT_EQ(screens[2][0], "hi 8  32") << joined(screens[2]);
     EXPECT_EQ(screens[2][1], "ready");
 }
