@@ -130,11 +130,16 @@ bool paste_speed()
         const bool typed = t.wait_for([](const Status& s) { return s.num("typing") == 0; }, &to, 600s);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         const double slices = double(to.num("ticks") - from.num("ticks")) / double(frame_cycles);
+        // The listing's last line, as the editor echoed it, is the sign that
+        // the paste went in to its end.
+        const std::string last = "3000 PRINT\"LINE 3000\":A=A+6";
+        const bool shown = std::find(to.screen.begin(), to.screen.end(), last) != to.screen.end();
+        if (!shown) std::printf("paste: the listing's last line is not on the screen\n%s", to.dump().c_str());
         std::printf("paste of a %d-line listing (%zu characters)%s: %s %.1f s, %.0f characters a second, "
                     "%.1f machine frames per host frame\n",
                     300, text.size(), args->empty() ? "" : " with --turbo", typed ? "typed in" : "not typed after",
                     seconds, double(text.size()) / seconds, slices / double(to.num("frames") - from.num("frames")));
-        ok = typed && t.child().stop() == 0 && ok;
+        ok = typed && shown && t.child().stop() == 0 && ok;
     }
     return ok;
 }

@@ -98,6 +98,24 @@ TEST_F(WindowTest, PasteTypesLowerCaseAsCapitals)
                        "tallix: the machine has no key for \"}\" (U+007D): 1 left out of the paste\n");
 }
 
+// A pasted line longer than the editor's 64 characters is entered cut short,
+// and the band and standard error say which line.
+TEST_F(WindowTest, PasteTellsOfALineTheEditorCuts)
+{
+    if (!on_path("xclip")) GTEST_SKIP() << "xclip is not installed";
+    Tallix t("paste-long");
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    std::unique_ptr<Child> clipboard;
+    const std::string line = "120 REM " + std::string(63, 'X');
+    ASSERT_TRUE(t.paste("110 END\n" + line + "\n", clipboard));
+    Status st;
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.num("typing") == 0; }, &st)) << st.dump();
+    EXPECT_EQ(st.str("last_message"), "LINE 120 TOO LONG: CUT AT 64");
+    EXPECT_EQ(st.screen[4] + st.screen[5], line.substr(0, 64)) << st.dump();
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+    EXPECT_EQ(t.err(), "tallix: pasted line 120 is 71 characters long; the machine's editor takes 64, so it was cut\n");
+}
+
 // What happens is told in the window's band (and the status file's message
 // line), for about three seconds, or as long as it lasts (PAUSED); the
 // machine's own picture never changes for it. The title is "Tallix" and

@@ -1,8 +1,9 @@
 // The session the window and the runner share, in-process with our BASIC ROM:
 // files loaded by what they hold whatever they are called, bad files
 // refused with one outcome that changes nothing, snapshots saved and
-// restored, the title while a tape loads and after, the text screen, and the
-// speaker's samples handed to the host's sink after every frame.
+// restored, the title while a tape loads and after, the text screen, text
+// typed and a paste told apart, and the speaker's samples handed to the
+// host's sink after every frame.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -416,6 +417,34 @@ TEST_F(SessionTest, ScreenTextIsTheSixteenRowsOfTheScreen)
     const Code codes[] = {{0x48, 'H'}, {0x08, 'h'}, {0x41, 'A'}, {0x71, '1'}, {0x31, '1'}, {0x8F, '#'},
                           {0xFF, '#'}, {0x5E, '^'}, {0x5F, '_'}, {0x40, '@'}, {0x60, ' '}, {0x1E, '^'}};
     for (const Code& c : codes) EXPECT_EQ(c.shown, screen_text_char(c.code)) << int(c.code);
+}
+
+// A text typed through the session goes in as the machine's capitals. A
+// paste is told apart while it is typed (the window runs it at full speed)
+// and not once it is done; a text while another is being typed is ignored,
+// and a load types its CLOAD in place of a paste, at the tape's pace.
+TEST_F(SessionTest, TypedTextGoesInAndAPasteIsToldApart)
+{
+    boot();
+    ASSERT_TRUE(session->type("print 12-5\n", TypedBy::paste).ok());
+    EXPECT_TRUE(session->typing_paste());
+    const Outcome ignored = session->type("print 1\n", TypedBy::paste);
+    EXPECT_TRUE(ignored.ok() && ignored.notes.empty() && ignored.word.empty());
+    ASSERT_TRUE(run_until([&] { return !session->hurrying(); }));
+    EXPECT_FALSE(session->typing_paste());
+    frames(20);
+    EXPECT_EQ("PRINT 12-5", screen_line(3));
+    EXPECT_EQ(" 7", screen_line(4));
+
+    ASSERT_TRUE(session->type("print 2\n", TypedBy::runner).ok());
+    EXPECT_FALSE(session->typing_paste()) << "the runner's text is no paste";
+    ASSERT_TRUE(run_until([&] { return !session->hurrying(); }));
+
+    write_file("hello.vz", tape_test::vz_bytes(tape_test::counting_program()));
+    ASSERT_TRUE(session->type("print 3\n", TypedBy::paste).ok());
+    ASSERT_TRUE(session->load("hello.vz", LoadStart::now).ok());
+    EXPECT_TRUE(emu_vkey_busy(session->machine()));
+    EXPECT_FALSE(session->typing_paste()) << "CLOAD is no paste";
 }
 
 // A frame hands the speaker's samples to the sink, every one of them up to
