@@ -3,7 +3,6 @@
 #include "window_commands.h"
 
 #include <string>
-#include <vector>
 
 #include "outcome.h"
 #include "snapshot_file.h"
