@@ -37,12 +37,17 @@ Outcome program_refused(const std::string& path, DropResult r)
     return Outcome::refused("NOT A VZ PROGRAM: " + name, line);
 }
 
-// Something the user does has reached the machine: a key or the light pen's
-// button held, or text being typed (a paste, a load's CLOAD).
+// SHIFT (row 2, bit 2) and CTRL (row 1, bit 2) held alone type nothing: held
+// for a command key (Ctrl+F12, Shift+F3), they are no use of the machine.
+constexpr uint8_t modifier_keys[vz_key_rows] = {0x00, 0x04, 0x04};
+
+// Something the user does has reached the machine: a key (but SHIFT and CTRL
+// alone), a joystick or the light pen's button held, or text being typed (a
+// paste, a load's CLOAD).
 bool reached_by_user(const VzMachine& m)
 {
-    for (const uint8_t row : m.board.key_matrix)
-        if (row != 0) return true;
+    for (size_t row = 0; row < vz_key_rows; ++row)
+        if (m.board.key_matrix[row] & ~modifier_keys[row]) return true;
     return m.light_pen_button || m.board.vkey_text_len != 0;
 }
 

@@ -148,8 +148,8 @@ public:
     // called; empty, the default (the runner's), keeps nothing.
     void keep_for_resume_in(std::string folder) { resume_folder_ = std::move(folder); }
     // Whether the machine is worth keeping: something reached it since it
-    // was powered on, reset or restored (a key, the light pen's button, a
-    // paste, a load). A machine nobody has touched is the one a start gives
+    // was powered on, reset or restored (a key other than SHIFT and CTRL
+    // alone, a joystick, the light pen's button, a paste, a load). A machine nobody has touched is the one a start gives
     // again, or the snapshot it came from.
     bool worth_keeping() const { return touched_; }
     // Keeps the machine, when it is worth keeping, as the newest snapshot in

@@ -383,6 +383,11 @@ TEST_F(SessionTest, KeepsTheMachineForAResumeOnceSomethingReachedIt)
     const std::string folder = (dir / "state" / "tallix").string();
     session->keep_for_resume_in(folder);
     boot();
+    // SHIFT and CTRL held alone, for a command key, are no use of the machine.
+    VzContext& board = session->machine().board;
+    board.key_matrix[1] = board.key_matrix[2] = 0x04;
+    frames(5);
+    board.key_matrix[1] = board.key_matrix[2] = 0;
     EXPECT_FALSE(session->worth_keeping());
     EXPECT_TRUE(session->keep_for_resume().word.empty());
     EXPECT_EQ("RESET", session->reset().word.band);
