@@ -1,11 +1,12 @@
 // The window program's loop: sets up SDL (window, renderer, the picture's
 // texture, sound), starts the session from the command line (or from the
 // machine kept last, --resume), runs the frame loop, and keeps the machine
-// for a resume once the window is closed. Each iteration is one 20 ms frame of host time on an absolute
-// schedule: the machine runs one frame's cycles (up to ten while a tape plays
-// or a paste is being typed, or with --turbo as many as fit in 15 ms), the
-// events are routed to the input, the commands and the files, the loop
-// sleeps until the frame is due, and the picture is drawn.
+// for a resume once the window is closed. Each iteration is one 20 ms frame
+// of host time on an absolute schedule: the machine runs one frame's cycles
+// (up to ten while a tape plays or a paste is being typed, or with --turbo as
+// many as fit in 15 ms), the events are routed to the input, the commands and
+// the files, the loop sleeps until the frame is due, and the picture is
+// drawn.
 #include "sdl_app.h"
 
 #include <SDL.h>
@@ -67,12 +68,12 @@ void run_slices(Window& w)
 }
 
 // The first key, click or drop ends the offer to resume: the user has
-// chosen. A pause has put PAUSED in its place already.
+// chosen.
 void end_resume_offer(Window& w)
 {
     if (!w.state.resume_offered) return;
     w.state.resume_offered = false;
-    if (!w.state.paused) w.screen.release();
+    w.screen.release();
 }
 
 void dispatch(Window& w, const SDL_Event& e)
