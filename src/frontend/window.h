@@ -43,6 +43,10 @@ struct WindowState {
     // A program named on the command line, loaded once the ROM has booted.
     bool program_pending = false;
     HeldFile pending;
+
+    // The band offers F9 to resume the machine kept last, until the user
+    // first does something.
+    bool resume_offered = false;
 };
 
 struct Window {

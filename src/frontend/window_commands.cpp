@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "host_files.h"
 #include "outcome.h"
+#include "resume_store.h"
 #include "snapshot_file.h"
 #include "user_message.h"
 #include "window.h"
@@ -55,9 +57,9 @@ void reset(Window& w)
     // playing tape goes on, but the title no longer names a program: the
     // machine holds none.
     w.input.cancel(w.session.machine().board.key_matrix);
-    w.session.reset();
+    const Outcome o = w.session.reset();
     refresh_title(w);
-    w.screen.show("RESET");
+    tell(o);
 }
 
 // F3: the snapshot F2 saved last in this run.
@@ -81,6 +83,18 @@ void restore_newest_snapshot(Window& w)
     restore(w, current_folder() + "/" + name);
 }
 
+// F9: the machine kept last, when the window closed or before a reset.
+void resume_kept(Window& w)
+{
+    const std::string folder = host_state_folder();
+    const std::string path = newest_resume_snapshot(folder);
+    if (path.empty()) {
+        user_message("NOTHING KEPT TO RESUME", "F9: " + nothing_to_resume_reason(folder));
+        return;
+    }
+    restore(w, path);
+}
+
 } // namespace
 
 void command_key(Window& w, const SDL_Keysym& k)
@@ -93,8 +107,8 @@ void command_key(Window& w, const SDL_Keysym& k)
     const bool ctrl = k.mod & KMOD_CTRL;
     const bool shift = k.mod & KMOD_SHIFT;
     const SDL_Keycode sym = k.sym;
-    if (sym == SDLK_F1 || sym == SDLK_F2 || sym == SDLK_F3 || sym == SDLK_F4 || sym == SDLK_F7 || sym == SDLK_F11 ||
-        sym == SDLK_F12)
+    if (sym == SDLK_F1 || sym == SDLK_F2 || sym == SDLK_F3 || sym == SDLK_F4 || sym == SDLK_F7 || sym == SDLK_F9 ||
+        sym == SDLK_F11 || sym == SDLK_F12)
         ++w.state.commands;
     switch (sym) {
     case SDLK_F1:
@@ -114,6 +128,9 @@ void command_key(Window& w, const SDL_Keysym& k)
     case SDLK_F7:
         if (!ctrl && !shift) toggle_fullscreen(w);
         else zoom_keys(w, ctrl, shift);
+        break;
+    case SDLK_F9:
+        resume_kept(w);
         break;
     case SDLK_F11:
         if (w.state.paused) w.state.rebase();

@@ -31,7 +31,7 @@
 #include "../common/sound_measure.h"
 #include "child_process.h"
 #include "speaker.h"
-#include "tallix_rom.h"
+#include "user_rom.h"
 #include "window_harness.h"
 #include "x11_helpers.h"
 
@@ -158,7 +158,7 @@ TEST_F(WindowTest, MessagesTellWhatHappened)
         << t.err();
 
     ASSERT_TRUE(t.command("ctrl+F12", &st));
-    EXPECT_EQ(st.str("message"), "RESET");
+    EXPECT_EQ(st.str("message"), "RESET - F9 UNDOES IT");
     EXPECT_EQ(st.str("title"), "Tallix");
     EXPECT_EQ(t.child().stop(), 0) << t.err();
 }
@@ -797,16 +797,6 @@ TEST_F(WindowTest, SoundQueueStaysBoundedDuringFastForward)
 }
 
 // --- snapshots ---------------------------------------------------------------
-
-// A ROM of the user's own: the built-in one with a byte of the unused space
-// before its last byte changed, so it runs as ever but is another image.
-std::vector<uint8_t> user_rom()
-{
-    std::vector<uint8_t> rom(tallix_rom_2_1, tallix_rom_2_1 + sizeof tallix_rom_2_1);
-    EXPECT_EQ(rom[0x3FFE], 0) << "the byte before the ROM's last is no longer unused";
-    rom[0x3FFE] = 0x55;
-    return rom;
-}
 
 // The runner boots the machine (on the ROM `options` choose), types `line`
 // and saves a snapshot to `file`; the screen must then show `shown`.

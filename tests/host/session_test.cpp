@@ -1,9 +1,9 @@
 // The session the window and the runner share, in-process with our BASIC ROM:
 // files loaded by what they hold whatever they are called, bad files
 // refused with one outcome that changes nothing, snapshots saved and
-// restored, the title while a tape loads and after, the text screen, text
-// typed and a paste told apart, and the speaker's samples handed to the
-// host's sink after every frame.
+// restored, the machine kept for a resume, the title while a tape loads and
+// after, the text screen, text typed and a paste told apart, and the
+// speaker's samples handed to the host's sink after every frame.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "../tape/test_recording.h"
+#include "resume_store.h"
 #include "session.h"
 #include "snapshot.h"
 #include "speaker.h"
@@ -363,6 +364,89 @@ TEST_F(SessionTest, SnapshotsSaveAndRestoreRoundTrip)
     EXPECT_EQ("NO SNAPSHOT SAVED: NO FREE NAME", o.word.band);
     EXPECT_EQ("no snapshot saved: HELLO-1.vzs to HELLO-9999.vzs are all taken in " + fs::current_path().string(),
               o.word.line);
+}
+
+// Given a folder (the window's), the session keeps the machine there before
+// a reset, the user's or a drop's on a busy machine, and when asked, once
+// something has reached it since power-on, a reset or a restore; restored,
+// it runs on from there. The runner's session, given none, keeps nothing; a
+// folder that cannot be made leaves the reset done and says why.
+TEST_F(SessionTest, KeepsTheMachineForAResumeOnceSomethingReachedIt)
+{
+    boot();
+    type("10 PRINT 7\n");
+    Outcome o = session->reset();
+    EXPECT_TRUE(o.ok());
+    EXPECT_EQ("RESET", o.word.band);
+    EXPECT_TRUE(fs::is_empty(dir));
+
+    const std::string folder = (dir / "state" / "tallix").string();
+    session->keep_for_resume_in(folder);
+    boot();
+    // SHIFT and CTRL held alone, for a command key, are no use of the machine.
+    VzContext& board = session->machine().board;
+    board.key_matrix[1] = board.key_matrix[2] = 0x04;
+    frames(5);
+    board.key_matrix[1] = board.key_matrix[2] = 0;
+    EXPECT_FALSE(session->worth_keeping());
+    EXPECT_TRUE(session->keep_for_resume().word.empty());
+    EXPECT_EQ("RESET", session->reset().word.band);
+    EXPECT_FALSE(fs::exists(folder));
+
+    boot();
+    type("10 PRINT 7\n");
+    EXPECT_TRUE(session->worth_keeping());
+    o = session->reset();
+    EXPECT_TRUE(o.ok()) << o.word.line;
+    EXPECT_EQ("RESET - F9 UNDOES IT", o.word.band);
+    EXPECT_EQ("", o.word.line);
+    ASSERT_EQ(1u, kept_resume_snapshots(folder).size());
+    EXPECT_FALSE(session->worth_keeping());
+
+    boot();
+    o = session->restore_snapshot(newest_resume_snapshot(folder));
+    ASSERT_TRUE(o.ok()) << o.word.line;
+    EXPECT_FALSE(session->worth_keeping()) << "the machine is as its snapshot holds it";
+    EXPECT_TRUE(session->keep_for_resume().word.empty());
+    type("RUN\n");
+    EXPECT_EQ(" 7", screen_line(5)) << session->screen_text();
+
+    // A drop on a running program resets the machine: kept first. One at
+    // the prompt resets nothing and keeps nothing.
+    write_file("hello.vz", tape_test::vz_bytes(tape_test::counting_program()));
+    type("10 GOTO 10\nRUN\n");
+    ASSERT_FALSE(emu_at_command_prompt(session->machine()));
+    const std::string running = session->screen_text();
+    o = load_and_play("hello.vz");
+    ASSERT_TRUE(o.ok()) << o.word.line;
+    ASSERT_EQ(2u, kept_resume_snapshots(folder).size());
+    ASSERT_TRUE(session->load("hello.vz", LoadStart::reset_if_busy).ok());
+    EXPECT_EQ(2u, kept_resume_snapshots(folder).size());
+    o = session->restore_snapshot(newest_resume_snapshot(folder));
+    ASSERT_TRUE(o.ok()) << o.word.line;
+    EXPECT_EQ(running, session->screen_text());
+    frames(10);
+    EXPECT_FALSE(emu_at_command_prompt(session->machine())) << "GOTO 10 runs on";
+
+    // Asked again and again: the last five stay.
+    for (int i = 0; i < 6; ++i) {
+        type("PRINT " + std::to_string(i) + "\n");
+        o = session->keep_for_resume();
+        EXPECT_TRUE(o.ok()) << o.word.line;
+        EXPECT_EQ("kept the machine as " + newest_resume_snapshot(folder), o.word.line);
+    }
+    EXPECT_EQ(5u, kept_resume_snapshots(folder).size());
+
+    write_file("file", {});
+    session->keep_for_resume_in((dir / "file" / "tallix").string());
+    type("PRINT 1\n");
+    o = session->reset();
+    EXPECT_TRUE(o.ok());
+    EXPECT_EQ("RESET - NOT KEPT FOR F9", o.word.band);
+    EXPECT_EQ(0u, o.word.line.rfind("reset; the machine was not kept for F9 and --resume: cannot make the folder ", 0))
+        << o.word.line;
+    boot();
+    EXPECT_EQ("", screen_line(3)) << "reset all the same";
 }
 
 // While a tape loads the title names the program, its type and how far it
