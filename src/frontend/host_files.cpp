@@ -1,10 +1,11 @@
 // The host's file services: bounded reads of dropped files, folder listings,
-// saves written to a temporary file and renamed into place, and messages on
-// standard error.
+// saves written to a temporary file and renamed into place, messages on
+// standard error, and the folder the user's state is kept in.
 #include "host_files.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -247,4 +248,15 @@ std::string current_folder()
     std::error_code ec;
     const std::filesystem::path p = std::filesystem::current_path(ec);
     return ec ? std::string(".") : p.string();
+}
+
+std::string host_state_folder()
+{
+    // A relative XDG_STATE_HOME is not to be used (the XDG base directory
+    // rules): it would name a different folder from every working folder.
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/') return std::string(state) + "/tallix";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.local/state/tallix";
+    return {};
 }

@@ -1,6 +1,7 @@
 // The host's file services for the machine: reading a dropped file into a
-// fixed buffer, listing a folder, writing saved files safely, and the default
-// host that the headless runner and the SDL program build on.
+// fixed buffer, listing a folder, writing saved files safely, the folder the
+// user's state is kept in, and the default host that the headless runner and
+// the SDL program build on.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -63,6 +64,11 @@ FolderListing read_folder(const std::string& path);
 
 // The current folder, for messages ("/home/u/games"); "." when unknown.
 std::string current_folder();
+
+// The folder the program keeps the user's state in (the machine kept for a
+// resume): $XDG_STATE_HOME/tallix when that names an absolute folder, else
+// $HOME/.local/state/tallix; empty when neither is set. Not made here.
+std::string host_state_folder();
 
 // Reads a ROM image that must be exactly `rom_size` bytes long into `rom`.
 // On any failure (unreadable, shorter, longer) `rom` is left as it was and

@@ -26,7 +26,7 @@ struct WindowState {
     bool picker_open = false; // so does the file picker (F5)
     FilePicker picker;        // what it shows: its folder stays for the next F5
     bool turbo = false;     // fast-forward by host time (about 15 ms a frame) instead of ten slices
-    bool turbo_ran = false; // this iteration ran fast-forward by host time
+    bool turbo_ran = false; // this iteration ran fast-forward by host time (--turbo, or a paste)
     bool fullscreen = false;
     int zoom = 2;
     uint32_t frame_count = 0; // host frames since the window opened
@@ -46,6 +46,10 @@ struct WindowState {
     // A program named on the command line, loaded once the ROM has booted.
     bool program_pending = false;
     HeldFile pending;
+
+    // The band offers F9 to resume the machine kept last, until the user
+    // first does something.
+    bool resume_offered = false;
 };
 
 struct Window {

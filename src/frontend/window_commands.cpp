@@ -3,9 +3,10 @@
 #include "window_commands.h"
 
 #include <string>
-#include <vector>
 
+#include "host_files.h"
 #include "outcome.h"
+#include "resume_store.h"
 #include "snapshot_file.h"
 #include "user_message.h"
 #include "window.h"
@@ -15,9 +16,6 @@
 namespace {
 
 constexpr int max_zoom = 4;
-
-// The clipboard's text turned into the machine's characters.
-char paste_buffer[vz_vkey_text_size];
 
 void toggle_fullscreen(Window& w)
 {
@@ -60,9 +58,9 @@ void reset(Window& w)
     // playing tape goes on, but the title no longer names a program: the
     // machine holds none.
     w.input.cancel(w.session.machine().board.key_matrix);
-    w.session.reset();
+    const Outcome o = w.session.reset();
     refresh_title(w);
-    w.screen.show("RESET");
+    tell(o);
 }
 
 // F3: the snapshot F2 saved last in this run.
@@ -86,6 +84,18 @@ void restore_newest_snapshot(Window& w)
     restore(w, current_folder() + "/" + name);
 }
 
+// F9: the machine kept last, when the window closed or before a reset.
+void resume_kept(Window& w)
+{
+    const std::string folder = host_state_folder();
+    const std::string path = newest_resume_snapshot(folder);
+    if (path.empty()) {
+        user_message("NOTHING KEPT TO RESUME", "F9: " + nothing_to_resume_reason(folder));
+        return;
+    }
+    restore(w, path);
+}
+
 } // namespace
 
 void command_key(Window& w, const SDL_Keysym& k)
@@ -99,7 +109,7 @@ void command_key(Window& w, const SDL_Keysym& k)
     const bool shift = k.mod & KMOD_SHIFT;
     const SDL_Keycode sym = k.sym;
     if (sym == SDLK_F1 || sym == SDLK_F2 || sym == SDLK_F3 || sym == SDLK_F4 || sym == SDLK_F5 || sym == SDLK_F7 ||
-        sym == SDLK_F11 || sym == SDLK_F12)
+        sym == SDLK_F9 || sym == SDLK_F11 || sym == SDLK_F12)
         ++w.state.commands;
     switch (sym) {
     case SDLK_F1:
@@ -122,6 +132,9 @@ void command_key(Window& w, const SDL_Keysym& k)
     case SDLK_F7:
         if (!ctrl && !shift) toggle_fullscreen(w);
         else zoom_keys(w, ctrl, shift);
+        break;
+    case SDLK_F9:
+        resume_kept(w);
         break;
     case SDLK_F11:
         if (w.state.paused) w.state.rebase();
@@ -158,27 +171,9 @@ void close_help(Window& w)
 
 void paste_clipboard(Window& w)
 {
-    VzMachine& m = w.session.machine();
-    // A click while a text is being typed, or a load waits to type its
-    // CLOAD, is ignored.
-    if (m.board.vkey_text_len != 0 || emu_load_waiting(m)) return;
-    size_t length = 0;
-    std::vector<DroppedChar> dropped;
-    switch (host_clipboard_text(paste_buffer, sizeof paste_buffer, length, &dropped)) {
-    case ClipboardResult::ok:
-        emu_vkey_type(m, paste_buffer, length);
-        break;
-    case ClipboardResult::too_long:
-        user_message("PASTE REFUSED: OVER 32767 CHARACTERS",
-                     "paste refused: the clipboard text is longer than 32767 characters");
-        break;
-    case ClipboardResult::unavailable:
-    case ClipboardResult::empty:
-        break;
-    }
-    // Characters the machine has no key for, one line for each kind.
-    for (const DroppedChar& d : dropped) report_line(dropped_char_line(d, "the paste"));
-    if (!dropped.empty())
-        w.screen.show(std::to_string(dropped.size()) + (dropped.size() == 1 ? " KIND" : " KINDS") +
-                      " OF CHARACTER NOT TYPED: NO KEY FOR THEM");
+    std::string utf8;
+    if (host_clipboard_text(utf8) != ClipboardResult::ok) return;
+    // While a text is being typed, or a load waits to type its CLOAD, the
+    // session ignores the paste.
+    tell(w.session.type(utf8, TypedBy::paste));
 }

@@ -15,6 +15,8 @@ struct WindowOptions {
     bool natural_keys = false; // --keys natural
     bool stretch = false;      // --stretch
     MemoryFill fill;           // --ram-fill
+    bool resume = false;       // --resume: start from the machine kept last
+    bool keep_resume = true;   // --no-resume turns off keeping the machine (and the offer to resume it)
 };
 
 // Reads the command line (argv[0] is the program's name) into `o`; a ROM

@@ -54,6 +54,8 @@ TEST(CommandLineTest, AnswersAndRefusals)
         {{d + "bad.vz", d + "empty.vz"}, 2, "", "only one program file"},
         {{d + "bad.vzs"}, 2, "", "bad.vzs: not restored: not a Tallix snapshot"},
         {{d + "missing.vzs"}, 2, "", "cannot read"},
+        {{"--resume"}, 2, "", "--resume: no machine kept to resume in "},
+        {{"--resume", d + "bad.vz"}, 2, "", "--resume starts from the machine kept last: it takes no file"},
     };
     for (const CommandCase& c : cases) {
         Child::Launch s;
@@ -61,6 +63,7 @@ TEST(CommandLineTest, AnswersAndRefusals)
         s.argv.insert(s.argv.end(), c.args.begin(), c.args.end());
         s.env = sanitizer_env();
         s.env.emplace_back("DISPLAY", ":none"); // must not get as far as a window
+        s.env.emplace_back("XDG_STATE_HOME", (dir / "state").string()); // nothing kept there
         s.cwd = dir;
         s.out = dir / "out";
         s.err = dir / "err";

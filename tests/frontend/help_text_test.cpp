@@ -26,7 +26,7 @@ TEST(HelpTextTest, FitsThePageInTheMachinesCharactersAndNamesEveryKey)
         "F1 ",           "F2 ",           "F3 ",             "SHIFT+F3",         "F4 ",    "F5 ",
         "CLOAD \"NAME\"",
         "SHIFT+F4",      "CTRL+F4",       "F7 ",             "SHIFT+F7",         "CTRL+F7",
-        "F11 ",          "CTRL+F12 ",     "ESCAPE     BREAK",
+        "F9 ",           "F11 ",          "CTRL+F12 ",       "ESCAPE     BREAK",
         "BACKSPACE,",    "ARROW KEYS",    "TAB FIRE",        "JOYSTICK 2: KEYPAD 8 2 4 6", "KEYPAD 0 FIRE",
         "DELETE  RUB OUT",                "INSERT  INSERT (CTRL+L)", "LEFT MOUSE BUTTON", "RIGHT MOUSE BUTTON:  PASTE",
         "CTRL WITH , . ; SPACE",          "CURSOR LEFT, RIGHT, UP, DOWN",

@@ -203,6 +203,11 @@ public:
         // checker, reported for blocks it keeps after it has been unloaded.
         s.env.emplace_back("SDL_RENDER_DRIVER", "software");
         s.env.emplace_back("SDL_FRAMEBUFFER_ACCELERATION", "0");
+        // The user's own state and settings are never touched: the program
+        // keeps what it keeps in the test's folder (a test may name another).
+        s.env.emplace_back("XDG_STATE_HOME", (dir_ / "state").string());
+        s.env.emplace_back("XDG_CONFIG_HOME", (dir_ / "config").string());
+        s.env.emplace_back("HOME", (dir_ / "home").string());
         for (auto& e : env) s.env.push_back(e);
         s.cwd = dir_;
         s.out = dir_ / "stdout";

@@ -31,7 +31,7 @@
 #include "../common/sound_measure.h"
 #include "child_process.h"
 #include "speaker.h"
-#include "tallix_rom.h"
+#include "user_rom.h"
 #include "window_harness.h"
 #include "x11_helpers.h"
 
@@ -98,6 +98,24 @@ TEST_F(WindowTest, PasteTypesLowerCaseAsCapitals)
                        "tallix: the machine has no key for \"}\" (U+007D): 1 left out of the paste\n");
 }
 
+// A pasted line longer than the editor's 64 characters is entered cut short,
+// and the band and standard error say which line.
+TEST_F(WindowTest, PasteTellsOfALineTheEditorCuts)
+{
+    if (!on_path("xclip")) GTEST_SKIP() << "xclip is not installed";
+    Tallix t("paste-long");
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    std::unique_ptr<Child> clipboard;
+    const std::string line = "120 REM " + std::string(63, 'X');
+    ASSERT_TRUE(t.paste("110 END\n" + line + "\n", clipboard));
+    Status st;
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.num("typing") == 0; }, &st)) << st.dump();
+    EXPECT_EQ(st.str("last_message"), "LINE 120 TOO LONG: CUT AT 64");
+    EXPECT_EQ(st.screen[4] + st.screen[5], line.substr(0, 64)) << st.dump();
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+    EXPECT_EQ(t.err(), "tallix: pasted line 120 is 71 characters long; the machine's editor takes 64, so it was cut\n");
+}
+
 // What happens is told in the window's band (and the status file's message
 // line), for about three seconds, or as long as it lasts (PAUSED); the
 // machine's own picture never changes for it. The title is "Tallix" and
@@ -140,7 +158,7 @@ TEST_F(WindowTest, MessagesTellWhatHappened)
         << t.err();
 
     ASSERT_TRUE(t.command("ctrl+F12", &st));
-    EXPECT_EQ(st.str("message"), "RESET");
+    EXPECT_EQ(st.str("message"), "RESET - F9 UNDOES IT");
     EXPECT_EQ(st.str("title"), "Tallix");
     EXPECT_EQ(t.child().stop(), 0) << t.err();
 }
@@ -297,14 +315,20 @@ double slices_per_frame(const Status& from, const Status& to)
            double(to.num("frames") - from.num("frames"));
 }
 
-// Spaces typed after RUN, enough for many seconds of typing even at ten
-// times the speed; they reach the running program, not the screen.
-std::string endless_loop_then_spaces() { return "10 GOTO 10\nRUN\n" + std::string(300, ' '); }
+// Spaces typed after RUN, as many as a paste takes: many seconds of typing
+// even as fast as a host runs the machine; they reach the running program,
+// not the screen.
+std::string endless_loop_then_spaces()
+{
+    const std::string program = "10 GOTO 10\nRUN\n";
+    return program + std::string(32767 - program.size(), ' ');
+}
 
-// A paste runs the machine up to ten frames per host frame, the typing
-// engine keeping its timing in the machine's frames. Escape stops it: the
-// rest of the text is dropped, the machine runs at its own speed again, and
-// the key still reaches the machine as BREAK, which stops the program.
+// A paste runs the machine as fast as the host allows (as --turbo does, at
+// least ten frames per host frame), without --turbo too, the typing engine
+// keeping its timing in the machine's frames. Escape stops it: the rest of
+// the text is dropped, the machine runs at its own speed again, and the key
+// still reaches the machine as BREAK, which stops the program.
 TEST_F(WindowTest, PasteIsFastForwardedAndEscapeStopsIt)
 {
     if (!on_path("xclip")) GTEST_SKIP() << "xclip is not installed";
@@ -317,9 +341,9 @@ TEST_F(WindowTest, PasteIsFastForwardedAndEscapeStopsIt)
         << from.dump();
     ASSERT_TRUE(t.wait_for([&](const Status& s) { return s.num("frames") >= from.num("frames") + 25; }, &to));
     ASSERT_EQ(to.num("typing"), 1) << "the spaces take far longer than 25 frames";
+    EXPECT_EQ(to.num("full_speed"), 1) << "as fast as the host allows";
     const double fast = slices_per_frame(from, to);
     EXPECT_GE(fast, 9.9) << "machine frames per host frame while typing";
-    EXPECT_LT(fast, 10.5);
 
     ASSERT_TRUE(t.hold_key("Escape"));
     Status broke;
@@ -328,6 +352,7 @@ TEST_F(WindowTest, PasteIsFastForwardedAndEscapeStopsIt)
     ASSERT_TRUE(t.wait_for([&](const Status& s) { return s.num("frames") >= broke.num("frames") + 50; }, &to));
     EXPECT_EQ(to.num("typing"), 0) << "the rest of the text was dropped";
     EXPECT_LT(slices_per_frame(broke, to), 1.1) << "back to the machine's own speed";
+    EXPECT_EQ(to.num("full_speed"), 0);
     std::printf("paste: %.2f machine frames per host frame while typing\n", fast);
     EXPECT_EQ(t.child().stop(), 0) << t.err();
 }
@@ -726,9 +751,10 @@ TEST_F(WindowTest, SpeakerLoopGivesASquareWaveOfItsRate)
     fs::remove_all(dir);
 }
 
-// While a tape plays the machine runs up to ten times faster than real time,
-// or with --turbo as fast as the host allows, and so does its sound; the
-// queue still never holds more than 100 ms. The speaker ROM never reads the
+// While a tape plays the machine runs up to ten times faster than real time
+// (its CLOAD typed at that pace too: it is no paste), or with --turbo as fast
+// as the host allows, and so does its sound; the queue still never holds
+// more than 100 ms. The speaker ROM never reads the
 // tape, so the tape plays on until the end (turbo gets the long one).
 TEST_F(WindowTest, SoundQueueStaysBoundedDuringFastForward)
 {
@@ -753,14 +779,16 @@ TEST_F(WindowTest, SoundQueueStaysBoundedDuringFastForward)
         Status st;
         ASSERT_TRUE(t.wait_for([](const Status& s) { return s.num("tape") == 1; }, &st)) << st.dump() << t.err();
         const long long f0 = st.num("frames"), t0 = st.num("ticks");
-        long long most = 0;
+        long long most = 0, full_speed = 0;
         ASSERT_TRUE(t.wait_for(
             [&](const Status& s) {
                 most = std::max(most, s.num("audio_queued"));
+                full_speed = std::max(full_speed, s.num("full_speed"));
                 return s.num("frames") >= f0 + 150;
             },
             &st));
         EXPECT_LE(most, 9600) << c.what << ": samples queued";
+        EXPECT_EQ(full_speed, c.options.empty() ? 0 : 1) << c.what;
         std::printf("%s: %.1f machine frames per host frame, largest queue seen %lld samples\n", c.what,
                     double(st.num("ticks") - t0) / 70980.0 / double(st.num("frames") - f0), most);
         EXPECT_EQ(t.child().stop(), 0) << t.err();
@@ -769,16 +797,6 @@ TEST_F(WindowTest, SoundQueueStaysBoundedDuringFastForward)
 }
 
 // --- snapshots ---------------------------------------------------------------
-
-// A ROM of the user's own: the built-in one with a byte of the unused space
-// before its last byte changed, so it runs as ever but is another image.
-std::vector<uint8_t> user_rom()
-{
-    std::vector<uint8_t> rom(tallix_rom_2_1, tallix_rom_2_1 + sizeof tallix_rom_2_1);
-    EXPECT_EQ(rom[0x3FFE], 0) << "the byte before the ROM's last is no longer unused";
-    rom[0x3FFE] = 0x55;
-    return rom;
-}
 
 // The runner boots the machine (on the ROM `options` choose), types `line`
 // and saves a snapshot to `file`; the screen must then show `shown`.
