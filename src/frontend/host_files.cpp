@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -217,4 +218,15 @@ std::string current_folder()
     std::error_code ec;
     const std::filesystem::path p = std::filesystem::current_path(ec);
     return ec ? std::string(".") : p.string();
+}
+
+std::string host_config_folder()
+{
+    // A relative XDG_CONFIG_HOME is to be ignored: it would name a different
+    // folder for every current folder the program is started in.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/') return std::string(config) + "/tallix";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + (home[1] ? "/" : "") + ".config/tallix";
+    return {};
 }
