@@ -1,8 +1,9 @@
 // The window program's parts, which its files work on by job: the session it
 // runs (session.h), the host, the screen (window_screen), the input
-// (window_input), the state the loop and the commands keep, and the status
-// file. The loop is in sdl_app.cpp, the function keys in window_commands,
-// drops, loads and snapshots in window_files, the status file in
+// (window_input), the state the loop and the commands keep, the settings
+// kept between runs, and the status file. The loop is in sdl_app.cpp, the
+// function keys in window_commands, drops, loads and snapshots in
+// window_files, the settings in window_settings, the status file in
 // status_file.
 #pragma once
 #include <SDL.h>
@@ -12,6 +13,7 @@
 #include "audio.h"
 #include "host_sdl.h"
 #include "session.h"
+#include "settings_file.h"
 #include "status_file.h"
 #include "window_input.h"
 #include "window_options.h"
@@ -51,7 +53,7 @@ struct WindowState {
 
 struct Window {
     Window(SDL_Window* window, SDL_Renderer* renderer, TexturePtr picture, Session& session,
-           const WindowOptions& options);
+           const WindowOptions& options, bool natural_keys, SettingsStore& settings);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -62,5 +64,6 @@ struct Window {
     WindowScreen screen;
     WindowInput input;
     WindowState state;
+    SettingsStore& settings;
     StatusFile status;
 };
