@@ -250,13 +250,19 @@ std::string current_folder()
     return ec ? std::string(".") : p.string();
 }
 
-std::string host_state_folder()
+// "tallix" in the folder an XDG base directory variable names, else in the
+// home folder's default for it. A relative or empty value is not to be used
+// (the base directory rules): it would name a different folder from every
+// working folder. Empty when neither gives an absolute folder.
+static std::string xdg_folder(const char* variable, const char* home_default)
 {
-    // A relative XDG_STATE_HOME is not to be used (the XDG base directory
-    // rules): it would name a different folder from every working folder.
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state && state[0] == '/') return std::string(state) + "/tallix";
+    const char* base = std::getenv(variable);
+    if (base && base[0] == '/') return std::string(base) + "/tallix";
     const char* home = std::getenv("HOME");
-    if (home && *home) return std::string(home) + "/.local/state/tallix";
+    if (home && home[0] == '/') return std::string(home) + (home[1] ? "/" : "") + home_default + "/tallix";
     return {};
 }
+
+std::string host_state_folder() { return xdg_folder("XDG_STATE_HOME", ".local/state"); }
+
+std::string host_config_folder() { return xdg_folder("XDG_CONFIG_HOME", ".config"); }

@@ -70,6 +70,12 @@ std::string current_folder();
 // $HOME/.local/state/tallix; empty when neither is set. Not made here.
 std::string host_state_folder();
 
+// The folder for Tallix's configuration (its settings): "tallix" in
+// $XDG_CONFIG_HOME, or in ~/.config when that is unset, empty or not an
+// absolute path, as the desktop's base directory rules say. Not created
+// here. Empty when neither variable gives a folder.
+std::string host_config_folder();
+
 // Reads a ROM image that must be exactly `rom_size` bytes long into `rom`.
 // On any failure (unreadable, shorter, longer) `rom` is left as it was and
 // `error` holds a one-line message naming the file.

@@ -1,9 +1,10 @@
 // The window program's parts, which its files work on by job: the session it
 // runs (session.h), the host, the screen (window_screen), the input
-// (window_input), the state the loop and the commands keep, and the status
-// file. The loop is in sdl_app.cpp, the function keys in window_commands,
-// drops, loads and snapshots in window_files, the file picker's keys in
-// window_picker, the status file in status_file.
+// (window_input), the state the loop and the commands keep, the settings
+// kept between runs, and the status file. The loop is in sdl_app.cpp, the
+// function keys in window_commands, drops, loads and snapshots in
+// window_files, the file picker's keys in window_picker, the settings in
+// window_settings, the status file in status_file.
 #pragma once
 #include <SDL.h>
 
@@ -13,6 +14,7 @@
 #include "file_picker.h"
 #include "host_sdl.h"
 #include "session.h"
+#include "settings_file.h"
 #include "status_file.h"
 #include "window_input.h"
 #include "window_options.h"
@@ -54,7 +56,7 @@ struct WindowState {
 
 struct Window {
     Window(SDL_Window* window, SDL_Renderer* renderer, TexturePtr picture, Session& session,
-           const WindowOptions& options);
+           const WindowOptions& options, bool natural_keys, SettingsStore& settings);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -65,5 +67,6 @@ struct Window {
     WindowScreen screen;
     WindowInput input;
     WindowState state;
+    SettingsStore& settings;
     StatusFile status;
 };

@@ -55,6 +55,8 @@ public:
     void changed() { changed_ = true; }
     // The renderer lost its textures (a graphics driver reset): new ones.
     void device_reset();
+    // The help page names the key mode in use.
+    void help_keys(bool natural);
 
     // Draws the board's picture with the band, and over it the help page
     // when `help` is on and the picker's page when `picker` is not null; the
@@ -67,15 +69,19 @@ public:
 
 private:
     void make_overlay_textures();
+    void draw_help_pages();
     void draw_band(const std::string& text);
+    void draw_help(int out_w, int out_h);
     void draw_picker(const FilePicker& picker);
-    void draw_page(SDL_Texture* page, int out_w, int out_h);
+    void draw_picker_page(int out_w, int out_h);
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;
     TexturePtr texture_;
     TexturePtr band_texture_;
     TexturePtr help_texture_;
+    TexturePtr short_help_texture_;
+    bool help_natural_ = false;
     TexturePtr picker_texture_;
     bool stretch_;
 

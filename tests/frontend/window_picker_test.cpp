@@ -49,8 +49,15 @@ size_t white_pixels(const Tallix& t)
 
 TEST_F(WindowPickerTest, F5ListsTheFolderAndReturnLoadsAFileAsADropDoes)
 {
-    Tallix t("picker");
+    // The program's configuration and state go to a folder of their own,
+    // so that the folder it starts in holds only what the test puts there.
+    const fs::path home = fresh_dir("picker-home");
+    Tallix t("picker", {},
+             {{"XDG_CONFIG_HOME", (home / "config").string()},
+              {"XDG_STATE_HOME", (home / "state").string()},
+              {"HOME", home.string()}});
     const fs::path dir = t.dir();
+    for (const char* unused : {"config", "state", "home"}) fs::remove_all(dir / unused);
     write_bytes(dir / "HELLO.VZ", hello_program());
     fs::create_directories(dir / "sub");
     write_bytes(dir / "sub" / "inner.vz", hello_program());
@@ -148,6 +155,7 @@ TEST_F(WindowPickerTest, F5ListsTheFolderAndReturnLoadsAFileAsADropDoes)
     while (white_pixels(t) != 0 && Clock::now() < end + patience) std::this_thread::sleep_for(50ms);
     EXPECT_EQ(white_pixels(t), 0u) << "the picker is still drawn";
     EXPECT_EQ(t.child().stop(), 0) << t.err();
+    fs::remove_all(home);
 }
 
 } // namespace

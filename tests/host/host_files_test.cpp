@@ -1,8 +1,9 @@
-// The host's file services that the other tests do not reach through the
-// session: the folder the user's state is kept in, from the environment; the
-// folder listing the file picker and a CLOAD of a name read (every entry but
-// . and .., each told a folder or not, through links too; a folder that
-// cannot be read told with its reason and no half listing).
+// The host's folders: where the configuration and the user's state (the
+// machine kept for a resume) go by the desktop's base directory rules,
+// whatever the environment holds; and the folder listing the file picker and
+// a CLOAD of a name read (every entry but . and .., each told a folder or
+// not, through links too; a folder that cannot be read told with its reason
+// and no half listing).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,19 +21,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Sets (or, with nullopt, unsets) a variable for the test's time, and puts
-// back what was there.
+// Sets or unsets a variable for the test, and puts it back afterwards.
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, std::optional<std::string> value) : name_(name)
     {
-        if (const char* was = std::getenv(name)) was_ = was;
+        if (const char* old = std::getenv(name)) old_ = old;
         if (value) setenv(name, value->c_str(), 1);
         else unsetenv(name);
     }
     ~ScopedEnv()
     {
-        if (was_) setenv(name_, was_->c_str(), 1);
+        if (old_) setenv(name_, old_->c_str(), 1);
         else unsetenv(name_);
     }
     ScopedEnv(const ScopedEnv&) = delete;
@@ -40,28 +40,38 @@ public:
 
 private:
     const char* name_;
-    std::optional<std::string> was_;
+    std::optional<std::string> old_;
 };
 
-TEST(HostFilesTest, StateFolderIsXdgStateHomeElseTheHomesLocalState)
+TEST(HostFilesTest, FoldersFollowTheirXdgVariableThenHome)
 {
     struct Case {
-        std::optional<std::string> state, home;
+        const char* variable;
+        std::string (*folder_of)();
+        std::optional<std::string> xdg, home;
         const char* folder;
     };
     const Case cases[] = {
-        {"/srv/state", "/home/u", "/srv/state/tallix"},
-        {std::nullopt, "/home/u", "/home/u/.local/state/tallix"},
-        {"", "/home/u", "/home/u/.local/state/tallix"},
-        {"relative/state", "/home/u", "/home/u/.local/state/tallix"}, // not to be used
-        {"/srv/state", std::nullopt, "/srv/state/tallix"},
-        {std::nullopt, std::nullopt, ""},
-        {"relative", "", ""},
+        {"XDG_CONFIG_HOME", host_config_folder, "/tmp/cfg", "/home/u", "/tmp/cfg/tallix"},
+        {"XDG_CONFIG_HOME", host_config_folder, std::nullopt, "/home/u", "/home/u/.config/tallix"},
+        {"XDG_CONFIG_HOME", host_config_folder, "", "/home/u", "/home/u/.config/tallix"}, // empty: as if unset
+        {"XDG_CONFIG_HOME", host_config_folder, "relative/cfg", "/home/u", "/home/u/.config/tallix"}, // ignored
+        {"XDG_CONFIG_HOME", host_config_folder, std::nullopt, "/", "/.config/tallix"},
+        {"XDG_CONFIG_HOME", host_config_folder, "/tmp/cfg", std::nullopt, "/tmp/cfg/tallix"},
+        {"XDG_CONFIG_HOME", host_config_folder, std::nullopt, std::nullopt, ""}, // nowhere to keep anything
+        {"XDG_CONFIG_HOME", host_config_folder, std::nullopt, "home", ""},
+        {"XDG_STATE_HOME", host_state_folder, "/srv/state", "/home/u", "/srv/state/tallix"},
+        {"XDG_STATE_HOME", host_state_folder, std::nullopt, "/home/u", "/home/u/.local/state/tallix"},
+        {"XDG_STATE_HOME", host_state_folder, "", "/home/u", "/home/u/.local/state/tallix"},
+        {"XDG_STATE_HOME", host_state_folder, "relative/state", "/home/u", "/home/u/.local/state/tallix"},
+        {"XDG_STATE_HOME", host_state_folder, "/srv/state", std::nullopt, "/srv/state/tallix"},
+        {"XDG_STATE_HOME", host_state_folder, std::nullopt, std::nullopt, ""},
+        {"XDG_STATE_HOME", host_state_folder, "relative", "", ""},
     };
     for (const Case& c : cases) {
-        const ScopedEnv state("XDG_STATE_HOME", c.state);
-        const ScopedEnv home("HOME", c.home);
-        EXPECT_EQ(c.folder, host_state_folder()) << c.state.value_or("(unset)") << " " << c.home.value_or("(unset)");
+        const ScopedEnv xdg(c.variable, c.xdg), home("HOME", c.home);
+        EXPECT_EQ(c.folder_of(), c.folder)
+            << c.variable << "=" << c.xdg.value_or("(unset)") << " HOME=" << c.home.value_or("(unset)");
     }
 }
 
