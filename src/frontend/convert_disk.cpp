@@ -239,6 +239,7 @@ int extract_disk(const std::string& path, const std::string& folder, bool force)
         report("cannot make the folder " + folder + ": " + ec.message());
         return exit_failed;
     }
+    if (contents.listing.files.empty()) std::printf("%s: no files on it\n", path.c_str());
     std::set<std::string> taken;
     for (const DiskFsEntry& e : contents.listing.files) {
         DiskFsFile file;

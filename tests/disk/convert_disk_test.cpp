@@ -324,6 +324,9 @@ TEST_F(ConvertDiskTest, ASmallDiskListsItsDirectoryAndFreeSectors)
     put("EMPTY.DSK", HandDisk().short_image());
     ASSERT_EQ(0, run({"--convert", "EMPTY.DSK"})) << err;
     EXPECT_EQ("no files, 624 sectors free\n", out);
+    ASSERT_EQ(0, run({"--convert", "EMPTY.DSK", "none"})) << err;
+    EXPECT_EQ("EMPTY.DSK: no files on it\n", out);
+    fs::remove(dir / "none");
     EXPECT_EQ(std::set<std::string>({"EMPTY.DSK", "small.dsk"}), contents()) << "a listing writes nothing";
 }
 
