@@ -202,7 +202,7 @@ std::string file_name_for(const DiskFsEntry& e, std::set<std::string>& taken)
     for (size_t i = 0; i < e.name.size() && i < vz_name_max; ++i) header[4 + i] = static_cast<uint8_t>(e.name[i]);
     std::string stem = program_file_stem(header);
     if (stem.find_first_not_of(' ') == std::string::npos) {
-        char number[8];
+        char number[16];
         std::snprintf(number, sizeof number, "%03d", e.index + 1);
         stem = number;
     }

@@ -332,7 +332,7 @@ TEST_F(ConvertDiskTest, ASmallDiskListsItsDirectoryAndFreeSectors)
 
 // The small disk with more entries, as damaged disks have them: two names
 // that give the same file name once made safe, chains that break off three
-// ways, and a type byte that is none of T, B and D.
+// ways, a type byte that is none of T, B and D, and a name of spaces.
 HandDisk damaged_disk()
 {
     HandDisk h = small_disk();
@@ -345,17 +345,19 @@ HandDisk damaged_disk()
     h.rewrite(2, 5, hand_file_sector(program_bytes(100, 8), 0, 0, 0)); // BADSUM: its sum spoilt below
     h.tracks[2][HandDisk::slot_of(5) * HandDisk::record + 25 + 7] ^= 0x40;
     h.rewrite(2, 6, hand_file_sector(program_bytes(100, 9), 0, 0, 0));
+    h.rewrite(2, 7, hand_file_sector(program_bytes(5, 10), 0, 0, 0)); // a name of spaces
     Bytes directory(h.tracks[0].begin() + 25, h.tracks[0].begin() + 25 + 64);
     for (const Bytes& e : {hand_entry('T', "A*B", 2, 0, 0x7AE9, 0x7AE9 + 10), hand_entry('B', "A?B", 2, 1, 0x9000, 0x9000 + 10),
                            hand_entry('T', "LINKED", 2, 2, 0x7AE9, 0x7AE9 + 200), hand_entry('B', "LOOP", 2, 3, 0x8000, 0x8000 + 300),
-                           hand_entry('T', "BADSUM", 2, 5, 0x7AE9, 0x7AE9 + 100), hand_entry('Q', "ODD", 2, 6, 0x8000, 0x8000 + 100)})
+                           hand_entry('T', "BADSUM", 2, 5, 0x7AE9, 0x7AE9 + 100), hand_entry('Q', "ODD", 2, 6, 0x8000, 0x8000 + 100),
+                           hand_entry('B', "", 2, 7, 0x9100, 0x9100 + 5)})
         directory.insert(directory.end(), e.begin(), e.end());
     directory.resize(256, 0);
     h.rewrite(0, 0, Bytes(directory.begin(), directory.begin() + 128));
     h.rewrite(0, 1, Bytes(directory.begin() + 128, directory.end()));
     Bytes map(128, 0);
     map[0] = 0x77;
-    map[2] = 0x7F;
+    map[2] = 0xFF;
     h.rewrite(0, 15, map);
     return h;
 }
@@ -381,14 +383,16 @@ TEST_F(ConvertDiskTest, ExtractingWritesEveryFileThatCanBeReadAndNamesTheOthers)
               "files/old/MUSIC.VZ: machine-code program \"MUSIC\" C000-C0FC (252 bytes)\n"
               "files/old/SCORES.TXT: data file \"SCORES\" (21 bytes)\n"
               "files/old/A_B.VZ: BASIC program \"A*B\" 7AE9-7AF3 (10 bytes)\n"
-              "files/old/A_B-2.VZ: machine-code program \"A?B\" 9000-900A (10 bytes)\n",
+              "files/old/A_B-2.VZ: machine-code program \"A?B\" 9000-900A (10 bytes)\n"
+              "files/old/011.VZ: machine-code program \"\" 9100-9105 (5 bytes)\n",
               out);
     EXPECT_EQ(vz_file(0xF0, "HELLO", 0x7AE9, program_bytes(300, 1)), get("files/old/HELLO.VZ"));
     EXPECT_EQ(vz_file(0xF1, "MUSIC", 0xC000, program_bytes(252, 2)), get("files/old/MUSIC.VZ"));
     EXPECT_EQ(" 192 \n 7 \nJOHN,SMITH\n", text("files/old/SCORES.TXT")) << "CR is the host's newline";
     EXPECT_EQ(vz_file(0xF0, "A*B", 0x7AE9, program_bytes(10, 4)), get("files/old/A_B.VZ"));
     EXPECT_EQ(vz_file(0xF1, "A?B", 0x9000, program_bytes(10, 5)), get("files/old/A_B-2.VZ"));
-    const std::set<std::string> extracted = {"files", "files/old", "files/old/A_B-2.VZ", "files/old/A_B.VZ",
+    EXPECT_EQ(vz_file(0xF1, "", 0x9100, program_bytes(5, 10)), get("files/old/011.VZ")) << "named by its entry's place";
+    const std::set<std::string> extracted = {"files", "files/old", "files/old/011.VZ", "files/old/A_B-2.VZ", "files/old/A_B.VZ",
                                              "files/old/HELLO.VZ", "files/old/MUSIC.VZ", "files/old/SCORES.TXT",
                                              "old.dsk"};
     EXPECT_EQ(extracted, contents()) << "nothing of the deleted entry or the broken files, no temporary file";
