@@ -13,9 +13,9 @@ bool convert_disk_wanted(int argc, char** argv);
 
 // Runs a disk command; `argc`/`argv` are the arguments after --convert.
 // Returns the exit status (outcome.h): 0 when all was done; 1 when the disk
-// is damaged (its directory, its map or a file's chain cannot be read), a
-// file could not be extracted, or an output is already there or could not be
-// written; 2 for a bad command line or an input that cannot be used (not a
+// is damaged (its directory, its map or a file's chain cannot be read, or a
+// file's type is none of T, B and D), a file could not be extracted, or an
+// output is already there or could not be written; 2 for a bad command line or an input that cannot be used (not a
 // disk image, not a .VZ program, programs that do not fit one disk).
 int convert_disk_main(int argc, char** argv);
 
