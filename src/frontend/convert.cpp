@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "convert_disk.h"
 #include "host_files.h"
 #include "outcome.h"
 #include "tape_decode.h"
@@ -211,6 +212,7 @@ bool parse_rate(const std::string& s, uint32_t& rate)
 
 int convert_main(int argc, char** argv)
 {
+    if (convert_disk_wanted(argc, argv)) return convert_disk_main(argc, argv);
     replace_outputs = false;
     std::vector<std::string> files;
     uint32_t rate = default_rate;
@@ -221,6 +223,7 @@ int convert_main(int argc, char** argv)
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
             std::fputs(usage_text, stdout);
+            std::fputs(convert_disk_usage, stdout);
             return exit_ok;
         }
         if (a == "--force") {
@@ -248,6 +251,7 @@ int convert_main(int argc, char** argv)
         if (a.size() > 1 && a[0] == '-') {
             report("unknown option " + a + " for --convert");
             std::fputs(usage_text, stderr);
+            std::fputs(convert_disk_usage, stderr);
             return exit_refused;
         }
         files.push_back(a);
@@ -255,6 +259,7 @@ int convert_main(int argc, char** argv)
     if (files.size() != 2) {
         report("--convert needs an input and an output file");
         std::fputs(usage_text, stderr);
+        std::fputs(convert_disk_usage, stderr);
         return exit_refused;
     }
     const std::string& in = files[0];
