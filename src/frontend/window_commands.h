@@ -1,6 +1,6 @@
 // The window's commands: the function keys (F1 help, F2 and F3 snapshots, F4
-// sound, F7 full screen and zoom, F11 pause, Ctrl+F12 reset) and the right
-// mouse button's paste.
+// sound, F7 full screen and zoom, F8 the tape recorder, F11 pause, Ctrl+F12
+// reset) and the right mouse button's paste.
 #pragma once
 #include <SDL.h>
 

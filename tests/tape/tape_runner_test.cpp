@@ -264,8 +264,8 @@ TEST_F(TapeRunnerTest, ConvertRefusesBadCommandLines)
         const char* message;
     };
     const Case cases[] = {
-        {{"--convert", "pic.png", "out.vz"}, "pic.png: not converted: neither a .VZ program file nor a WAV recording"},
-        {{"--convert", "pic.png", "out.wav"}, "pic.png: not converted: neither a .VZ program file nor a WAV recording"},
+        {{"--convert", "pic.png", "out.vz"}, "pic.png: not converted: neither a .VZ program file nor a sound recording (WAV, FLAC, Ogg or MP3)"},
+        {{"--convert", "pic.png", "out.wav"}, "pic.png: not converted: neither a .VZ program file nor a sound recording (WAV, FLAC, Ogg or MP3)"},
         {{"--convert", "in.vz"}, "needs an input and an output file"},
         {{"--convert", "in.vz", "out.vz"}, "name the output FILE.wav"},
         {{"--convert", "in.wav", "out.wav"}, "name the output FILE.vz"},
