@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_recording.h"
@@ -249,6 +251,79 @@ TEST_F(TapeRunnerTest, RecordingShorterThanItsHeaderSaysPlaysWhatIsThere)
     EXPECT_EQ("tallix: cut.wav: the WAV header claims 4294967295 bytes of sound but the file ends before them; "
               "playing what is there\n",
               err);
+}
+
+// What the machine sends to the cassette while BASIC saves, recorded by the
+// runner's --record-tape, is a tape a machine loads: --load plays it to the
+// same program, which lists and runs, and --convert decodes it to the very
+// file the save wrote; on the built-in BASIC at both speeds. The file is the
+// converter's kind of recording: 8-bit mono at 44,100 samples a second.
+TEST_F(TapeRunnerTest, CsaveRecordedByTheRunnerLoadsBackOnBothRoms)
+{
+    for (const char* speed : {"machine", "fast"}) {
+        fs::remove(dir / "HELLO.VZ");
+        ASSERT_EQ(0, run({"--headless", "--basic-speed", speed, "--frames", "100", "--type",
+                          "10 FOR I=1 TO 3\\n20 PRINT I*7\\n30 NEXT\\n", "--record-tape", "tape.wav", "--type",
+                          "CSAVE\"HELLO\"\\n", "--frames", "200", "--stop-tape-recording", "--frames", "10"}))
+            << speed << ": " << err;
+        EXPECT_EQ("tallix: SAVED HELLO.VZ in " + fs::canonical(dir).string() + "\n", err) << speed;
+        ASSERT_EQ(vz_bytes(counting_program()), get("HELLO.VZ")) << speed << ": the save wrote the typed program";
+        const Bytes wav = get("tape.wav");
+        ASSERT_GT(wav.size(), 44u) << speed;
+        const Bytes format = wav_file(1, 44100, 8, {});
+        EXPECT_EQ(Bytes(format.begin() + 8, format.begin() + 36), Bytes(wav.begin() + 8, wav.begin() + 36)) << speed;
+
+        ASSERT_EQ(0, run({"--convert", "tape.wav", "out.vz", "--force"})) << speed << ": " << err;
+        EXPECT_EQ(get("HELLO.VZ"), get("out.vz")) << speed;
+        EXPECT_EQ("out.vz: BASIC program \"HELLO\" 7AE9-7B09 (32 bytes)\n", out) << speed;
+
+        ASSERT_EQ(0, run({"--headless", "--basic-speed", speed, "--frames", "100", "--load", "tape.wav", "--type",
+                          "LIST\\nRUN\\n", "--screen-text", "-"}))
+            << speed << ": " << err;
+        EXPECT_TRUE(listed_and_ran(out)) << speed << ":\n" << out;
+        EXPECT_EQ("", err) << speed;
+    }
+}
+
+// A recording is written when the next --record-tape starts one, at
+// --stop-tape-recording, or at the end of the run, replacing a file of its
+// name; one the machine sent nothing to is written all the same, with a line
+// saying it is silent. A recording that cannot be written says so and
+// fails the run; one not named .wav is refused before anything runs.
+TEST_F(TapeRunnerTest, RecordTapeStepsWriteTheirFiles)
+{
+    put("b.wav", {'o', 'l', 'd'});
+    ASSERT_EQ(0, run({"--headless", "--record-tape", "a.wav", "--frames", "10", "--record-tape", "b.wav", "--frames",
+                      "20", "--stop-tape-recording", "--stop-tape-recording", "--record-tape", "c.WAV", "--frames",
+                      "5"}))
+        << err;
+    EXPECT_EQ("tallix: a.wav: nothing was sent to the cassette while it recorded (0.2 s of silence)\n"
+              "tallix: b.wav: nothing was sent to the cassette while it recorded (0.4 s of silence)\n"
+              "tallix: c.WAV: nothing was sent to the cassette while it recorded (0.1 s of silence)\n",
+              err);
+    for (const auto& [name, frames] : {std::pair{"a.wav", 10}, std::pair{"b.wav", 20}, std::pair{"c.WAV", 5}}) {
+        const Bytes wav = get(name);
+        ASSERT_GT(wav.size(), 44u) << name;
+        // Silence is the middle of the 8-bit range; the frames' cycles give
+        // the length (a frame's last instruction may run a little over).
+        const size_t samples = wav.size() - 44 - (wav.size() & 1);
+        const size_t want = static_cast<size_t>(frames) * 70980 * 44100 / 3549000;
+        EXPECT_GE(samples, want) << name;
+        EXPECT_LE(samples, want + 2) << name;
+        EXPECT_EQ(std::count(wav.begin() + 44, wav.begin() + 44 + static_cast<long>(samples), 128),
+                  static_cast<long>(samples))
+            << name;
+    }
+
+    EXPECT_EQ(1, run({"--headless", "--record-tape", "missing/t.wav", "--frames", "2", "--screen-text",
+                      "screen.txt"}));
+    EXPECT_EQ(0u, err.rfind("tallix: cannot write missing/t.wav: ", 0)) << err;
+    EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
+    EXPECT_TRUE(fs::exists(dir / "screen.txt")) << "the steps after it ran";
+
+    EXPECT_EQ(2, run({"--headless", "--record-tape", "t.mp3", "--frames", "2"}));
+    EXPECT_EQ("tallix: --record-tape writes a WAV recording: name it FILE.wav, not 't.mp3'\n", err);
+    EXPECT_FALSE(fs::exists(dir / "t.mp3"));
 }
 
 // Mistakes on the --convert command line are refused with one line.
