@@ -1,9 +1,12 @@
 // Tape recordings end to end through the built tallix program: recordings
 // made by the tests' own recorder, at the usual rates and sample sizes and
-// spoilt the ways real ones are, load on Tallix BASIC through the runner's
-// --load and the program lists and runs; a damaged one says what is wrong
-// and loads nothing; --convert turns programs into recordings and back.
+// spoilt the ways real ones are, and in every format, load on Tallix BASIC
+// through the runner's --load and the program lists and runs; a damaged one
+// says what is wrong and loads nothing; --convert turns programs into
+// recordings and back; what CSAVE sends to the cassette, recorded by
+// --record-tape, loads back.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -121,6 +124,44 @@ TEST_F(TapeRunnerTest, ConvertedFileLoadsLikeTheProgram)
         ASSERT_EQ(0, run({"--convert", "hello.vz", "hello.wav", "--rate", rate, "--force"})) << err;
         ASSERT_EQ(0, load_list_run("hello.wav")) << err;
         EXPECT_TRUE(listed_and_ran(out)) << rate << ":\n" << out;
+    }
+}
+
+// The converter's recording made into FLAC, Ogg Vorbis and MP3 by
+// libsndfile loads on our BASIC through --load like the WAV it came from,
+// and --convert decodes each to the program file it was made from.
+TEST_F(TapeRunnerTest, EveryFormatLoadsLikeTheWavItWasMadeFrom)
+{
+    put("hello.vz", vz_bytes(counting_program()));
+    ASSERT_EQ(0, run({"--convert", "hello.vz", "hello.wav"})) << err;
+    SF_INFO in_info{};
+    SNDFILE* in = sf_open((dir / "hello.wav").c_str(), SFM_READ, &in_info);
+    ASSERT_NE(nullptr, in);
+    std::vector<short> samples(static_cast<size_t>(in_info.frames));
+    sf_readf_short(in, samples.data(), in_info.frames);
+    sf_close(in);
+    const struct {
+        const char* name;
+        int format;
+    } formats[] = {
+        {"hello.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"hello.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        {"hello.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
+    };
+    for (const auto& f : formats) {
+        SF_INFO info{};
+        info.samplerate = in_info.samplerate;
+        info.channels = 1;
+        info.format = f.format;
+        SNDFILE* made = sf_open((dir / f.name).c_str(), SFM_WRITE, &info);
+        ASSERT_NE(nullptr, made) << f.name << ": " << sf_strerror(nullptr);
+        sf_writef_short(made, samples.data(), in_info.frames);
+        sf_close(made);
+        EXPECT_EQ(0, load_list_run(f.name)) << f.name << "\n" << err;
+        EXPECT_TRUE(listed_and_ran(out)) << f.name << ":\n" << out;
+        EXPECT_EQ("", err) << f.name;
+        ASSERT_EQ(0, run({"--convert", f.name, "out.vz", "--force"})) << f.name << ": " << err;
+        EXPECT_EQ(vz_bytes(counting_program()), get("out.vz")) << f.name;
     }
 }
 
