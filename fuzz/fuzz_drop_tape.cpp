@@ -59,8 +59,8 @@ void set_scene()
     machine.board.vkey_text_len = 4;
     machine.board.vkey_text_pos = 1;
     machine.typing.keydown = 1;
-    machine.typing.delay = 3;
-    machine.typing.enter_delay = 0;
+    machine.typing.held = 3;
+    machine.typing.scans = 0;
     machine.clock.ticks = 123456789;
     machine.tape.start_tick = 0;
     machine.tape.progress = 0;
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* file, size_t size)
     if (r != DropResult::loaded) {
         FUZZ_CHECK(tape.start_tick == 0);
         FUZZ_CHECK(board.vkey_text_len == 4 && board.vkey_text_pos == 1);
-        FUZZ_CHECK(machine.typing.keydown == 1 && machine.typing.delay == 3);
+        FUZZ_CHECK(machine.typing.keydown == 1 && machine.typing.held == 3);
         FUZZ_CHECK(std::memcmp(cas_before, tape.stream, sizeof tape.stream) == 0);
         return 0;
     }

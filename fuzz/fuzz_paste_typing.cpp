@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     idle_engine();
     FUZZ_CHECK(emu_vkey_type(machine, text, length));
     FUZZ_CHECK(!emu_vkey_type(machine, "X", 1)); // a paste in progress is not interrupted
-    // At most a line wait, a hold and a release per character.
-    const uint64_t limit = uint64_t(length) * (vkey_line_wait_slices + vkey_hold_slices + 2) + 2;
+    // At most a line's first key's hold and a slice between keys per character.
+    const uint64_t limit = uint64_t(length) * (vkey_line_hold_slices + 2) + 2;
     uint64_t steps = 0;
     const VzContext& board = machine.board;
     while (emu_vkey_busy(machine)) {

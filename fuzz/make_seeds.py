@@ -176,6 +176,17 @@ put("paste_typing", "malformed", b"A\xc0\xafB\xed\xa0\x80C\xf4\x90\x80\x80D\xe2\
 put("paste_typing", "zero-inside", b"AB\0CD")
 put("paste_typing", "lower-and-tabs", b"print\tx;\x7f~`{}|\n\n\n")
 
+# The window's settings file: as the program writes it, as a person writes it
+# (comments, Windows line ends, a byte order mark, values of other forms), and
+# damaged (bad values, unknown settings, no text at all).
+put("settings", "written", b"# Tallix's settings, written by the program whenever one of them changes.\n"
+    b"volume = 4\nmuted = no\nzoom = 2\nfullscreen = no\nkeys = positional\nwindow = 512x384\n")
+put("settings", "by-hand", b"\xef\xbb\xbf# mine\r\n\tvolume=120 # loud\r\nmuted = on\nzoom=4\n"
+    b"fullscreen = true\nkeys = natural\nwindow = 16384X192")
+put("settings", "damaged", b"volume = loud\nzoom = 0\nkeys = qwerty\nwindow = 100x100\nfrobnicate = 1\n"
+    b"= 5\nvolume 5\nvolume = 99999999999999999999\n")
+put("settings", "garbage", bytes(range(256)))
+
 
 # Snapshots, laid out as src/core/snapshot.h describes: a machine at rest, a
 # synthesised tape playing, a recording playing, a paste being typed, a load

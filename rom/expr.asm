@@ -715,10 +715,11 @@ pophl_ret:
 ; INKEY$: a string of one character, or "" when no key is down. First the
 ; key the frame interrupt accepted since the last read (a new press or a
 ; repeat), which the read takes; when there is none, the key held down now
-; (once two scans have seen it). So a press is never missed by a loop, a
-; held key keeps coming back (games move while it is held), and the double
-; read of real programs, A$=INKEY$:A$=INKEY$, throws away a key accepted
-; long ago and gets the one down now.
+; (once two scans have seen it), unless the editor has taken it. So a
+; press is never missed by a loop, a held key keeps coming back (games move
+; while it is held), and the double read of real programs,
+; A$=INKEY$:A$=INKEY$, throws away a key accepted long ago and gets the one
+; down now.
 op_inkey:
 	inc hl
 	push hl
@@ -731,6 +732,10 @@ op_inkey:
 	ld a,(KCOUNT)
 	or a
 	jr z,op_inkey_got
+	ld a,(KTAKEN)			; taken by the editor (the RETURN of RUN)
+	or a
+	ld a,0
+	jr nz,op_inkey_got
 	ld a,(LASTK)
 op_inkey_got:
 	ei

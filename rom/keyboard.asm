@@ -6,10 +6,13 @@
 ; interrupt scans the matrix once every 20 ms, accepts a key once it has been
 ; seen in two scans in a row (debounce), repeats a held key after half a
 ; second and keeps the key as the last key (0x7899), where the editor and
-; INKEY$ take it. There is no type-ahead beyond that one key: keys pressed
-; while a program runs without reading them are gone by its next INPUT. The
-; interrupt never writes the latch (games set the display mode on the latch
-; without telling 0x783B): the editor clicks for the keys it takes.
+; INKEY$ take it. A key the editor has taken is its own while it stays down:
+; the RETURN that ends RUN is still held when the program starts, and a
+; program waiting for any key with INKEY$ must not take it for its answer.
+; There is no type-ahead beyond that one key: keys pressed while a program
+; runs without reading them are gone by its next INPUT. The interrupt never
+; writes the latch (games set the display mode on the latch without telling
+; 0x783B): the editor clicks for the keys it takes.
 
 REPDELAY	equ 25		; frames before a held key repeats
 REPRATE		equ 3		; frames between repeats
@@ -41,6 +44,7 @@ kirq:	call kscan
 	or a
 	jr nz,kirq_key
 	ld (hl),a			; nothing held
+	ld (KTAKEN),a
 	ret
 kirq_key:
 	cp (hl)
@@ -48,6 +52,7 @@ kirq_key:
 	ld (hl),a			; a new key: wait one more frame
 	xor a
 	ld (KCOUNT),a
+	ld (KTAKEN),a
 	ret
 kirq_same:
 	ld hl,KCOUNT
@@ -189,15 +194,24 @@ kctrl:	db 0,0,0,0,0,0
 	ENDM
 
 KBD_READ	MACRO
-; inkey: take the last key, or 0 (Z set) when there is none. Keeps the
-; other registers; interrupts stay as they were.
+; inkey: take the last key, or 0 (Z set) when there is none; a key taken
+; while it is still held is marked as taken (KTAKEN), so that INKEY$ does
+; not give it again before it is let go. Keeps the other registers;
+; interrupts stay as they were.
 inkey:	push hl
 	ld hl,LASTKEY
 	ld a,i				; P/V: interrupts are on
+	push af
 	di				; no key may come between the read and
 	ld a,(hl)			; the clear
 	ld (hl),0
-	jp po,inkey_off
+	or a
+	jr z,inkey_none
+	ld (KTAKEN),a
+inkey_none:
+	pop hl				; L: the flags of LD A,I
+	bit 2,l
+	jr z,inkey_off
 	ei
 inkey_off:
 	pop hl

@@ -64,6 +64,8 @@ BRKFLAG		equ 0x7840	; set by the interrupt when BREAK is pressed
 LASTK2		equ 0x7841	; the same as LASTK, for the polled scan entry
 INSTART		equ 0x7842	; screen address where the line being typed starts
 CURVIS		equ 0x7844	; 1 while the blinking cursor shows inverted
+KTAKEN		equ 0x7845	; not 0 while the key held now is one the editor or a
+				; wait for a key has taken (INKEY$ leaves it alone)
 
 TXTPTR		equ 0x78B3	; saved text pointer (INPUT, errors)
 STKBASE		equ 0x78B5	; processor stack when no FOR or GOSUB is open

@@ -149,8 +149,16 @@ uint8_t emu_keyboard_value(VzMachine& vm, uint16_t address)
     // Bits are collected active-high and inverted at the end: the matrix pulls
     // data lines low for keys down in any row whose address line is low.
     uint8_t acc = vm.clock.slice_cycles < vz_vsync_cycles ? 0x80 : 0x00;
-    for (int row = 0; row < 8; ++row)
-        if (!(address & (1u << row))) acc |= m.key_matrix[row] | m.vkey_matrix[row];
+    uint8_t typed = 0;
+    for (int row = 0; row < 8; ++row) {
+        if (!(address & (1u << row))) {
+            acc |= m.key_matrix[row];
+            typed |= m.vkey_matrix[row];
+        }
+    }
+    // The typing engine holds its key until the machine has read it.
+    if (typed) vm.typing.scanned = true;
+    acc |= typed;
 
     // ESCAPE is CTRL (row 1, D2) with minus (row 5, D2); BACKSPACE (and the
     // host's Delete) is CTRL with M (row 4, D5), rubout.

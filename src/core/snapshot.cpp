@@ -218,8 +218,8 @@ bool read_typing(Reader& r, Snapshot& s, std::string& error)
 {
     TypingState& t = s.typing;
     t.keydown = r.u8();
-    t.delay = static_cast<int32_t>(r.u32());
-    t.enter_delay = static_cast<int32_t>(r.u32());
+    t.held = static_cast<int32_t>(r.u32());
+    t.scans = static_cast<int32_t>(r.u32());
     const bool waiting_ok = flag(r.u8(), t.load_waiting);
     t.load_waited = r.u32();
     const bool reset_ok = flag(r.u8(), t.load_reset);
@@ -232,9 +232,8 @@ bool read_typing(Reader& r, Snapshot& s, std::string& error)
     r.bytes(s.vkey_text.data(), len);
     s.vkey_text_pos = static_cast<int32_t>(pos);
     const bool fits = len == 0 ? pos == 0 : pos < len;
-    if (t.keydown > 1 || t.delay < 0 || t.delay > vkey_hold_slices || t.enter_delay < 0 ||
-        t.enter_delay > vkey_line_wait_slices || !waiting_ok || !reset_ok || t.load_waited > load_prompt_limit_slices ||
-        !fits)
+    if (t.keydown > 1 || t.held < 0 || t.held > vkey_line_hold_slices || t.scans < 0 || t.scans > t.held ||
+        !waiting_ok || !reset_ok || t.load_waited > load_prompt_limit_slices || !fits)
         return error = "the TYPE chunk holds impossible values", false;
     return true;
 }
@@ -454,8 +453,8 @@ std::vector<uint8_t> snapshot_write(const VzMachine& vm, const SnapshotRom& rom,
     const TypingState& t = vm.typing;
     w.begin_chunk(tag_typing);
     w.u8(static_cast<uint8_t>(t.keydown));
-    w.u32(static_cast<uint32_t>(t.delay));
-    w.u32(static_cast<uint32_t>(t.enter_delay));
+    w.u32(static_cast<uint32_t>(t.held));
+    w.u32(static_cast<uint32_t>(t.scans));
     w.u8(t.load_waiting ? 1 : 0);
     w.u32(t.load_waited);
     w.u8(t.load_reset ? 1 : 0);

@@ -35,10 +35,10 @@
 //           the typing engine: 22 bytes
 //   "CLK "  cycles since start-up (8), cycles into the frame (4), cassette-
 //           save window open (1), cycles run in it (8): 21 bytes
-//   "TYPE"  key held (1), hold left (4), extra hold after RETURN (4), a load
-//           waiting for the prompt (1), frames it has waited (4), the load
-//           reset the machine (1), character being typed (4), text length
-//           (4), the text
+//   "TYPE"  key held (1), slices it has been held (4), slices of those in
+//           which the machine read it (4), a load waiting for the prompt
+//           (1), frames it has waited (4), the load reset the machine (1),
+//           character being typed (4), text length (4), the text
 //   "TAPE"  the clock when the tape started, 0 for none (8), progress (1),
 //           flags (1: the loader heard its end, 2: a recording, 4: the
 //           program header is known, 8: the tape itself follows), the name

@@ -1,7 +1,9 @@
 // The typing engine and the drop logic. The engine's timing is counted in
 // processor slices (frames): the ROM scans the keyboard once per frame
-// interrupt and needs a key held for several scans before it accepts it, and
-// a little longer after RETURN while it works on the entered line.
+// interrupt and needs a key held for two scans before it accepts it, keeps
+// only the last key, and forgets a key let go while it worked on the line
+// that RETURN entered. So each key is held until the machine has had it in
+// enough scans, and the first key of a line until BASIC waits for keys again.
 #include "typing.h"
 
 #include <cstring>
@@ -59,6 +61,23 @@ int key_up(VzContext& b)
 
 } // namespace
 
+namespace {
+
+// Whether the key held now may go up: held as long as a person holds one and
+// read by the machine in enough slices, the first key of a line also until
+// BASIC waits for a key again; or held as long as it may be in any case.
+bool may_let_go(const VzMachine& m)
+{
+    const VzContext& b = m.board;
+    const TypingState& t = m.typing;
+    const bool line_start = b.vkey_text_pos > 0 && b.vkey_text[b.vkey_text_pos - 1] == '\n';
+    if (t.held >= (line_start ? vkey_line_hold_slices : vkey_hold_limit_slices)) return true;
+    if (t.held < vkey_hold_slices || t.scans < vkey_hold_scans) return false;
+    return !line_start || emu_waiting_for_key(b, m.prompt);
+}
+
+} // namespace
+
 void emu_vkey_step(VzMachine& m)
 {
     VzContext& b = m.board;
@@ -72,24 +91,19 @@ void emu_vkey_step(VzMachine& m)
         }
         return;
     }
-    if (t.enter_delay != 0) {
-        --t.enter_delay;
+    if (t.keydown) {
+        ++t.held;
+        if (t.scanned) ++t.scans;
+        t.scanned = false;
+        if (may_let_go(m)) t.keydown = key_up(b);
         return;
     }
-    if (t.delay != 0) {
-        --t.delay;
-        if (t.delay == 0 && t.keydown) t.keydown = key_up(b);
-        return;
-    }
-    if (!t.keydown && b.vkey_text_len > 0) {
-        const bool after_newline = b.vkey_text_pos > 0 && b.vkey_text[b.vkey_text_pos - 1] == '\n';
-        if (after_newline) {
-            t.enter_delay = vkey_line_wait_slices;
-            t.delay = vkey_line_hold_slices;
-        } else {
-            t.enter_delay = 0;
-            t.delay = vkey_hold_slices;
-        }
+    if (b.vkey_text_len > 0) {
+        // A slice with no key down lies between two keys, so that the same
+        // key twice is two presses.
+        t.held = 0;
+        t.scans = 0;
+        t.scanned = false;
         t.keydown = key_down(b);
     }
 }
@@ -118,8 +132,9 @@ void emu_vkey_cancel(VzMachine& m)
     t.load_waiting = false;
     std::memset(b.vkey_matrix, 0, sizeof b.vkey_matrix);
     t.keydown = 0;
-    t.delay = 0;
-    t.enter_delay = 0;
+    t.held = 0;
+    t.scans = 0;
+    t.scanned = false;
     b.vkey_text_len = 0;
     b.vkey_text_pos = 0;
 }

@@ -14,18 +14,29 @@ struct VzMachine;
 // record (the text itself lives on the board, VzContext).
 struct TypingState {
     int32_t keydown = 0;       // 1 while the engine holds a key
-    int32_t delay = 0;         // slices left until the held key is released
-    int32_t enter_delay = 0;   // extra slices before that countdown, after a newline
+    int32_t held = 0;          // slices the held key has been down
+    int32_t scans = 0;         // of those, the slices in which the machine read its row
+    bool scanned = false;      // the machine read the held key's row in this slice (set by the bus,
+                               // taken by the engine's step at the slice's end; never kept between slices)
     bool load_waiting = false; // a load waits for the machine before typing CLOAD
     uint32_t load_waited = 0;  // slices it has waited
     bool load_reset = false;   // the last load had to reset the machine first
 };
 
-// Slices a key is held, and the extra hold of the first key after a newline
-// (the ROM is still busy with the line that RETURN entered).
-constexpr int32_t vkey_hold_slices = 10;
-constexpr int32_t vkey_line_wait_slices = 10;
-constexpr int32_t vkey_line_hold_slices = 7;
+// How long a key is held, in slices (frames of 20 ms). The ROM takes a key
+// seen in two keyboard scans in a row, one scan a frame, and keeps only the
+// last key taken: a key is held as a person holds one, 80 ms, and let go
+// only once the machine has read it in three slices (a ROM with its
+// interrupts off, as during a SOUND, scans nothing), but never longer than
+// 200 ms, for a program that does not read the keyboard at all.
+constexpr int32_t vkey_hold_slices = 4;
+constexpr int32_t vkey_hold_scans = 3;
+constexpr int32_t vkey_hold_limit_slices = 10;
+// The first key of a line comes while BASIC may still be busy with the line
+// that RETURN entered, and a key let go before its editor starts again is
+// forgotten: it is held on until BASIC waits for a key again (where the
+// machine knows its ROM's key-wait loop, VzMachine::prompt), or 340 ms.
+constexpr int32_t vkey_line_hold_slices = 17;
 
 // One step of the engine; vz_run_frame takes it after every slice.
 void emu_vkey_step(VzMachine& m);

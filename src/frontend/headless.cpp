@@ -37,7 +37,9 @@ const char usage_text[] =
     "                        zeros: a byte (0-255 or 0x00-0xFF), random or\n"
     "                        random:SEED; restarts the machine\n"
     "  --frames N            run N frames (50 a second)\n"
-    "  --type TEXT           type TEXT (\\n is RETURN) and run until it is typed\n"
+    "  --type TEXT           type TEXT (\\n is RETURN; letters as capitals) and run\n"
+    "                        until it is typed and BASIC has carried out its last\n"
+    "                        line\n"
     "  --press KEY           hold a host key for a moment: BREAK (Escape), RUBOUT\n"
     "                        (Backspace), the first joystick's UP, DOWN, LEFT,\n"
     "                        RIGHT, FIRE and BUTTON (its second button), the\n"
@@ -162,6 +164,11 @@ bool parse_count(const std::string& s, uint64_t& n)
     return true;
 }
 
+// Frames the runner gives BASIC to carry out the line a --type text ends
+// with, at the most: a second.
+constexpr int line_settle_frames = 50;
+
+// Whether a file's name ends in .wav, in any case.
 bool ends_with_wav(const std::string& name)
 {
     if (name.size() < 5) return false;
@@ -284,27 +291,35 @@ Outcome Runner::run(const Step& s)
 
 Outcome Runner::type(const std::string& raw)
 {
-    const std::string text = unescape_typed(raw);
-    if (text.empty()) return Outcome::done();
-    if (text.size() >= vz_vkey_text_size)
-        return trouble(Verdict::refused, "--type: the text is too long (at most 32767 characters)");
     VzMachine& m = session_.machine();
     // A drop's CLOAD may still be in the engine; it finishes first.
     while (emu_vkey_busy(m)) frame();
-    emu_vkey_type(m, text.data(), text.size());
+    const std::string text = unescape_typed(raw);
+    const Outcome typed = session_.type(text, TypedBy::runner);
+    if (!typed.ok()) return typed;
+    tell_trouble(typed);
     while (emu_vkey_busy(m)) frame();
+    // The line the last RETURN entered is carried out before the next step:
+    // until BASIC waits for a key again (READY, or an INPUT), or for a second
+    // while it goes on running a program. Of another ROM nothing is known: it
+    // gets the time the engine holds a key at the longest.
+    if (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        const int most = m.prompt.known ? line_settle_frames : vkey_hold_limit_slices;
+        for (int i = 0; i < most && !emu_waiting_for_key(m.board, m.prompt); ++i) frame();
+    }
     return Outcome::done();
 }
 
-// Holds the key as long as the typing engine holds a key, then lets go and
-// gives the ROM as long again to act on it.
+// Holds the key as long as the typing engine holds one at the least (as a
+// person does), then lets go and gives the ROM the engine's longest hold to
+// act on it.
 void Runner::press(const PressableKey& key)
 {
     uint8_t& row = session_.machine().board.key_matrix[key.row];
     row |= key.bit;
     frames(vkey_hold_slices);
     row &= static_cast<uint8_t>(~key.bit);
-    frames(vkey_hold_slices);
+    frames(vkey_hold_limit_slices);
 }
 
 // Loads the file and runs until the tape has played and the load command is

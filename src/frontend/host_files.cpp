@@ -1,9 +1,11 @@
 // The host's file services: bounded reads of dropped files, saves written to a
-// temporary file and renamed into place, and messages on standard error.
+// temporary file and renamed into place, messages on standard error, and the
+// folder the user's state is kept in.
 #include "host_files.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -256,3 +258,20 @@ std::string current_folder()
     const std::filesystem::path p = std::filesystem::current_path(ec);
     return ec ? std::string(".") : p.string();
 }
+
+// "tallix" in the folder an XDG base directory variable names, else in the
+// home folder's default for it. A relative or empty value is not to be used
+// (the base directory rules): it would name a different folder from every
+// working folder. Empty when neither gives an absolute folder.
+static std::string xdg_folder(const char* variable, const char* home_default)
+{
+    const char* base = std::getenv(variable);
+    if (base && base[0] == '/') return std::string(base) + "/tallix";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + (home[1] ? "/" : "") + home_default + "/tallix";
+    return {};
+}
+
+std::string host_state_folder() { return xdg_folder("XDG_STATE_HOME", ".local/state"); }
+
+std::string host_config_folder() { return xdg_folder("XDG_CONFIG_HOME", ".config"); }

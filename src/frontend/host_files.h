@@ -1,6 +1,7 @@
 // The host's file services for the machine: reading a dropped file into a
-// fixed buffer, writing saved files safely, and the default host that the
-// headless runner and the SDL program build on.
+// fixed buffer, writing saved files safely, the folder the user's state is
+// kept in, and the default host that the headless runner and the SDL program
+// build on.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +50,17 @@ std::string parsed_program_note(const char* path, const uint8_t* file, size_t si
 
 // The current folder, for messages ("/home/u/games"); "." when unknown.
 std::string current_folder();
+
+// The folder the program keeps the user's state in (the machine kept for a
+// resume): $XDG_STATE_HOME/tallix when that names an absolute folder, else
+// $HOME/.local/state/tallix; empty when neither is set. Not made here.
+std::string host_state_folder();
+
+// The folder for Tallix's configuration (its settings): "tallix" in
+// $XDG_CONFIG_HOME, or in ~/.config when that is unset, empty or not an
+// absolute path, as the desktop's base directory rules say. Not created
+// here. Empty when neither variable gives a folder.
+std::string host_config_folder();
 
 // Reads a ROM image that must be exactly `rom_size` bytes long into `rom`.
 // On any failure (unreadable, shorter, longer) `rom` is left as it was and

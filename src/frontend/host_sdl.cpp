@@ -1,7 +1,7 @@
 // The host layer on SDL and Linux. Where a desktop program on another system
 // would call that system's input-method, clipboard and code-page services,
-// this file uses SDL's own: text input switched off, the clipboard as UTF-8
-// turned into the machine's characters.
+// this file uses SDL's own: text input switched off, the clipboard's text as
+// UTF-8.
 #include "host_sdl.h"
 
 #include <SDL.h>
@@ -13,8 +13,6 @@
 #include <cstring>
 #include <string>
 
-#include "wchar2char.h"
-
 void host_plain_keys()
 {
     // With text input off, SDL hands no key to an input method and reports
@@ -22,23 +20,16 @@ void host_plain_keys()
     if (SDL_IsTextInputActive()) SDL_StopTextInput();
 }
 
-ClipboardResult host_clipboard_text(char* dest, size_t capacity, size_t& length, std::vector<DroppedChar>* dropped)
+ClipboardResult host_clipboard_text(std::string& utf8)
 {
-    length = 0;
-    if (capacity) dest[0] = 0;
+    utf8.clear();
     // SDL returns an empty string (never null) when there is no text or the
     // clipboard cannot be read; it must be freed either way.
     char* text = SDL_GetClipboardText();
     if (!text) return ClipboardResult::unavailable;
-    const std::string utf8 = text;
+    utf8 = text;
     SDL_free(text);
-    if (utf8.empty()) return ClipboardResult::empty;
-    switch (utf8_to_machine(utf8.data(), utf8.size(), dest, capacity, length, dropped)) {
-    case TextResult::ok: return ClipboardResult::ok;
-    case TextResult::empty: return ClipboardResult::empty;
-    case TextResult::too_long: return ClipboardResult::too_long;
-    }
-    return ClipboardResult::empty;
+    return utf8.empty() ? ClipboardResult::empty : ClipboardResult::ok;
 }
 
 SdlHost::SdlHost(SDL_Window* window) : window_(window)

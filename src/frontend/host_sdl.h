@@ -1,17 +1,14 @@
 // The host layer of the SDL program on Linux, in one place: keys as plain key
-// events (no composed text), the clipboard's text as typing text, and the
-// machine's host (pointer for the light pen, the printer's file, saved
-// files). Dropped files are opened by the path given, through the session.
+// events (no composed text), the clipboard's text, and the machine's host
+// (pointer for the light pen, the printer's file, saved files). Dropped files are opened by the path given, through the session.
 #pragma once
 #include <SDL_video.h>
 
 #include <cstddef>
 #include <cstdint>
-
-#include <vector>
+#include <string>
 
 #include "session.h"
-#include "wchar2char.h"
 
 // Makes the program's character type UTF-8, as the window's title is: X's
 // text conversions follow the locale, and under the C locale (the one a
@@ -25,13 +22,11 @@ void host_use_utf8_text();
 // on every window event, since focus changes may switch it back on.
 void host_plain_keys();
 
-enum class ClipboardResult { ok, unavailable, empty, too_long };
+enum class ClipboardResult { ok, unavailable, empty };
 
-// The clipboard's text as the machine's 8-bit characters (wchar2char), in
-// `dest` of `capacity` bytes, zero-terminated; empty unless ok. The
-// characters left out for want of a key are counted in `dropped`.
-ClipboardResult host_clipboard_text(char* dest, size_t capacity, size_t& length,
-                                    std::vector<DroppedChar>* dropped = nullptr);
+// The clipboard's text, UTF-8 as the host keeps it (the session turns it
+// into the machine's characters); empty unless ok.
+ClipboardResult host_clipboard_text(std::string& utf8);
 
 // The name of the window program's printer file, in the current folder.
 constexpr const char* printer_file_name = "PRINTER.TXT";

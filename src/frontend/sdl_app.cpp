@@ -1,10 +1,13 @@
 // The window program's loop: sets up SDL (window, renderer, the picture's
-// texture, sound), starts the session from the command line, and runs the
-// frame loop. Each iteration is one 20 ms frame of host time on an absolute
-// schedule: the machine runs one frame's cycles (up to ten while a tape plays
-// or a paste is being typed, or with --turbo as many as fit in 15 ms), the
-// events are routed to the input, the commands and the files, the loop
-// sleeps until the frame is due, and the picture is drawn.
+// texture, sound), starts the session from the command line (or from the
+// machine kept last, --resume) and the window from the settings kept, runs
+// the frame loop, and keeps the machine for a resume once the window is
+// closed. Each iteration is one 20 ms frame of host time on an absolute
+// schedule: the machine runs one frame's cycles (up to ten while a tape
+// plays, or with --turbo as many as fit in 15 ms; as many as fit while a
+// paste is being typed), the events are routed to the input, the commands
+// and the files, the loop sleeps until the frame is due, and the picture is
+// drawn.
 #include "sdl_app.h"
 
 #include <SDL.h>
@@ -13,11 +16,14 @@
 #include <string>
 #include <utility>
 
+#include "host_files.h"
 #include "outcome.h"
+#include "resume_store.h"
 #include "user_message.h"
 #include "window.h"
 #include "window_commands.h"
 #include "window_files.h"
+#include "window_settings.h"
 
 namespace {
 
@@ -33,16 +39,17 @@ constexpr uint32_t boot_frames = 100; // frames the ROM gets to boot before a na
 // as long. The schedule starts afresh instead.
 constexpr uint64_t max_lag_ms = 1000;
 
-constexpr int window_width = 2 * vz_screen_width;
-constexpr int window_height = 2 * vz_screen_height;
+constexpr const char* resume_offer = "F9 RESUMES WHERE YOU LEFT OFF";
 
 // Runs the machine's frames for one host frame. The help page stands in
 // front of a paused machine. Fast-forward: while a tape plays or the typing
 // engine has text to type, up to ten frames of the machine per host frame,
-// or with --turbo as many more as 15 ms of host time allow. The engine steps
-// with every slice and the tape is timed in the machine's cycles, so the
-// machine sees the same keystrokes and the same tape in its own time, and
-// the user waits a fraction of it.
+// or with --turbo as many more as 15 ms of host time allow. A paste runs
+// that way whether or not --turbo was given: nothing of it is worth
+// watching at the machine's pace, and a listing would take minutes. The
+// engine steps with every slice and the tape is timed in the machine's
+// cycles, so the machine sees the same keystrokes and the same tape in its
+// own time, and the user waits a fraction of it.
 void run_slices(Window& w)
 {
     WindowState& st = w.state;
@@ -54,17 +61,28 @@ void run_slices(Window& w)
         w.session.run_frame(w.host, &w.audio);
         w.input.after_slice(w.session.machine());
         if (!w.session.hurrying()) break;
-        if (st.turbo) st.turbo_ran = true;
+        const bool full_speed = st.turbo || w.session.typing_paste();
+        if (full_speed) st.turbo_ran = true;
         // Turbo never runs fewer than ten: on a host too slow for ten in
         // 15 ms it is plain fast-forward.
-        if (slices >= max_slices && (!st.turbo || SDL_GetPerformanceCounter() - start >= budget)) break;
+        if (slices >= max_slices && (!full_speed || SDL_GetPerformanceCounter() - start >= budget)) break;
     }
+}
+
+// The first key, click or drop ends the offer to resume: the user has
+// chosen.
+void end_resume_offer(Window& w)
+{
+    if (!w.state.resume_offered) return;
+    w.state.resume_offered = false;
+    w.screen.release();
 }
 
 void dispatch(Window& w, const SDL_Event& e)
 {
     WindowState& st = w.state;
     VzMachine& m = w.session.machine();
+    if (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_DROPFILE) end_resume_offer(w);
     switch (e.type) {
     case SDL_QUIT:
         st.running = false;
@@ -72,6 +90,7 @@ void dispatch(Window& w, const SDL_Event& e)
     case SDL_WINDOWEVENT:
         w.input.input_mode();
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) w.input.focus_lost();
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) keep_window_size(w);
         // Shown, exposed, resized, full screen: the window's picture may be
         // gone or need a new scale, so the next frame is drawn in any case.
         w.screen.changed();
@@ -177,22 +196,35 @@ void iteration(Window& w)
     ++st.frame_count;
     if (st.program_pending && st.frame_count >= boot_frames) load_pending(w);
     follow_load(w);
+    w.settings.tick(SDL_GetTicks64());
     w.screen.render(w.session.machine().board, st.help_open, w.host);
     w.status.write(w);
 }
 
 // Runs the window until it is closed. `start` is what became of the file
 // named on the command line (a snapshot restored before the window opened).
+// Started without one, the band offers the machine kept last, if any; once
+// the window is closed, the machine is kept for the next start.
 int run_window(SDL_Window* window, SDL_Renderer* renderer, TexturePtr picture, Session& session,
-               const WindowOptions& options, HeldFile& program, const Outcome& start)
+               const WindowOptions& options, HeldFile& program, const Outcome& start, const WindowStart& kept,
+               SettingsStore& settings)
 {
     const bool sound = audio_open(session.machine().clock.ticks);
-    const auto w = std::make_unique<Window>(window, renderer, std::move(picture), session, options);
+    const auto w =
+        std::make_unique<Window>(window, renderer, std::move(picture), session, options, kept.natural_keys, settings);
+    w->state.zoom = kept.zoom;
+    w->state.fullscreen = kept.fullscreen;
     refresh_title(*w);
-    // Standard error has the reason; the band tells the user at once why
-    // nothing will be heard.
+    // The first hints, then what the user must know now: standard error has
+    // the reason, the band tells the user at once why nothing will be heard.
+    if (kept.first_start) w->screen.show(first_start_text);
+    if (kept.fullscreen) w->screen.show(fullscreen_text);
     if (!sound) w->screen.show(no_sound_text);
     tell(start);
+    if (options.keep_resume && options.program_path.empty() && !newest_resume_snapshot(host_state_folder()).empty()) {
+        w->screen.hold(resume_offer);
+        w->state.resume_offered = true;
+    }
     if (program.kind == FileKind::program || program.kind == FileKind::recording) {
         w->state.pending = std::move(program);
         w->state.program_pending = true;
@@ -201,6 +233,8 @@ int run_window(SDL_Window* window, SDL_Renderer* renderer, TexturePtr picture, S
     while (w->state.running) iteration(*w);
     // A tape being recorded is written as the window closes.
     tell(session.stop_tape_recording(w->host));
+    tell_trouble(session.keep_for_resume());
+    settings.flush();
     w->status.write(*w);
     return exit_ok;
 }
@@ -208,10 +242,11 @@ int run_window(SDL_Window* window, SDL_Renderer* renderer, TexturePtr picture, S
 } // namespace
 
 Window::Window(SDL_Window* window, SDL_Renderer* renderer, TexturePtr picture, Session& s,
-               const WindowOptions& options)
+               const WindowOptions& options, bool natural_keys, SettingsStore& kept)
     : session(s), host(window), screen(window, renderer, std::move(picture), options.stretch),
-      input(options.natural_keys)
+      input(natural_keys), settings(kept)
 {
+    screen.help_keys(natural_keys);
     state.turbo = options.turbo;
     // Messages from anywhere in the program (saves, the printer) show in the
     // band as well as on standard error.
@@ -225,6 +260,17 @@ int sdl_main(int argc, char** argv)
     const auto session = std::make_unique<Session>();
     WindowOptions options;
     if (const int rc = parse_window_options(argc, argv, *session, options); rc >= 0) return rc;
+    // --resume starts from the newest machine kept, as a snapshot named on
+    // the command line; with none kept, the program says so and ends.
+    const std::string state_folder = host_state_folder();
+    if (options.resume) {
+        options.program_path = newest_resume_snapshot(state_folder);
+        if (options.program_path.empty()) {
+            report_line("--resume: " + nothing_to_resume_reason(state_folder));
+            return exit_refused;
+        }
+    }
+    if (options.keep_resume) session->keep_for_resume_in(state_folder);
     session->set_memory_fill(options.fill);
     session->power_on(options.user_rom ? session->user_rom() : Session::builtin_rom(options.fast_basic));
     // The file named on the command line is read and checked before any
@@ -251,10 +297,16 @@ int sdl_main(int argc, char** argv)
     // Game controllers are a bonus: without them (or without the subsystem)
     // the program runs as ever and says nothing about it.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    // The settings kept from the last run, with the command line's options
+    // over them; read once SDL can tell the desktop's size.
+    SettingsStore settings(
+        [](const std::string& band, const std::string& line) { user_message(band, line); });
+    const WindowStart kept = start_settings(settings, options);
     int rc = exit_failed;
     {
-        WindowPtr window(SDL_CreateWindow("Tallix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, window_width,
-                                          window_height, SDL_WINDOW_RESIZABLE));
+        const Uint32 flags = SDL_WINDOW_RESIZABLE | (kept.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        WindowPtr window(SDL_CreateWindow("Tallix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kept.width,
+                                          kept.height, flags));
         if (!window) {
             report_line(std::string("cannot open the window: ") + SDL_GetError());
             SDL_Quit();
@@ -272,7 +324,8 @@ int sdl_main(int argc, char** argv)
         } else {
             SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
             SDL_SetWindowMinimumSize(window.get(), vz_screen_width, vz_screen_height);
-            rc = run_window(window.get(), renderer.get(), std::move(picture), *session, options, program, start);
+            rc = run_window(window.get(), renderer.get(), std::move(picture), *session, options, program, start,
+                            kept, settings);
         }
     }
     audio_close();

@@ -1,6 +1,6 @@
 // The session both front ends run: power-on from the ROM shelf, the frame and
 // what follows it, loads told apart by content, snapshots, and the words for
-// all of it.
+// all of it, and the machine kept for a resume.
 #include "session.h"
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "resume_store.h"
 #include "rom_prompt.h"
 #include "sound_file.h"
 #include "speaker.h"
@@ -35,6 +36,20 @@ Outcome program_refused(const std::string& path, DropResult r)
     const std::string line = path + ": " + drop_result_text(r);
     if (r == DropResult::tape_too_long) return Outcome::refused(name + " IS TOO LONG FOR A TAPE", line);
     return Outcome::refused("NOT A VZ PROGRAM: " + name, line);
+}
+
+// SHIFT (row 2, bit 2) and CTRL (row 1, bit 2) held alone type nothing: held
+// for a command key (Ctrl+F12, Shift+F3), they are no use of the machine.
+constexpr uint8_t modifier_keys[vz_key_rows] = {0x00, 0x04, 0x04};
+
+// Something the user does has reached the machine: a key (but SHIFT and CTRL
+// alone), a joystick or the light pen's button held, or text being typed (a
+// paste, a load's CLOAD).
+bool reached_by_user(const VzMachine& m)
+{
+    for (size_t row = 0; row < vz_key_rows; ++row)
+        if (m.board.key_matrix[row] & ~modifier_keys[row]) return true;
+    return m.light_pen_button || m.board.vkey_text_len != 0;
 }
 
 // "cannot write NAME: reason" without its start, for the band.
@@ -91,24 +106,32 @@ void Session::power_on(const uint8_t* rom)
     config.fill = fill_;
     config.prompt = rom_command_prompt(rom);
     vz_power_on(*machine_, config);
+    typing_paste_ = false;
     following_ = false;
     doubt_.clear();
     settled_title_ = plain_title;
     tape_file_.clear();
     program_name_.clear();
+    touched_ = false;
 }
 
-void Session::reset()
+Outcome Session::reset()
 {
+    const Outcome kept = keep_for_resume();
     vz_reset(*machine_);
+    typing_paste_ = false;
     following_ = false;
     settled_title_ = plain_title;
+    touched_ = false;
+    if (!kept.ok()) return Outcome::done("RESET - NOT KEPT FOR F9", "reset; " + kept.word.line);
+    return Outcome::done(kept.word.empty() ? "RESET" : "RESET - F9 UNDOES IT");
 }
 
 // --- the frame -----------------------------------------------------------------
 
 void Session::run_frame(SessionHost& host, SoundSink* sound)
 {
+    if (!touched_) touched_ = reached_by_user(*machine_);
     const bool taping = host.tape.on();
     if (taping) host.tape.frame_begins(vz_run_cycles(machine_->clock));
     vz_run_frame(*machine_, host);
@@ -121,6 +144,18 @@ void Session::run_frame(SessionHost& host, SoundSink* sound)
 }
 
 bool Session::hurrying() const { return machine_->tape.start_tick != 0 || emu_vkey_busy(*machine_); }
+
+// --- typing --------------------------------------------------------------------
+
+Outcome Session::type(std::string_view utf8, TypedBy by)
+{
+    VzMachine& m = *machine_;
+    if (m.board.vkey_text_len != 0 || emu_load_waiting(m)) return Outcome::done();
+    std::string text;
+    Outcome o = typed_text(utf8, by, vz_vkey_text_size, text);
+    if (o.ok() && !text.empty() && emu_vkey_type(m, text.data(), text.size())) typing_paste_ = by == TypedBy::paste;
+    return o;
+}
 
 // --- loading -------------------------------------------------------------------
 
@@ -195,6 +230,8 @@ Outcome Session::read(const std::string& path, HeldFile& file)
 
 Outcome Session::load(HeldFile& file, LoadStart start)
 {
+    // A load types its CLOAD in place of a paste.
+    typing_paste_ = false;
     const std::string& path = file.path;
     const std::string name = base_name(path);
     Outcome o;
@@ -211,11 +248,15 @@ Outcome Session::load(HeldFile& file, LoadStart start)
         // no good program the load fails with its reason once the tape has
         // played for the ROM to try all the same.
         std::string doubt = recording_doubt(rec);
+        o.then(keep_before_load(start));
+        touched_ = true;
         emu_drop_recording(*machine_, std::move(rec.levels), rec.scan, start);
         file.kind = FileKind::none;
         return o.then(loading(path, start, std::move(doubt)));
     }
     case FileKind::program: {
+        o.then(keep_before_load(start));
+        touched_ = true;
         const DropResult d = emu_drop(*machine_, file.program.data(), file.program.size(), start);
         if (d != DropResult::loaded) return program_refused(path, d);
         if (const std::string note = parsed_program_note(path.c_str(), file.program.data(), file.program.size());
@@ -233,6 +274,17 @@ Outcome Session::load(const std::string& path, LoadStart start)
     Outcome o = read(path, file);
     if (!o.ok()) return o;
     return o.then(load(file, start));
+}
+
+// A load that resets a busy machine first keeps it for a resume before; one
+// that could not be kept is told in a note, and the load goes on.
+Outcome Session::keep_before_load(LoadStart start)
+{
+    if (start != LoadStart::reset_if_busy || emu_at_command_prompt(*machine_)) return Outcome::done();
+    const Outcome kept = keep_for_resume();
+    Outcome o;
+    if (!kept.ok()) o.note(kept.word.band, kept.word.line);
+    return o;
 }
 
 // A load has begun (or waits for the machine): the title follows it.
@@ -301,14 +353,33 @@ Outcome Session::restore_snapshot(const std::string& path)
     if (!::restore_snapshot(*machine_, path.c_str(), roms_, tape_file, error))
         return Outcome::refused("NOT RESTORED: " + capitals(base_name(path)) + short_reason(error), error);
     // A tape still in play is followed again, and snapshots saved from here
-    // on are named after its program.
+    // on are named after its program. Text the snapshot's engine was typing
+    // goes on at the tape's pace.
+    typing_paste_ = false;
     tape_file_ = tape_file;
     load_path_ = tape_file;
     doubt_.clear();
     following_ = emu_tape_in_play(*machine_);
     settled_title_ = plain_title;
     program_name_ = tape_file.empty() ? std::string() : loaded_program_name(tape_file);
+    // The machine is as the snapshot holds it: nothing worth keeping until
+    // something reaches it.
+    touched_ = false;
     return Outcome::done("RESTORED " + capitals(base_name(path)), "RESTORED " + path);
+}
+
+// --- the machine kept for a resume --------------------------------------------------
+
+Outcome Session::keep_for_resume()
+{
+    if (resume_folder_.empty() || !touched_) return Outcome::done();
+    std::string error;
+    const std::string path = next_resume_path(resume_folder_, resume_stamp_now(), error);
+    if (path.empty() || !::save_snapshot(*machine_, path.c_str(), roms_, tape_file_, error))
+        return Outcome::failed("MACHINE NOT KEPT FOR F9", "the machine was not kept for F9 and --resume: " + error);
+    prune_resume_snapshots(resume_folder_);
+    touched_ = false;
+    return Outcome::done("KEPT FOR F9", "kept the machine as " + path);
 }
 
 // --- recording the tape -------------------------------------------------------------

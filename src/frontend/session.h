@@ -2,16 +2,19 @@
 // it: the ROM shelf and power-on, the frame with what the host does after it
 // (the speaker's samples taken, the printer's output written), loading a
 // file by what it holds (a .VZ program, a tape recording, a snapshot), saving
-// and restoring snapshots, the loaded program's name and the title's words,
-// and the text screen. Everything that happens comes back as an Outcome
-// (outcome.h), worded here once for both front ends; the window shows its
-// band text and prints its line, the runner prints the line and ends with
-// its status. No SDL: the window adds what needs it.
+// and restoring snapshots, keeping the machine for a resume before a reset,
+// the loaded program's name and the title's words, and the text screen.
+// Everything that happens comes back as an Outcome (outcome.h), worded here
+// once for both front ends; the window shows its band text and prints its
+// line, the runner prints the line and ends with its status. No SDL: the
+// window adds what needs it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host_files.h"
@@ -19,6 +22,7 @@
 #include "printer_file.h"
 #include "snapshot_file.h"
 #include "tape_recording.h"
+#include "typed_text.h"
 #include "typing.h"
 #include "vz_machine.h"
 
@@ -90,8 +94,10 @@ public:
     // user_rom), where that ROM waits for a command known; no program loaded.
     void power_on(const uint8_t* rom);
     // The user's reset: the title names no program any more (a tape in play
-    // plays on unfollowed).
-    void reset();
+    // plays on unfollowed). The machine is kept for a resume first (below);
+    // what is told says so: RESET, with F9 to undo it when the machine was
+    // kept, or why it could not be.
+    Outcome reset();
 
     // --- the frame -------------------------------------------------------------
 
@@ -102,6 +108,19 @@ public:
     // A tape plays or text is being typed: the front ends run the machine
     // faster than its time (the window), or until it is done (the runner).
     bool hurrying() const;
+
+    // --- typing ----------------------------------------------------------------
+
+    // Has the machine type `utf8` through the typing engine, as a person
+    // would type it on the machine (typed_text): letters as capitals, line
+    // ends as RETURN, characters without a key left out. Done, with notes on
+    // what was left out or will be cut; refused, nothing typed, when it does
+    // not fit the engine. A text while another is being typed, or while a
+    // load waits to type its CLOAD, is ignored.
+    Outcome type(std::string_view utf8, TypedBy by);
+    // A paste is being typed: the window runs the machine as fast as the
+    // host allows while it lasts.
+    bool typing_paste() const { return typing_paste_ && emu_vkey_busy(*machine_); }
 
     // --- loading ---------------------------------------------------------------
 
@@ -141,6 +160,24 @@ public:
     // the machine exactly as it was, when it cannot be.
     Outcome restore_snapshot(const std::string& path);
 
+    // --- the machine kept for a resume --------------------------------------------
+
+    // From now on the machine is kept in `folder` (resume_store.h) before
+    // every reset, the user's and a drop's, and when keep_for_resume is
+    // called; empty, the default (the runner's), keeps nothing.
+    void keep_for_resume_in(std::string folder) { resume_folder_ = std::move(folder); }
+    // Whether the machine is worth keeping: something reached it since it
+    // was powered on, reset or restored (a key other than SHIFT and CTRL
+    // alone, a joystick, the light pen's button, a paste, a load). A machine nobody has touched is the one a start gives
+    // again, or the snapshot it came from.
+    bool worth_keeping() const { return touched_; }
+    // Keeps the machine, when it is worth keeping, as the newest snapshot in
+    // the folder (written atomically; all but the last few deleted): done,
+    // naming the file, when it was kept; done with nothing to say when it
+    // was not worth keeping or keeping is off; failed with the reason when
+    // it could not be written.
+    Outcome keep_for_resume();
+
     // --- recording the tape ------------------------------------------------------
 
     // Records what the machine sends to the cassette from now on, into
@@ -171,6 +208,7 @@ public:
 
 private:
     Outcome loading(const std::string& path, LoadStart start, std::string doubt);
+    Outcome keep_before_load(LoadStart start);
     std::string loaded_program_name(const std::string& file_name) const;
 
     std::unique_ptr<VzMachine> machine_;
@@ -179,6 +217,7 @@ private:
     bool has_user_rom_ = false;
     MemoryFill fill_;
 
+    bool typing_paste_ = false; // the engine's text came from a paste
     bool following_ = false;
     std::string load_path_;     // the file of the load followed, as given
     std::string doubt_;         // why our decoder found no good program on it
@@ -187,6 +226,8 @@ private:
     std::string program_name_;
     std::string last_snapshot_;
     std::string tape_program_name_; // what F8's recording is named after
+    std::string resume_folder_;
+    bool touched_ = false; // something reached the machine since power-on, reset or restore
 
     // A frame makes 1,920 samples (1,921 now and then); fast-forward takes
     // them after every frame.

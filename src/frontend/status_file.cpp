@@ -26,17 +26,17 @@ void StatusFile::write(const Window& w)
     char line[2400];
     std::snprintf(line, sizeof line,
                   "frames %u\nticks %llu\npaused %d\nhelp %d\nzoom %d\nfullscreen %d\nvolume %u\nmuted %d\n"
-                  "typing %d\ntape %d\npen %d\ncommands %u\nnatural_typed %u\nnatural_waiting %zu\n"
+                  "typing %d\ntape %d\npen %d\ncommands %u\nnatural %d\nnatural_typed %u\nnatural_waiting %zu\n"
                   "natural_held %zu\ntitle %s\nmessage %s\nlast_message %s\npicture %d %d %d %d %d\nrenderer %s\n"
-                  "audio_queued %u\ntape_recording %s\n"
+                  "audio_queued %u\nfull_speed %d\ntape_recording %s\n"
                   "keys",
                   st.frame_count, static_cast<unsigned long long>(m.clock.ticks), st.paused ? 1 : 0,
                   st.help_open ? 1 : 0, st.zoom, st.fullscreen ? 1 : 0, unsigned{volume}, muted ? 1 : 0,
                   emu_vkey_busy(m) ? 1 : 0, m.tape.start_tick != 0 ? 1 : 0, m.light_pen_button ? 1 : 0,
-                  st.commands, w.input.natural_typed(), w.input.natural_waiting(), w.input.natural_held(),
+                  st.commands, w.input.natural() ? 1 : 0, w.input.natural_typed(), w.input.natural_waiting(), w.input.natural_held(),
                   w.screen.title(), w.screen.message().c_str(), w.screen.latest_message().c_str(), r.x, r.y, r.w,
                   r.h, r.whole ? 1 : 0, w.screen.renderer_name().c_str(), unsigned{audio_queued_samples()},
-                  w.host.tape.on() ? w.host.tape.path().c_str() : "");
+                  st.turbo_ran ? 1 : 0, w.host.tape.on() ? w.host.tape.path().c_str() : "");
     s += line;
     for (uint8_t k : m.board.key_matrix) {
         std::snprintf(line, sizeof line, " %02X", k);

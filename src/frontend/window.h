@@ -1,8 +1,9 @@
 // The window program's parts, which its files work on by job: the session it
 // runs (session.h), the host, the screen (window_screen), the input
-// (window_input), the state the loop and the commands keep, and the status
-// file. The loop is in sdl_app.cpp, the function keys in window_commands,
-// drops, loads and snapshots in window_files, the status file in
+// (window_input), the state the loop and the commands keep, the settings
+// kept between runs, and the status file. The loop is in sdl_app.cpp, the
+// function keys in window_commands, drops, loads and snapshots in
+// window_files, the settings in window_settings, the status file in
 // status_file.
 #pragma once
 #include <SDL.h>
@@ -12,6 +13,7 @@
 #include "audio.h"
 #include "host_sdl.h"
 #include "session.h"
+#include "settings_file.h"
 #include "status_file.h"
 #include "window_input.h"
 #include "window_options.h"
@@ -23,7 +25,7 @@ struct WindowState {
     bool paused = false;
     bool help_open = false; // the help page stands in front of a paused machine
     bool turbo = false;     // fast-forward by host time (about 15 ms a frame) instead of ten slices
-    bool turbo_ran = false; // this iteration ran fast-forward by host time
+    bool turbo_ran = false; // this iteration ran fast-forward by host time (--turbo, or a paste)
     bool fullscreen = false;
     int zoom = 2;
     uint32_t frame_count = 0; // host frames since the window opened
@@ -43,11 +45,15 @@ struct WindowState {
     // A program named on the command line, loaded once the ROM has booted.
     bool program_pending = false;
     HeldFile pending;
+
+    // The band offers F9 to resume the machine kept last, until the user
+    // first does something.
+    bool resume_offered = false;
 };
 
 struct Window {
     Window(SDL_Window* window, SDL_Renderer* renderer, TexturePtr picture, Session& session,
-           const WindowOptions& options);
+           const WindowOptions& options, bool natural_keys, SettingsStore& settings);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -58,5 +64,6 @@ struct Window {
     WindowScreen screen;
     WindowInput input;
     WindowState state;
+    SettingsStore& settings;
     StatusFile status;
 };

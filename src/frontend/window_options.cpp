@@ -18,8 +18,9 @@ namespace {
 
 const char usage_text[] =
     "usage: tallix [--rom FILE] [--basic-speed machine|fast] [--keys positional|natural]\n"
-    "              [--turbo] [--stretch] [--ram-fill BYTE|random]\n"
-    "              [FILE.VZ | FILE.wav | FILE.flac | FILE.ogg | FILE.mp3 | FILE.vzs]\n"
+    "              [--turbo] [--stretch] [--ram-fill BYTE|random] [--no-settings]\n"
+    "              [--no-resume] [--resume | FILE.VZ | FILE.wav | FILE.flac | FILE.ogg\n"
+    "              | FILE.mp3 | FILE.vzs]\n"
     "       tallix --headless [step...]   (see tallix --headless --help)\n"
     "       tallix --convert IN OUT       (see tallix --convert --help)\n"
     "Runs the VZ computer in a window. FILE.VZ (or a tape recording: WAV, FLAC,\n"
@@ -34,25 +35,38 @@ const char usage_text[] =
     "               run two to three times as fast (SQR and the like much faster)\n"
     "  --keys positional  (the default) host keys are the machine's keys by place\n"
     "  --keys natural     the characters your keyboard types are typed on the\n"
-    "               machine's keys for them (\" gives \" whatever its place)\n"
-    "  --turbo      while a tape loads or a paste is typed, run the machine as fast\n"
-    "               as the host allows (about 15 ms of every 20) instead of ten\n"
-    "               times its speed\n"
+    "               machine's keys for them (\" gives \" whatever its place);\n"
+    "               F6 switches between the two at any time\n"
+    "  --turbo      while a tape loads, run the machine as fast as the host allows\n"
+    "               (about 15 ms of every 20) instead of ten times its speed, as a\n"
+    "               paste always runs\n"
     "  --stretch    fill the window with the picture whatever its shape (by default\n"
     "               the picture keeps its 4:3 shape, with black bars)\n"
     "  --ram-fill BYTE|random  what RAM and video memory hold at power-on and reset\n"
     "               instead of zeros: a byte (0-255 or 0x00-0xFF), or random bytes\n"
     "               (random:SEED repeats a pattern), to test a program that may read\n"
     "               memory it never set\n"
+    "  --resume     start from the machine kept when the window last closed or the\n"
+    "               machine was reset (as F9 does)\n"
+    "  --no-resume  keep nothing to resume on closing the window or a reset, and do\n"
+    "               not offer F9 at the start\n"
+    "  --no-settings  neither read nor write the settings file. Volume, mute, zoom,\n"
+    "               full screen, key mode and the window's size are kept in\n"
+    "               $XDG_CONFIG_HOME/tallix/settings (else ~/.config/tallix/settings);\n"
+    "               an option given here (--keys) goes before the file for this run\n"
     "  --help       show this text\n"
     "  --version    show the version\n"
     "Keys: F1 help (any key closes it), F2 save a snapshot (NAME-1.vzs, NAME-2.vzs,\n"
     "... in the current folder), F3 restore the last one saved (Shift+F3 the newest\n"
     ".vzs in the current folder), F4 sound on/off (Shift+F4 louder, Ctrl+F4\n"
-    "softer), F7 full screen (Shift+F7 larger, Ctrl+F7 smaller), F8 record what\n"
-    "the machine saves to tape (CSAVE) as NAME.WAV in the current folder (F8 again\n"
-    "stops and writes it), F11 pause, Ctrl+F12 reset. Dropping a .vzs file on the\n"
-    "window restores it. Close the window to quit.\n"
+    "softer), F6 natural typing or keys by place, F7 full screen (Shift+F7 larger,\n"
+    "Ctrl+F7 smaller), F8 record what the machine saves to tape (CSAVE) as NAME.WAV\n"
+    "in the current folder (F8 again stops and writes it), F9 resume where you left\n"
+    "off, F11 pause, Ctrl+F12 reset. Dropping a .vzs file on the window restores\n"
+    "it. Close the window to quit.\n"
+    "Closing the window and a reset keep the machine (when anything reached it)\n"
+    "as a snapshot in $XDG_STATE_HOME/tallix (or ~/.local/state/tallix), the last\n"
+    "five of them; F9 and --resume restore the newest.\n"
     "Escape is BREAK; it also stops a paste being typed.\n"
     "Mouse: left button is the light pen, right button pastes the clipboard.\n"
     "Joystick 1: arrow keys, Tab to fire, \\ (or the key left of Return) the second\n"
@@ -115,6 +129,14 @@ int parse_window_options(int argc, char** argv, Session& session, WindowOptions&
             o.stretch = true;
             continue;
         }
+        if (a == "--resume") {
+            o.resume = true;
+            continue;
+        }
+        if (a == "--no-resume") {
+            o.keep_resume = false;
+            continue;
+        }
         if (a == "--keys") {
             const std::string mode = i + 1 < argc ? argv[++i] : "";
             if (mode != "natural" && mode != "positional") {
@@ -122,6 +144,11 @@ int parse_window_options(int argc, char** argv, Session& session, WindowOptions&
                 return exit_refused;
             }
             o.natural_keys = mode == "natural";
+            o.keys_given = true;
+            continue;
+        }
+        if (a == "--no-settings") {
+            o.no_settings = true;
             continue;
         }
         if (a.size() > 1 && a[0] == '-') {
@@ -133,6 +160,10 @@ int parse_window_options(int argc, char** argv, Session& session, WindowOptions&
             return exit_refused;
         }
         o.program_path = a;
+    }
+    if (o.resume && !o.program_path.empty()) {
+        report_line("--resume starts from the machine kept last: it takes no file");
+        return exit_refused;
     }
     return -1;
 }

@@ -13,8 +13,12 @@ struct WindowOptions {
     std::string program_path;  // a file to start with; empty when none
     bool turbo = false;        // --turbo
     bool natural_keys = false; // --keys natural
+    bool keys_given = false;   // --keys was given: it goes before the settings file's key mode
+    bool no_settings = false;  // --no-settings: the settings file neither read nor written
     bool stretch = false;      // --stretch
     MemoryFill fill;           // --ram-fill
+    bool resume = false;       // --resume: start from the machine kept last
+    bool keep_resume = true;   // --no-resume turns off keeping the machine (and the offer to resume it)
 };
 
 // Reads the command line (argv[0] is the program's name) into `o`; a ROM

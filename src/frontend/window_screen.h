@@ -52,6 +52,8 @@ public:
     void changed() { changed_ = true; }
     // The renderer lost its textures (a graphics driver reset): new ones.
     void device_reset();
+    // The help page names the key mode in use.
+    void help_keys(bool natural);
 
     // Draws the board's picture with the band, and the help page over it
     // when `help` is on; the light pen is told where the picture lies.
@@ -63,6 +65,7 @@ public:
 
 private:
     void make_overlay_textures();
+    void draw_help_pages();
     void draw_band(const std::string& text);
     void draw_help(int out_w, int out_h);
 
@@ -71,6 +74,8 @@ private:
     TexturePtr texture_;
     TexturePtr band_texture_;
     TexturePtr help_texture_;
+    TexturePtr short_help_texture_;
+    bool help_natural_ = false;
     bool stretch_;
 
     uint8_t frame_[vz_frame_bytes] = {};

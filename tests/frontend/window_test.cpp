@@ -30,8 +30,11 @@
 
 #include "../common/sound_measure.h"
 #include "child_process.h"
+#include "display.h"
+#include "help_text.h"
+#include "overlay.h"
 #include "speaker.h"
-#include "tallix_rom.h"
+#include "user_rom.h"
 #include "window_harness.h"
 #include "x11_helpers.h"
 
@@ -98,6 +101,24 @@ TEST_F(WindowTest, PasteTypesLowerCaseAsCapitals)
                        "tallix: the machine has no key for \"}\" (U+007D): 1 left out of the paste\n");
 }
 
+// A pasted line longer than the editor's 64 characters is entered cut short,
+// and the band and standard error say which line.
+TEST_F(WindowTest, PasteTellsOfALineTheEditorCuts)
+{
+    if (!on_path("xclip")) GTEST_SKIP() << "xclip is not installed";
+    Tallix t("paste-long");
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    std::unique_ptr<Child> clipboard;
+    const std::string line = "120 REM " + std::string(63, 'X');
+    ASSERT_TRUE(t.paste("110 END\n" + line + "\n", clipboard));
+    Status st;
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.num("typing") == 0; }, &st)) << st.dump();
+    EXPECT_EQ(st.str("last_message"), "LINE 120 TOO LONG: CUT AT 64");
+    EXPECT_EQ(st.screen[4] + st.screen[5], line.substr(0, 64)) << st.dump();
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+    EXPECT_EQ(t.err(), "tallix: pasted line 120 is 71 characters long; the machine's editor takes 64, so it was cut\n");
+}
+
 // What happens is told in the window's band (and the status file's message
 // line), for about three seconds, or as long as it lasts (PAUSED); the
 // machine's own picture never changes for it. The title is "Tallix" and
@@ -140,7 +161,7 @@ TEST_F(WindowTest, MessagesTellWhatHappened)
         << t.err();
 
     ASSERT_TRUE(t.command("ctrl+F12", &st));
-    EXPECT_EQ(st.str("message"), "RESET");
+    EXPECT_EQ(st.str("message"), "RESET - F9 UNDOES IT");
     EXPECT_EQ(st.str("title"), "Tallix");
     EXPECT_EQ(t.child().stop(), 0) << t.err();
 }
@@ -203,7 +224,8 @@ TEST_F(WindowTest, DropOnARunningProgramResetsAndLoads)
 // it, every machine pixel the same whole number of window pixels when that
 // fills at least 90 % of the space. Checked on screenshots of the window in
 // full screen (this X server has no window manager, so the test moves the
-// window over the screen as one would) and after resizes.
+// window over the screen as one would) and after resizes, once no message
+// covers the bottom of the picture.
 void check_letterbox(Tallix& t, int width, int height, int scale)
 {
     Status st;
@@ -211,7 +233,8 @@ void check_letterbox(Tallix& t, int width, int height, int scale)
         [&](const Status& s) {
             std::stringstream in(s.str("picture"));
             int x, y, w, h, whole;
-            return (in >> x >> y >> w >> h >> whole) && w == 256 * scale && h == 192 * scale && whole == 1;
+            return (in >> x >> y >> w >> h >> whole) && w == 256 * scale && h == 192 * scale && whole == 1 &&
+                   s.str("message").empty();
         },
         &st))
         << width << "x" << height << "\n" << st.dump();
@@ -258,6 +281,7 @@ TEST_F(WindowTest, PictureKeepsItsShapeInFullScreenAndAnySize)
     Status st;
     ASSERT_TRUE(t.command("F7", &st));
     ASSERT_EQ(st.num("fullscreen"), 1);
+    EXPECT_EQ(st.str("last_message"), "FULL SCREEN - F7 TO LEAVE") << "the band says how to leave";
     run("xdotool windowmove " + t.window() + " 0 0 windowsize " + t.window() + " 1280 1024");
     ASSERT_NO_FATAL_FAILURE(check_letterbox(t, 1280, 1024, 5));
     ASSERT_TRUE(t.command("F7", &st));
@@ -297,14 +321,20 @@ double slices_per_frame(const Status& from, const Status& to)
            double(to.num("frames") - from.num("frames"));
 }
 
-// Spaces typed after RUN, enough for many seconds of typing even at ten
-// times the speed; they reach the running program, not the screen.
-std::string endless_loop_then_spaces() { return "10 GOTO 10\nRUN\n" + std::string(300, ' '); }
+// Spaces typed after RUN, as many as a paste takes: many seconds of typing
+// even as fast as a host runs the machine; they reach the running program,
+// not the screen.
+std::string endless_loop_then_spaces()
+{
+    const std::string program = "10 GOTO 10\nRUN\n";
+    return program + std::string(32767 - program.size(), ' ');
+}
 
-// A paste runs the machine up to ten frames per host frame, the typing
-// engine keeping its timing in the machine's frames. Escape stops it: the
-// rest of the text is dropped, the machine runs at its own speed again, and
-// the key still reaches the machine as BREAK, which stops the program.
+// A paste runs the machine as fast as the host allows (as --turbo does, at
+// least ten frames per host frame), without --turbo too, the typing engine
+// keeping its timing in the machine's frames. Escape stops it: the rest of
+// the text is dropped, the machine runs at its own speed again, and the key
+// still reaches the machine as BREAK, which stops the program.
 TEST_F(WindowTest, PasteIsFastForwardedAndEscapeStopsIt)
 {
     if (!on_path("xclip")) GTEST_SKIP() << "xclip is not installed";
@@ -317,9 +347,9 @@ TEST_F(WindowTest, PasteIsFastForwardedAndEscapeStopsIt)
         << from.dump();
     ASSERT_TRUE(t.wait_for([&](const Status& s) { return s.num("frames") >= from.num("frames") + 25; }, &to));
     ASSERT_EQ(to.num("typing"), 1) << "the spaces take far longer than 25 frames";
+    EXPECT_EQ(to.num("full_speed"), 1) << "as fast as the host allows";
     const double fast = slices_per_frame(from, to);
     EXPECT_GE(fast, 9.9) << "machine frames per host frame while typing";
-    EXPECT_LT(fast, 10.5);
 
     ASSERT_TRUE(t.hold_key("Escape"));
     Status broke;
@@ -328,6 +358,7 @@ TEST_F(WindowTest, PasteIsFastForwardedAndEscapeStopsIt)
     ASSERT_TRUE(t.wait_for([&](const Status& s) { return s.num("frames") >= broke.num("frames") + 50; }, &to));
     EXPECT_EQ(to.num("typing"), 0) << "the rest of the text was dropped";
     EXPECT_LT(slices_per_frame(broke, to), 1.1) << "back to the machine's own speed";
+    EXPECT_EQ(to.num("full_speed"), 0);
     std::printf("paste: %.2f machine frames per host frame while typing\n", fast);
     EXPECT_EQ(t.child().stop(), 0) << t.err();
 }
@@ -511,6 +542,134 @@ TEST_F(WindowTest, F1ShowsHelpOverThePausedMachine)
     run("xdotool key space");
     EXPECT_TRUE(t.wait_for([](const Status& s) { return s.num("help") == 0 && s.num("fullscreen") == 1; }, &st))
         << st.dump();
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+}
+
+// The dots of the machine's characters in `lines`: the white pixels of a page
+// drawn at its own size (the picture at READY has none).
+size_t ink_dots(const std::vector<std::string>& lines)
+{
+    size_t dots = 0;
+    for (const std::string& line : lines)
+        for (char c : line)
+            for (int y = 0; y < glyph_height; ++y)
+                dots += static_cast<size_t>(__builtin_popcount(fontrom[glyph_height * overlay_code(c) + y]));
+    return dots;
+}
+
+// The help page is drawn at its own size or a whole multiple of it, never
+// shrunk into a blur: a window too small for it (the smallest, 256 x 192)
+// shows the short page in the picture's own cells, which says how to enlarge
+// the window. Both name the key mode in use. Every white pixel of the window
+// is then a dot of the page's characters, and every dot is there.
+TEST_F(WindowTest, HelpPageIsLegibleInEveryWindowSize)
+{
+    Tallix t("help-size");
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    Screenshot shot;
+    const auto white_pixels = [&] {
+        std::string why;
+        if (!take_screenshot(t.window(), shot, why)) {
+            ADD_FAILURE() << why;
+            return size_t{0};
+        }
+        return static_cast<size_t>(std::count(shot.pixels.begin(), shot.pixels.end(), 0xFFFFFFu));
+    };
+    const auto page_shows = [&](const std::vector<std::string>& lines, const char* what) {
+        Status st;
+        ASSERT_TRUE(t.command("F1", &st));
+        ASSERT_EQ(st.num("help"), 1) << st.dump();
+        const size_t dots = ink_dots(lines);
+        const auto end = Clock::now() + patience;
+        while (white_pixels() != dots && Clock::now() < end) std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(white_pixels(), dots) << what;
+        run("xdotool key space");
+        ASSERT_TRUE(t.wait_for([](const Status& s) { return s.num("help") == 0; }, &st)) << st.dump();
+    };
+    page_shows(help_lines(help_text, false), "the page at 512x384");
+    Status st;
+    ASSERT_TRUE(t.command("ctrl+F7", &st));
+    const auto end = Clock::now() + patience;
+    while (t.geometry() != std::make_pair(256, 192) && Clock::now() < end) std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(t.geometry(), std::make_pair(256, 192));
+    page_shows(help_lines(help_short_text, false), "the short page at 256x192");
+    ASSERT_TRUE(t.command("F6", &st));
+    page_shows(help_lines(help_short_text, true), "the short page naming natural typing");
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+}
+
+// F6 switches at once between keys by place and natural typing, and the
+// band says which is on and how to go back. By place, the host's
+// Shift+apostrophe is the machine's SHIFT with its colon key, an asterisk;
+// typed naturally it is the double quote it shows on a US keyboard.
+TEST_F(WindowTest, F6SwitchesBetweenKeysByPlaceAndNaturalTyping)
+{
+    Tallix t("f6");
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    Status st = t.status();
+    EXPECT_EQ(st.num("natural"), 0);
+    ASSERT_TRUE(t.command("F6", &st));
+    EXPECT_EQ(st.num("natural"), 1);
+    EXPECT_EQ(st.str("last_message"), "NATURAL TYPING: F6 KEYS BY PLACE");
+    // Typed while the machine is paused, the key waits in natural typing's
+    // queue and is typed once when it runs again.
+    ASSERT_TRUE(t.command("F11", &st));
+    run("xdotool key shift+apostrophe");
+    ASSERT_TRUE(t.wait_for([](const Status& s) { return s.num("natural_typed") == 1 && s.num("natural_held") == 0; },
+                           &st))
+        << st.dump();
+    ASSERT_TRUE(t.command("F11", &st));
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.screen[3] == "\""; }, &st)) << st.dump();
+
+    ASSERT_TRUE(t.command("F6", &st));
+    EXPECT_EQ(st.num("natural"), 0);
+    EXPECT_EQ(st.str("last_message"), "KEYS BY PLACE: F6 NATURAL TYPING");
+    ASSERT_TRUE(t.type({"shift+apostrophe"}));
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.screen[3] == "\"*"; }, &st)) << st.dump();
+    EXPECT_EQ(st.num("natural_typed"), 1);
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+    EXPECT_EQ(t.err(), "");
+}
+
+// A key held down while F6 switches never stays down on the machine: Shift
+// held by place goes up with the switch to natural typing (which would
+// never let go of it), and the letter natural typing holds goes up with the
+// switch back. Letting go of the host keys afterwards changes nothing.
+TEST_F(WindowTest, SwitchingTheKeyModeLeavesNoKeyHeld)
+{
+    Tallix t("f6-held");
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    Status st;
+    ASSERT_TRUE(t.command("F11", &st));
+    run("xdotool keydown shift");
+    ASSERT_TRUE(t.wait_for([](const Status& s) { return !s.keys_up(); }, &st)) << st.dump();
+    ASSERT_TRUE(t.command("F6", &st));
+    EXPECT_EQ(st.num("natural"), 1);
+    EXPECT_TRUE(st.keys_up()) << st.dump();
+    run("xdotool keyup shift");
+    ASSERT_TRUE(t.wait_frames(5));
+    st = t.status();
+    EXPECT_TRUE(st.keys_up()) << st.dump();
+    EXPECT_EQ(st.num("natural_held"), 0);
+    ASSERT_TRUE(t.command("F11", &st));
+
+    run("xdotool keydown a");
+    ASSERT_TRUE(t.wait_for([](const Status& s) { return !s.keys_up() && s.screen[3].rfind('A', 0) == 0; }, &st))
+        << st.dump();
+    ASSERT_TRUE(t.command("F6", &st));
+    EXPECT_EQ(st.num("natural"), 0);
+    EXPECT_TRUE(st.keys_up()) << st.dump();
+    run("xdotool keyup a");
+    ASSERT_TRUE(t.wait_frames(5));
+    st = t.status();
+    EXPECT_TRUE(st.keys_up()) << st.dump();
+    EXPECT_EQ(st.num("natural_held"), 0);
+    EXPECT_EQ(st.num("natural_waiting"), 0);
+    // The machine's line holds the A typed and its repeats, and no more
+    // come once the switch has let go of it.
+    const std::string line = st.screen[3];
+    ASSERT_TRUE(t.wait_frames(60));
+    EXPECT_EQ(t.status().screen[3], line);
     EXPECT_EQ(t.child().stop(), 0) << t.err();
 }
 
@@ -726,9 +885,10 @@ TEST_F(WindowTest, SpeakerLoopGivesASquareWaveOfItsRate)
     fs::remove_all(dir);
 }
 
-// While a tape plays the machine runs up to ten times faster than real time,
-// or with --turbo as fast as the host allows, and so does its sound; the
-// queue still never holds more than 100 ms. The speaker ROM never reads the
+// While a tape plays the machine runs up to ten times faster than real time
+// (its CLOAD typed at that pace too: it is no paste), or with --turbo as fast
+// as the host allows, and so does its sound; the queue still never holds
+// more than 100 ms. The speaker ROM never reads the
 // tape, so the tape plays on until the end (turbo gets the long one).
 TEST_F(WindowTest, SoundQueueStaysBoundedDuringFastForward)
 {
@@ -753,14 +913,16 @@ TEST_F(WindowTest, SoundQueueStaysBoundedDuringFastForward)
         Status st;
         ASSERT_TRUE(t.wait_for([](const Status& s) { return s.num("tape") == 1; }, &st)) << st.dump() << t.err();
         const long long f0 = st.num("frames"), t0 = st.num("ticks");
-        long long most = 0;
+        long long most = 0, full_speed = 0;
         ASSERT_TRUE(t.wait_for(
             [&](const Status& s) {
                 most = std::max(most, s.num("audio_queued"));
+                full_speed = std::max(full_speed, s.num("full_speed"));
                 return s.num("frames") >= f0 + 150;
             },
             &st));
         EXPECT_LE(most, 9600) << c.what << ": samples queued";
+        EXPECT_EQ(full_speed, c.options.empty() ? 0 : 1) << c.what;
         std::printf("%s: %.1f machine frames per host frame, largest queue seen %lld samples\n", c.what,
                     double(st.num("ticks") - t0) / 70980.0 / double(st.num("frames") - f0), most);
         EXPECT_EQ(t.child().stop(), 0) << t.err();
@@ -769,16 +931,6 @@ TEST_F(WindowTest, SoundQueueStaysBoundedDuringFastForward)
 }
 
 // --- snapshots ---------------------------------------------------------------
-
-// A ROM of the user's own: the built-in one with a byte of the unused space
-// before its last byte changed, so it runs as ever but is another image.
-std::vector<uint8_t> user_rom()
-{
-    std::vector<uint8_t> rom(tallix_rom_2_1, tallix_rom_2_1 + sizeof tallix_rom_2_1);
-    EXPECT_EQ(rom[0x3FFE], 0) << "the byte before the ROM's last is no longer unused";
-    rom[0x3FFE] = 0x55;
-    return rom;
-}
 
 // The runner boots the machine (on the ROM `options` choose), types `line`
 // and saves a snapshot to `file`; the screen must then show `shown`.
@@ -919,6 +1071,7 @@ TEST_F(WindowTest, SnapshotOnTheCommandLineStartsFromIt)
     Child::Launch s;
     s.argv = {TALLIX_PROGRAM, (dir / "mine.vzs").string()};
     s.env = sanitizer_env();
+    for (auto& e : private_home_env(dir)) s.env.push_back(e);
     s.env.emplace_back("DISPLAY", ":none"); // must not get as far as a window
     s.err = dir / "err";
     Child refused(s);

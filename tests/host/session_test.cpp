@@ -1,9 +1,10 @@
 // The session the window and the runner share, in-process with our BASIC ROM:
 // files loaded by what they hold whatever they are called, bad files
 // refused with one outcome that changes nothing, snapshots saved and
-// restored, the title while a tape loads and after, the text screen, the
-// speaker's samples handed to the host's sink after every frame, and the
-// cassette output recorded without a frame allocating.
+// restored, the machine kept for a resume, the title while a tape loads and
+// after, the text screen, text typed and a paste told apart, the speaker's
+// samples handed to the host's sink after every frame, and the cassette
+// output recorded without a frame allocating.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "../tape/test_recording.h"
+#include "resume_store.h"
 #include "session.h"
 #include "snapshot.h"
 #include "speaker.h"
@@ -365,6 +367,89 @@ TEST_F(SessionTest, SnapshotsSaveAndRestoreRoundTrip)
               o.word.line);
 }
 
+// Given a folder (the window's), the session keeps the machine there before
+// a reset, the user's or a drop's on a busy machine, and when asked, once
+// something has reached it since power-on, a reset or a restore; restored,
+// it runs on from there. The runner's session, given none, keeps nothing; a
+// folder that cannot be made leaves the reset done and says why.
+TEST_F(SessionTest, KeepsTheMachineForAResumeOnceSomethingReachedIt)
+{
+    boot();
+    type("10 PRINT 7\n");
+    Outcome o = session->reset();
+    EXPECT_TRUE(o.ok());
+    EXPECT_EQ("RESET", o.word.band);
+    EXPECT_TRUE(fs::is_empty(dir));
+
+    const std::string folder = (dir / "state" / "tallix").string();
+    session->keep_for_resume_in(folder);
+    boot();
+    // SHIFT and CTRL held alone, for a command key, are no use of the machine.
+    VzContext& board = session->machine().board;
+    board.key_matrix[1] = board.key_matrix[2] = 0x04;
+    frames(5);
+    board.key_matrix[1] = board.key_matrix[2] = 0;
+    EXPECT_FALSE(session->worth_keeping());
+    EXPECT_TRUE(session->keep_for_resume().word.empty());
+    EXPECT_EQ("RESET", session->reset().word.band);
+    EXPECT_FALSE(fs::exists(folder));
+
+    boot();
+    type("10 PRINT 7\n");
+    EXPECT_TRUE(session->worth_keeping());
+    o = session->reset();
+    EXPECT_TRUE(o.ok()) << o.word.line;
+    EXPECT_EQ("RESET - F9 UNDOES IT", o.word.band);
+    EXPECT_EQ("", o.word.line);
+    ASSERT_EQ(1u, kept_resume_snapshots(folder).size());
+    EXPECT_FALSE(session->worth_keeping());
+
+    boot();
+    o = session->restore_snapshot(newest_resume_snapshot(folder));
+    ASSERT_TRUE(o.ok()) << o.word.line;
+    EXPECT_FALSE(session->worth_keeping()) << "the machine is as its snapshot holds it";
+    EXPECT_TRUE(session->keep_for_resume().word.empty());
+    type("RUN\n");
+    EXPECT_EQ(" 7", screen_line(5)) << session->screen_text();
+
+    // A drop on a running program resets the machine: kept first. One at
+    // the prompt resets nothing and keeps nothing.
+    write_file("hello.vz", tape_test::vz_bytes(tape_test::counting_program()));
+    type("10 GOTO 10\nRUN\n");
+    ASSERT_FALSE(emu_at_command_prompt(session->machine()));
+    const std::string running = session->screen_text();
+    o = load_and_play("hello.vz");
+    ASSERT_TRUE(o.ok()) << o.word.line;
+    ASSERT_EQ(2u, kept_resume_snapshots(folder).size());
+    ASSERT_TRUE(session->load("hello.vz", LoadStart::reset_if_busy).ok());
+    EXPECT_EQ(2u, kept_resume_snapshots(folder).size());
+    o = session->restore_snapshot(newest_resume_snapshot(folder));
+    ASSERT_TRUE(o.ok()) << o.word.line;
+    EXPECT_EQ(running, session->screen_text());
+    frames(10);
+    EXPECT_FALSE(emu_at_command_prompt(session->machine())) << "GOTO 10 runs on";
+
+    // Asked again and again: the last five stay.
+    for (int i = 0; i < 6; ++i) {
+        type("PRINT " + std::to_string(i) + "\n");
+        o = session->keep_for_resume();
+        EXPECT_TRUE(o.ok()) << o.word.line;
+        EXPECT_EQ("kept the machine as " + newest_resume_snapshot(folder), o.word.line);
+    }
+    EXPECT_EQ(5u, kept_resume_snapshots(folder).size());
+
+    write_file("file", {});
+    session->keep_for_resume_in((dir / "file" / "tallix").string());
+    type("PRINT 1\n");
+    o = session->reset();
+    EXPECT_TRUE(o.ok());
+    EXPECT_EQ("RESET - NOT KEPT FOR F9", o.word.band);
+    EXPECT_EQ(0u, o.word.line.rfind("reset; the machine was not kept for F9 and --resume: cannot make the folder ", 0))
+        << o.word.line;
+    boot();
+    EXPECT_EQ("", screen_line(3)) << "reset all the same";
+}
+
 // While a tape loads the title names the program, its type and how far it
 // has got, never going back; once it has loaded, its addresses; after a
 // reset, nothing.
@@ -417,6 +502,34 @@ TEST_F(SessionTest, ScreenTextIsTheSixteenRowsOfTheScreen)
     const Code codes[] = {{0x48, 'H'}, {0x08, 'h'}, {0x41, 'A'}, {0x71, '1'}, {0x31, '1'}, {0x8F, '#'},
                           {0xFF, '#'}, {0x5E, '^'}, {0x5F, '_'}, {0x40, '@'}, {0x60, ' '}, {0x1E, '^'}};
     for (const Code& c : codes) EXPECT_EQ(c.shown, screen_text_char(c.code)) << int(c.code);
+}
+
+// A text typed through the session goes in as the machine's capitals. A
+// paste is told apart while it is typed (the window runs it at full speed)
+// and not once it is done; a text while another is being typed is ignored,
+// and a load types its CLOAD in place of a paste, at the tape's pace.
+TEST_F(SessionTest, TypedTextGoesInAndAPasteIsToldApart)
+{
+    boot();
+    ASSERT_TRUE(session->type("print 12-5\n", TypedBy::paste).ok());
+    EXPECT_TRUE(session->typing_paste());
+    const Outcome ignored = session->type("print 1\n", TypedBy::paste);
+    EXPECT_TRUE(ignored.ok() && ignored.notes.empty() && ignored.word.empty());
+    ASSERT_TRUE(run_until([&] { return !session->hurrying(); }));
+    EXPECT_FALSE(session->typing_paste());
+    frames(20);
+    EXPECT_EQ("PRINT 12-5", screen_line(3));
+    EXPECT_EQ(" 7", screen_line(4));
+
+    ASSERT_TRUE(session->type("print 2\n", TypedBy::runner).ok());
+    EXPECT_FALSE(session->typing_paste()) << "the runner's text is no paste";
+    ASSERT_TRUE(run_until([&] { return !session->hurrying(); }));
+
+    write_file("hello.vz", tape_test::vz_bytes(tape_test::counting_program()));
+    ASSERT_TRUE(session->type("print 3\n", TypedBy::paste).ok());
+    ASSERT_TRUE(session->load("hello.vz", LoadStart::now).ok());
+    EXPECT_TRUE(emu_vkey_busy(session->machine()));
+    EXPECT_FALSE(session->typing_paste()) << "CLOAD is no paste";
 }
 
 // A frame hands the speaker's samples to the sink, every one of them up to

@@ -77,7 +77,7 @@ TEST_F(MachineTest, ResetRefillsRamAndVideoKeepsRomAndStopsTheTyping)
     m.vkey_text_len = 4;
     m.vkey_text_pos = 2;
     machine.typing.keydown = 1;
-    machine.typing.delay = 5;
+    machine.typing.held = 5;
     machine.clock.ticks = 123456;
     machine.clock.skip_open = true;
     machine.clock.skip_uncounted = 999;

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../common/sound_measure.h"
@@ -158,17 +159,45 @@ TEST_F(RunnerTest, ScreenTextMapsEveryKindOfCell)
 
 TEST_F(RunnerTest, TypeRunsUntilTheTextIsTyped)
 {
-    // AB takes 22 steps of the typing engine; a newline before B makes it 40.
+    // On a machine that reads its keyboard, AB takes 10 steps of the typing
+    // engine; a newline before B makes it 28 (the first key of a line is
+    // held longer). A text that ends a line gets the time the engine holds a
+    // key at the longest on top, for a ROM that does not say when its BASIC
+    // waits for keys again.
     put("t.rom", screen_rom());
     struct Case {
         const char* text;
         int frames;
     };
-    for (const Case& c : {Case{"AB", 22}, Case{"A\\nB", 40}}) {
+    for (const Case& c : {Case{"AB", 10}, Case{"A\\nB", 28}, Case{"A\\n", 20}}) {
         ASSERT_EQ(0, run({"--rom", "t.rom", "--type", c.text, "--screen-text", "-"})) << err;
         ASSERT_GE(out.size(), 16u * 33u);
         EXPECT_EQ(c.frames - 1, code_of(out[15 * 33 + 31])) << c.text;
     }
+}
+
+// The runner keeps no machine for a resume, whatever it was given to do: its
+// state and home folders stay as they were (not even made).
+TEST_F(RunnerTest, KeepsNothingForAResume)
+{
+    put("hello.vz", {'V', 'Z', 'F', '0', 'H', 'I', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                     0xF0, 0xE9, 0x7A, 0xEF, 0x7A, 0x0A, 0x00, 0x93, 0x00, 0x00, 0x00}); // 10 REM
+    const fs::path state = dir / "state", home = dir / "home";
+    std::vector<std::pair<const char*, std::string>> was;
+    for (const char* name : {"XDG_STATE_HOME", "HOME"}) {
+        const char* value = std::getenv(name);
+        was.emplace_back(name, value ? value : "");
+    }
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
+    const int status = run({"--frames", "100", "--type", "PRINT 5\\n", "--load", "hello.vz", "--type", "LIST\\n"});
+    for (const auto& [name, value] : was) {
+        if (value.empty()) unsetenv(name);
+        else setenv(name, value.c_str(), 1);
+    }
+    ASSERT_EQ(0, status) << err;
+    EXPECT_FALSE(fs::exists(state));
+    EXPECT_FALSE(fs::exists(home));
 }
 
 TEST_F(RunnerTest, ScreenshotIsThePictureInTheDisplayPalette)

@@ -1,5 +1,7 @@
 // The typing engine's timing, slice by slice, and the drop logic: what it types,
 // the tape it starts, and the files it refuses without changing anything.
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,10 @@ protected:
 
     // What the machine sees during each of `slices` slices: the character
     // whose key is held ('|' for RETURN), or '.' when no key is down. The
-    // engine steps after every slice, as the frame loop does.
-    std::string timeline(int slices)
+    // engine steps after every slice, as the frame loop does; in the slices
+    // `reading` says, the machine reads the whole keyboard once, as the
+    // ROM's frame interrupt does.
+    std::string timeline(int slices, const std::function<bool(int)>& reading = [](int) { return true; })
     {
         std::string seen;
         for (int i = 0; i < slices; ++i) {
@@ -23,46 +27,86 @@ protected:
             for (int r = 0; r < 8; ++r) held |= m.vkey_matrix[r] != 0;
             const char c = m.vkey_text[m.vkey_text_pos];
             seen += !held ? '.' : c == '\n' ? '|' : c;
+            if (reading(i)) read(0x6800);
             emu_vkey_step(machine);
         }
         return seen;
     }
+    static bool never(int) { return false; }
     static std::string run(char c, int n) { return std::string(static_cast<size_t>(n), c); }
 };
 
-TEST_F(TypingTest, TwoCharactersAreHeldTenSlicesWithAOneSliceGap)
+// A key is held 80 ms, as a person holds one, with a slice between two keys
+// so that the same key twice is two presses; one the machine does not read
+// (a program that never looks at the keyboard) 200 ms.
+TEST_F(TypingTest, KeysAreHeldFourSlicesWithAOneSliceGap)
 {
-    type("AB");
-    EXPECT_EQ("." + run('A', 10) + "." + run('B', 10) + "..", timeline(24));
+    type("AA");
+    EXPECT_EQ("." + run('A', 4) + "." + run('A', 4) + "..", timeline(12));
     EXPECT_EQ(0, m.vkey_text_len);
     EXPECT_FALSE(emu_vkey_busy(machine));
-}
-
-TEST_F(TypingTest, FirstCharacterOfANewLineIsHeldSeventeenSlices)
-{
-    type("A\nB");
-    EXPECT_EQ("." + run('A', 10) + "." + run('|', 10) + "." + run('B', 17) + "..", timeline(42));
+    type("AB");
+    EXPECT_EQ("." + run('A', 10) + "." + run('B', 10) + "..", timeline(24, never));
     EXPECT_FALSE(emu_vkey_busy(machine));
 }
 
-TEST_F(TypingTest, LeadingNewlineIsAnOrdinaryKey)
+// While the machine reads no keys (its interrupts off for a SOUND), the key
+// stays down until it has been read in three slices.
+TEST_F(TypingTest, AKeyIsHeldUntilTheMachineHasReadItThreeTimes)
 {
+    type("AB");
+    EXPECT_EQ("." + run('A', 6) + "." + run('B', 4) + "...",
+              timeline(15, [](int i) { return i == 1 || i >= 5; }));
+}
+
+// The first key of a line is held 340 ms when the machine does not know
+// where its ROM waits for keys (BASIC may still be busy with the line before
+// and forgets a key let go meanwhile); a newline at the start is an
+// ordinary key.
+TEST_F(TypingTest, FirstKeyOfALineIsHeldSeventeenSlices)
+{
+    type("A\nB");
+    EXPECT_EQ("." + run('A', 4) + "." + run('|', 4) + "." + run('B', 17) + "..", timeline(30));
+    EXPECT_FALSE(emu_vkey_busy(machine));
     type("\nA");
-    EXPECT_EQ("." + run('|', 10) + "." + run('A', 17) + ".", timeline(30));
+    EXPECT_EQ("." + run('|', 4) + "." + run('A', 17) + ".", timeline(24));
+}
+
+// Where the machine knows its ROM's key-wait loop, the first key of a line
+// goes up once BASIC waits for keys again, which may be soon or late.
+TEST_F(TypingTest, FirstKeyOfALineIsHeldUntilBasicWaitsForKeys)
+{
+    machine.prompt = CommandPrompt{true, 0x0100, 0x0110, 0x7900, 0x7902};
+    for (const int busy : {0, 8}) {
+        SCOPED_TRACE(busy);
+        type("A\nB");
+        EXPECT_EQ("." + run('A', 4) + "." + run('|', 4), timeline(10));
+        // BASIC works on the line for `busy` slices, then waits in its loop.
+        m.cpu.pc = 0x0200;
+        std::string seen = timeline(busy);
+        m.cpu.pc = 0x0104;
+        seen += timeline(10);
+        const int held = std::max(busy, 4);
+        EXPECT_EQ("." + run('B', held) + run('.', busy + 9 - held), seen);
+        EXPECT_FALSE(emu_vkey_busy(machine));
+    }
 }
 
 TEST_F(TypingTest, KeysShiftAndCharactersWithoutAKey)
 {
-    // q is SHIFT with Q; b has no key and takes a character's time unpressed;
-    // a carriage return at the end takes its time and ends the text.
+    // q is SHIFT with Q; b has no key and is passed over in a slice; a
+    // carriage return at the end has no key either and ends the text.
     type("qbT\r");
     emu_vkey_step(machine);
     EXPECT_EQ(0x10, m.vkey_matrix[0]); // Q: row 0, bit 4
     EXPECT_EQ(0x04, m.vkey_matrix[2]); // SHIFT
-    for (int i = 0; i < 10; ++i) emu_vkey_step(machine);
+    for (int i = 0; i < 4; ++i) {
+        read(0x6800);
+        emu_vkey_step(machine);
+    }
     EXPECT_EQ(0, m.vkey_matrix[0] | m.vkey_matrix[2]);
     EXPECT_EQ(1, m.vkey_text_pos);
-    EXPECT_EQ(run('.', 12) + run('T', 10) + run('.', 12), timeline(34));
+    EXPECT_EQ(".." + run('T', 4) + "..", timeline(8));
     EXPECT_EQ(0, m.vkey_text_len);
 }
 
@@ -88,7 +132,7 @@ TEST_F(TypingTest, ResetStopsTheTypingAndReleasesTheKey)
     EXPECT_FALSE(emu_vkey_busy(machine));
     EXPECT_EQ(run('.', 20), timeline(20));
     type("C");
-    EXPECT_EQ("." + run('C', 10) + ".", timeline(12));
+    EXPECT_EQ("." + run('C', 4) + ".", timeline(6));
 }
 
 TEST_F(TypingTest, NewTextIsRefusedWhileTyping)
@@ -128,21 +172,22 @@ TEST_F(TypingTest, DropTypesCloadAndStartsTheTape)
     EXPECT_STREQ("GAME", tape.name);
     EXPECT_EQ(0x7AE9 + 100, tape.end);
     EXPECT_EQ(102, machine.tape.data_len);
-    // The whole command takes 66 slices; the tape's leader starts long after.
+    // The whole command takes 66 slices even on a machine that reads no
+    // keys; the tape's leader starts long after.
     EXPECT_EQ("." + run('C', 10) + "." + run('L', 10) + "." + run('O', 10) + "." + run('A', 10) + "." +
                   run('D', 10) + "." + run('|', 10) + ".",
-              timeline(67));
+              timeline(67, never));
     EXPECT_LT(66 * vz_frame_cycles, 7000ull * cas_unit_cycles);
 }
 
 TEST_F(TypingTest, DropDuringTypingStartsCloadFromItsFirstLetter)
 {
     type("PRINT 1\n");
-    timeline(5); // P held, its release pending
+    timeline(3); // P held, its release pending
     const auto file = vz_file(0x7AE9, 10);
     ASSERT_EQ(DropResult::loaded, emu_drop(machine, file.data(), file.size()));
     EXPECT_EQ(0, m.vkey_matrix[0] | m.vkey_matrix[6]);
-    EXPECT_EQ(run('.', 1) + run('C', 10) + "." + run('L', 3), timeline(15));
+    EXPECT_EQ(run('.', 1) + run('C', 4) + "." + run('L', 3), timeline(9));
 }
 
 TEST_F(TypingTest, DropBeforeTheFirstCycleStillStartsTheTape)

@@ -1,6 +1,7 @@
 // The screen editor of our BASIC ROM in-process, driven by keys in the
 // matrix: a line of two rows entered whole from either row, a typed line
-// stopped at 64 characters, insert and rubout across the row boundary.
+// stopped at 64 characters, inverse letters read back as they look, insert
+// and rubout across the row boundary.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -84,6 +85,16 @@ TEST_F(RomEditorTest, TypedLineStopsAtSixtyFourCharacters)
     keys("\n");
     type("CLS:LIST\n");
     EXPECT_EQ(listed(0), typed.substr(0, 64)) << screen();
+}
+
+// A letter typed with SHIFT is the inverse letter (the typing engine's
+// lower case): on the screen it shows inverse, the line is read back from
+// the screen as it looks, and in quotes it is a character of its own.
+TEST_F(RomEditorTest, InverseLettersTypedWithShiftAreReadBackAsTheyLook)
+{
+    type("NEW\n10 PRINT@0,\"aB\";:PRINT PEEK(28672);PEEK(28673):PRINT \"a\"<>\"A\"\nCLS\nRUN\n");
+    EXPECT_EQ(row(0), "aB 1  66") << screen();
+    EXPECT_EQ(row(1), "-1") << screen();
 }
 
 // Insert (CTRL+L) and rubout (CTRL+M) in the middle of a two-row line move

@@ -22,9 +22,27 @@
 #include "emu_core.h"
 #include "host.h"
 #include "rom_build.h"
+#include "rom_symbols.h"
 #include "speaker.h"
 #include "tallix_rom.h"
 #include "vz_machine.h"
+
+// Where a build of the ROM waits for a key and for a command, from its
+// symbol table, as the front end's build finds them for the machine.
+inline CommandPrompt rom_key_wait_from(const char* symbols_file)
+{
+    const auto s = read_symbols_file(symbols_file);
+    return CommandPrompt{true, uint16_t(s.at("getkey")), uint16_t(s.at("getkey_got")), uint16_t(s.at("CMDSP")),
+                         uint16_t(s.at("CURLINE"))};
+}
+
+// The same for the ROM under test.
+inline CommandPrompt rom_key_wait()
+{
+    static const CommandPrompt paced = rom_key_wait_from(TALLIX_ROM_SYMBOLS_FILE),
+                               fast = rom_key_wait_from(TALLIX_ROM_FAST_SYMBOLS_FILE);
+    return testing_fast_basic() ? fast : paced;
+}
 
 class RomOnMachine : public ::testing::Test {
 protected:
@@ -49,10 +67,15 @@ protected:
                 }
         }
     }
+    // Types the text and, when it ends with RETURN, lets BASIC carry out the
+    // line before the test looks: until it waits for a key again (READY, or
+    // an INPUT), or for a second when it goes on running a program.
     void type(const std::string& text)
     {
         ASSERT_TRUE(emu_vkey_type(machine, text.data(), text.size()));
         while (emu_vkey_busy(machine)) frames(1);
+        if (!text.empty() && text.back() == '\n')
+            for (int i = 0; i < 50 && !emu_waiting_for_key(board, machine.prompt); ++i) frames(1);
         frames(5);
     }
     // Plays a tape of a program (one data bit flipped when `damage`) and runs
@@ -71,7 +94,7 @@ protected:
 
     QuietHost host;
     VzHost* frame_host = &host; // the host the frames run with
-    CommandPrompt prompt{};     // where the ROM waits for a command, as far as the machine is told
+    CommandPrompt prompt = rom_key_wait(); // where the ROM waits for keys, as far as the machine is told
     std::unique_ptr<VzMachine> owned = test_machine();
     VzMachine& machine = *owned;
     VzContext& board = machine.board;

@@ -41,7 +41,7 @@ TEST_F(RomProgramsTest, StringsJoinCompareAndLiveInStringSpace)
         // Relations by character codes, -1 or 0; a string that starts a
         // longer one is less.
         {"10 PRINT \"A\"<\"B\";\"B\"<\"A\";\"AB\"=\"AB\";\"A\"<\"AB\"\n"
-         "20 PRINT \"B\">\"AB\";\"\"<\"A\";\"a\"<>\"A\";\"B\"<=\"A\";\"A\">=\"A\"\n",
+         "20 PRINT \"B\">\"AB\";\"\"<\"A\";CHR$(193)<>\"A\";\"B\"<=\"A\";\"A\">=\"A\"\n",
          {"-1  0 -1 -1", "-1 -1 -1  0 -1"}},
         {"10 A$=\"X\":IF A$=\"X\" THEN PRINT \"YES\" ELSE PRINT \"NO\"\n", {"YES"}},
         // 50 bytes of string space after reset; CLEAR n sets it (and clears

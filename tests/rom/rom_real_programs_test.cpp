@@ -56,6 +56,30 @@ TEST_F(RomRealProgramsTest, InkeyKeepsGivingAHeldKey)
     }
 }
 
+// A program that waits for any key right after RUN starts while the RETURN
+// that ran it is still down, however long a person holds it (short of its
+// repeat): that RETURN was the editor's, and the wait goes on until the next
+// key. Both ways of waiting.
+TEST_F(RomRealProgramsTest, InkeyWaitAfterRunIgnoresTheReturnOfRun)
+{
+    constexpr std::pair<int, int> key_return{6, 2};
+    const char* waits[] = {"20 IF INKEY$=\"\"THEN 20", "20 A$=INKEY$:IFA$=\"\"THEN20"};
+    for (const char* wait : waits) {
+        for (const int held : {3, 5, 20}) {
+            SCOPED_TRACE(std::string(wait) + ", RETURN held " + std::to_string(held) + " frames");
+            type(std::string("NEW\nCLS\n10 PRINT\"PRESS A KEY\"\n") + wait + "\n30 PRINT\"GOT IT\"\nRUN");
+            hold(key_return, held);
+            frames(30);
+            ASSERT_TRUE(shows("PRESS A KEY")) << screen();
+            EXPECT_FALSE(shows("GOT IT")) << screen();
+            hold(key_z, 4);
+            frames(30);
+            EXPECT_TRUE(shows("GOT IT")) << screen();
+            EXPECT_EQ(last_row(), "READY") << screen();
+        }
+    }
+}
+
 // A machine-code game sets the graphics mode on the latch itself, without
 // telling 0x783B; keys pressed while it runs leave the latch alone (no
 // click from the frame interrupt, which would put the copy back).

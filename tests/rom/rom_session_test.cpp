@@ -173,17 +173,63 @@ TEST_F(RomSessionTest, ScreenHasTheMachinesPolarity)
 {
     // Normal text has bit 6 set: a blank cell after CLS is 96, a printed 'A'
     // is 65. POKE 30744,1 swaps the looks: the blank is 32, 'H' is 8 and the
-    // text shows inverse (lower case in the dump). Inverse letters typed with
-    // SHIFT are read back from the screen into the line as they look.
+    // text shows inverse (lower case in the dump). Letters typed in lower
+    // case are the machine's capitals, as the user means them.
     run({"--frames", "50", "--type", "CLS:PRINT PEEK(28700)\nPRINT@64,\"A\";:PRINT PEEK(28736)\n", "--screen-text", "-",
          "--type", "NEW\n10 PRINT@0,\"aB\";:PRINT PEEK(28672);PEEK(28673)\nCLS\nRUN\n", "--screen-text", "-", "--type",
          "POKE 30744,1:CLS:PRINT \"HI\";PEEK(28672);PEEK(28700)\n", "--screen-text", "-"});
     ASSERT_EQ(screens.size(), 3u);
     EXPECT_EQ(screens[0][0], " 96") << joined(screens[0]);
     EXPECT_EQ(screens[0][2].substr(0, 5), "A 65 ") << joined(screens[0]);
-    EXPECT_EQ(screens[1][0], "aB 1  66") << joined(screens[1]);
+    EXPECT_EQ(screens[1][0], "AB 65  66") << joined(screens[1]);
     EXPECT_EQ(screens[2][0], "hi 8  32") << joined(screens[2]);
     EXPECT_EQ(screens[2][1], "ready");
+}
+
+// --type types as a paste does: letters as the machine's capitals, and each
+// kind of character without a key left out with one line on standard error,
+// however often it comes.
+TEST_F(RomSessionTest, TypeTypesLowerCaseAsCapitalsAndLeavesOutWhatHasNoKey)
+{
+    run({"--frames", "50", "--type", "print \"hello\"\n", "--screen-text", "-", "--type",
+         "new\n10 a$=\"{x}\":print a${;len(a$)\n20 if a$<>\"x\" then print \"~{\"\nrun\n", "--screen-text",
+         "-"});
+    EXPECT_EQ(joined(after("PRINT \"HELLO\"", 0)), joined({"HELLO"}));
+    EXPECT_EQ(joined(after("RUN")), joined({"X 1"})) << joined(screens.back());
+    EXPECT_EQ(read_text("err.txt"), "tallix: the machine has no key for \"{\" (U+007B): 3 left out of the typed text\n"
+                                    "tallix: the machine has no key for \"}\" (U+007D): 1 left out of the typed text\n"
+                                    "tallix: the machine has no key for \"~\" (U+007E): 1 left out of the typed text\n");
+}
+
+// A line longer than the 64 characters the editor takes is entered cut short
+// (the rest beeps); the runner names the first such line and counts the rest.
+TEST_F(RomSessionTest, TypeTellsOfLinesTheEditorCuts)
+{
+    const std::string long_line = "120 REM " + std::string(63, 'A');
+    run({"--frames", "50", "--type",
+         "NEW\n" + long_line + "\n130 PRINT 1\nPRINT \"" + std::string(70, 'B') + "\"\n", "--type",
+         "CLS:LIST\n", "--screen-text", "-"});
+    EXPECT_EQ(listed_line(0).substr(0, 64), long_line.substr(0, 64)) << joined(screens.back());
+    EXPECT_EQ(read_text("err.txt"), "tallix: typed line 120 is 71 characters long; the machine's editor takes 64, so "
+                                    "it was cut; so was 1 more line\n");
+}
+
+// A program that waits for any key right after RUN starts with RETURN still
+// down: it waits all the same, and takes the next key typed.
+TEST_F(RomSessionTest, RunDoesNotSkipAWaitForAnyKey)
+{
+    const char* waits[] = {"20 IF INKEY$=\"\"THEN 20\n", "20 A$=INKEY$:IFA$=\"\"THEN20\n"};
+    for (const char* wait : waits) {
+        SCOPED_TRACE(wait);
+        run({"--frames", "50", "--type", std::string("10 PRINT\"PRESS A KEY\"\n") + wait + "30 PRINT\"GOT IT\"\nRUN\n",
+             "--frames", "50", "--screen-text", "-", "--type", "X", "--frames", "25", "--screen-text", "-"});
+        ASSERT_EQ(screens.size(), 2u);
+        const std::vector<std::string> waiting = after("RUN", 0); // no READY: the rows to the end
+        ASSERT_FALSE(waiting.empty()) << joined(screens[0]);
+        EXPECT_EQ(waiting[0], "PRESS A KEY");
+        EXPECT_EQ(joined(waiting).find("GOT IT"), std::string::npos) << joined(screens[0]);
+        EXPECT_EQ(joined(after("RUN", 1)), joined({"PRESS A KEY", "GOT IT"})) << joined(screens[1]);
+    }
 }
 
 TEST_F(RomSessionTest, BreakStopsAnEndlessLoopAndBasicGoesOn)

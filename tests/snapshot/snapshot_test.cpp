@@ -358,6 +358,11 @@ TEST_F(SnapshotTest, BadFilesAreRefusedAndChangeNothing)
          "the TYPE chunk is"},
         {"typing past its text", file_of(good, changed(chunks, "TYPE", [](Bytes& b) { b[15] = 200; })),
          "the TYPE chunk holds impossible values"},
+        {"a key read in more slices than it was held", file_of(good, changed(chunks, "TYPE", [](Bytes& b) {
+                                                                 b[1] = 2, b[2] = b[3] = b[4] = 0;
+                                                                 b[5] = 3, b[6] = b[7] = b[8] = 0;
+                                                             })),
+         "the TYPE chunk holds impossible values"},
         {"tape stream cut", file_of(good, changed(chunks, "TAPE", [](Bytes& b) { b.resize(b.size() - 10); })),
          "the TAPE chunk is too short"},
         {"tape playing but missing", file_of(good, changed(chunks, "TAPE", [](Bytes& b) {
