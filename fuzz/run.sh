@@ -13,7 +13,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${FUZZ_SECONDS:-60}"
 targets=(${FUZZ_TARGETS:-vz_parse drop_tape wav z80emulate disasm rom_loader paste_typing snapshot dsk settings})
-"$root/scripts/install-packages.sh" clang libclang-rt-dev cmake
+"$root/scripts/install-packages.sh" clang libclang-rt-dev cmake pkg-config libsndfile1-dev
 clangxx="$(command -v clang++ || command -v clang++-14 || true)"
 if [ -z "$clangxx" ]; then
   echo "fuzz: clang++ is not installed" >&2

@@ -1,10 +1,10 @@
 // The only ways out of the machine core to the host: the mouse for the light
 // pen, the printer, the programs the save trap hands over, the cassette
 // output for a tape recorder, and the trace of every instruction when the
-// host asks for one. (The speaker's sound is made
-// in the core; the host takes its samples between frames.) The window
-// program, the headless runner and the tests each supply an implementation,
-// handed to vz_run_frame; the core makes no OS call of its own.
+// host asks for one. (The speaker's sound is made in the core; the host
+// takes its samples between frames.) The window program, the headless
+// runner and the tests each supply an implementation, handed to
+// vz_run_frame; the core makes no OS call of its own.
 #pragma once
 #include <cstddef>
 #include <cstdint>
