@@ -7,6 +7,8 @@ instructions, broken UTF-8, a ROM that saves, snapshots of every kind of
 tape and typing state, disk images in both layouts written out here from the
 recording format). Crash inputs that the fuzzer
 finds are kept beside them as crash-<hash>; this script never removes those.
+The recording target's seeds in FLAC, Ogg and MP3 are this script's 8-bit
+tape written again by libsndfile: make_sound_seeds.cpp, run after it.
 """
 import hashlib
 import os

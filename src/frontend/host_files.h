@@ -22,20 +22,22 @@ ReadResult read_file_into(const char* path, uint8_t* dest, size_t capacity, size
 // A one-line description of a failed read, naming the file.
 std::string read_failure_message(const char* path, ReadResult r);
 
-// True when the file at `path` opens with "RIFF", as WAV files do: a drop or
-// --load then plays it as a tape recording instead of reading a .VZ image.
+// True when the file at `path` opens with the mark of a sound recording
+// (WAV, FLAC, Ogg or MP3; sound_file.h): a drop or --load then plays it as a
+// tape recording instead of reading a .VZ image.
 bool file_is_recording(const char* path);
 
-// A WAV recording read for playing or converting.
+// A sound recording read for playing or converting.
 struct RecordingFile {
     TapeLevels levels;
     TapeScan scan;        // what our decoder finds on it
-    std::string cut_note; // when the file holds less sound than its header says
+    std::string cut_note; // when the file holds less sound than it says, or breaks off
 };
 
-// Reads a WAV recording a block at a time through the WAV reader and the
-// level detector, then has our decoder look for files on it. False when it
-// cannot be played, with `error` one line naming the file and the reason.
+// Reads a recording a block at a time through the host's decoder
+// (sound_file.h) into the level detector, then has our decoder look for
+// files on it. False when it cannot be played, with `error` one line naming
+// the file and the reason.
 bool read_recording_file(const char* path, RecordingFile& rec, std::string& error);
 
 // Why our decoder finds no good program on a recording ("no leader found",
@@ -85,6 +87,13 @@ bool read_rom_file(const char* path, uint8_t* rom, size_t rom_size, std::string&
 // so a failed write never destroys the file it would replace. On failure the
 // temporary file is removed and `error` describes what went wrong.
 bool write_file_replacing(const char* name, const uint8_t* data, size_t size, std::string& error);
+
+// Writes `data` as a new file `name`: to a temporary file beside it, then
+// linked into place only while nothing is at that name, so no file is ever
+// replaced (on a file system without links, put in place after a check).
+// `taken` says a file is there already: nothing was written. On any other
+// failure `error` describes it; no temporary file is left behind.
+bool write_new_file(const char* name, const uint8_t* data, size_t size, bool& taken, std::string& error);
 
 // The machine's host with files in the current directory: a program the
 // machine saves is written there (program_save.h), told with the folder it

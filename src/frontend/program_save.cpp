@@ -1,6 +1,7 @@
 // Naming the files of saved programs: NAME.VZ, NAME-2.VZ for another
 // program whose name gives the same file name, 001.VZ to 999.VZ for programs
-// without a name, and the messages when every name is taken.
+// without a name, and the messages when every name is taken; tapes recorded
+// from the cassette port alike, as .WAV files.
 #include "program_save.h"
 
 #include <algorithm>
@@ -103,6 +104,29 @@ int copy_number(const std::string& digits)
     return n >= 2 && n <= numbered_names ? n : 0;
 }
 
+// A program's name as the stem of a tape recording's file: capitals, and
+// what a saved program's name would have made safe; the stand-ins at the
+// ends are dropped.
+std::string recording_stem(const std::string& program)
+{
+    std::string stem;
+    for (char c : program) {
+        const auto u = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        stem += file_name_char(u);
+    }
+    const size_t first = stem.find_first_not_of("_ ");
+    if (first == std::string::npos) return {};
+    return stem.substr(first, stem.find_last_not_of("_ ") - first + 1);
+}
+
+std::string recording_candidate(const std::string& stem, int i)
+{
+    char numbered[16];
+    std::snprintf(numbered, sizeof numbered, "%03d.WAV", i);
+    if (stem.empty()) return numbered;
+    return i == 1 ? stem + ".WAV" : stem + "-" + std::to_string(i) + ".WAV";
+}
+
 } // namespace
 
 std::vector<std::string> saved_program_files(const std::vector<std::string>& files, const char* name)
@@ -140,4 +164,20 @@ std::vector<std::string> saved_program_files(const std::vector<std::string>& fil
     std::vector<std::string> names;
     for (const Found& f : found) names.push_back(*f.file);
     return names;
+}
+
+std::string tape_recording_name(SaveFolder& folder, const std::string& program)
+{
+    const std::string stem = recording_stem(program);
+    for (int i = 1; i <= numbered_names; ++i) {
+        std::string name = recording_candidate(stem, i);
+        if (!folder.file_exists(name.c_str())) return name;
+    }
+    return {};
+}
+
+std::string tape_recording_names(const std::string& program)
+{
+    const std::string stem = recording_stem(program);
+    return recording_candidate(stem, 1) + " to " + recording_candidate(stem, numbered_names);
 }

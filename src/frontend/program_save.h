@@ -2,7 +2,8 @@
 // over the program as a .VZ image; here it gets its file: NAME.VZ after the
 // name the machine gave it (made safe for a file name), or the first free
 // number from 001.VZ to 999.VZ when it has none. The window and the runner
-// both save through this, and a CLOAD of a name finds the file again.
+// both save through this, and a CLOAD of a name finds the file again. A tape
+// recorded from the cassette port (F8) is named the same way, as NAME.WAV.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -53,3 +54,13 @@ std::string save_program(SaveFolder& folder, const uint8_t* file, size_t size);
 // the others. Whether a file holds the program asked for is its header's to
 // say.
 std::vector<std::string> saved_program_files(const std::vector<std::string>& files, const char* name);
+
+// The file for a tape recorded from the cassette port, named like a saved
+// program after `program` (the program last loaded; its letters as
+// capitals, other characters made safe as above): NAME.WAV, else
+// NAME-2.WAV to NAME-999.WAV; without a name, 001.WAV to 999.WAV. Only a
+// name nothing in `folder` has; empty when every one is taken.
+std::string tape_recording_name(SaveFolder& folder, const std::string& program);
+// The names tape_recording_name tries, for a message ("GAME.WAV to
+// GAME-999.WAV", "001.WAV to 999.WAV").
+std::string tape_recording_names(const std::string& program);

@@ -241,6 +241,8 @@ int run_window(SDL_Window* window, SDL_Renderer* renderer, TexturePtr picture, S
     }
     w->state.rebase();
     while (w->state.running) iteration(*w);
+    // A tape being recorded is written as the window closes.
+    tell(session.stop_tape_recording(w->host));
     tell_trouble(session.keep_for_resume());
     settings.flush();
     w->status.write(*w);

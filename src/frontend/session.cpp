@@ -3,13 +3,14 @@
 // all of it, and the machine kept for a resume.
 #include "session.h"
 
-#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <utility>
 
 #include "resume_store.h"
 #include "rom_prompt.h"
+#include "sound_file.h"
 #include "speaker.h"
 #include "tallix_rom.h"
 #include "tape_title.h"
@@ -133,7 +134,10 @@ Outcome Session::reset()
 void Session::run_frame(SessionHost& host, SoundSink* sound)
 {
     if (!touched_) touched_ = reached_by_user(*machine_);
+    const bool taping = host.tape.on();
+    if (taping) host.tape.frame_begins(vz_run_cycles(machine_->clock));
     vz_run_frame(*machine_, host);
+    if (taping) host.tape.frame_ends(vz_run_cycles(machine_->clock));
     if (sound) {
         while (const size_t n = speaker_render(machine_->clock.ticks, samples_, sample_block, sound->volume()))
             sound->take(samples_, n);
@@ -158,16 +162,6 @@ Outcome Session::type(std::string_view utf8, TypedBy by)
 // --- loading -------------------------------------------------------------------
 
 namespace {
-
-// Whether `name` ends in `extension`, in any case.
-bool has_extension(const std::string& name, const char* extension)
-{
-    const size_t n = std::strlen(extension);
-    if (name.size() < n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(name[name.size() - n + i])) != extension[i]) return false;
-    return true;
-}
 
 // The reason in a refusal's full line ("PATH: not restored: REASON; more",
 // or "cannot read PATH: REASON"),
@@ -213,11 +207,11 @@ Outcome Session::read(const std::string& path, HeldFile& file)
     }
     // Named as a recording but not one (a text file called fake.wav): say
     // so, rather than that it is no program.
-    if (has_extension(name, ".wav")) {
+    if (const SoundFormat named = sound_format_named(name); named != SoundFormat::none) {
         std::error_code ec;
         if (std::filesystem::exists(path, ec) && !std::filesystem::is_directory(path, ec))
-            return Outcome::refused("NOT A WAV RECORDING: " + name,
-                                    path + ": not loaded: not a WAV recording (no RIFF header)");
+            return Outcome::refused(not_a_recording_band(named) + ": " + name,
+                                    path + ": not loaded: " + not_a_recording_reason(named));
     }
     file.program.resize(vz_file_max);
     size_t size = 0;
@@ -466,6 +460,66 @@ Outcome Session::keep_for_resume()
     prune_resume_snapshots(resume_folder_);
     touched_ = false;
     return Outcome::done("KEPT FOR F9", "kept the machine as " + path);
+}
+
+// --- recording the tape -------------------------------------------------------------
+
+Outcome Session::record_tape(SessionHost& host, const std::string& path)
+{
+    Outcome o = stop_tape_recording(host);
+    host.tape.start(path, false, vz_cassette_level_of(machine_->board.output_latch));
+    return o;
+}
+
+Outcome Session::record_tape_to_new_file(SessionHost& host)
+{
+    Outcome o = stop_tape_recording(host);
+    const std::string name = tape_recording_name(host, program_name_);
+    if (name.empty())
+        return o.then(Outcome::failed("NO TAPE RECORDED: NO FREE NAME",
+                                      "no tape recorded: " + tape_recording_names(program_name_) +
+                                          " are all taken in " + current_folder()));
+    tape_program_name_ = program_name_;
+    host.tape.start(name, true, vz_cassette_level_of(machine_->board.output_latch));
+    return o.then(Outcome::done("RECORDING TAPE TO " + capitals(name),
+                                "recording the cassette output to " + name + " in " + current_folder()));
+}
+
+Outcome Session::stop_tape_recording(SessionHost& host)
+{
+    if (!host.tape.on()) return Outcome::done();
+    const std::string asked = host.tape.path();
+    const bool keep_files = host.tape.keeps_files();
+    const TapeRecording::Take take = host.tape.stop();
+    Outcome o;
+    if (take.cut) o.note("", asked + ": the tape recording stops after 30 minutes, as long as a recording plays");
+    std::string path = asked, error;
+    bool written = false;
+    if (!keep_files) {
+        written = write_file_replacing(path.c_str(), take.wav.data(), take.wav.size(), error);
+    } else {
+        // A file that has appeared under the name since the recording began
+        // stays; the recording takes the next free name.
+        bool taken = true;
+        for (int tries = 0; tries < 3 && taken && !path.empty(); ++tries) {
+            written = write_new_file(path.c_str(), take.wav.data(), take.wav.size(), taken, error);
+            if (taken) path = tape_recording_name(host, tape_program_name_);
+        }
+        if (!written && error.empty()) {
+            path = asked;
+            error = "cannot write " + asked + ": " + tape_recording_names(tape_program_name_) + " are all taken";
+        }
+    }
+    if (!written)
+        return o.then(Outcome::failed("CANNOT SAVE " + capitals(base_name(path)) + ": " + write_reason(path, error),
+                                      error));
+    char length[32];
+    std::snprintf(length, sizeof length, "%.1f s", take.seconds);
+    if (take.silent)
+        o.note("", path + ": nothing was sent to the cassette while it recorded (" + length + " of silence)");
+    if (!keep_files) return o; // the runner's file, where it was asked for
+    return o.then(Outcome::done("TAPE RECORDED: " + capitals(path),
+                                "TAPE RECORDED: " + path + " in " + current_folder() + " (" + length + ")"));
 }
 
 // --- what the user sees ------------------------------------------------------------

@@ -30,7 +30,7 @@ void StatusFile::write(const Window& w)
                   "frames %u\nticks %llu\npaused %d\nhelp %d\nzoom %d\nfullscreen %d\nvolume %u\nmuted %d\n"
                   "typing %d\ntape %d\npen %d\ncommands %u\nnatural %d\nnatural_typed %u\nnatural_waiting %zu\n"
                   "natural_held %zu\ntitle %s\nmessage %s\nlast_message %s\npicture %d %d %d %d %d\nrenderer %s\n"
-                  "audio_queued %u\nfull_speed %d\npicker %d\n"
+                  "audio_queued %u\nfull_speed %d\npicker %d\ntape_recording %s\n"
                   "keys",
                   st.frame_count, static_cast<unsigned long long>(m.clock.ticks), st.paused ? 1 : 0,
                   st.help_open ? 1 : 0, st.zoom, st.fullscreen ? 1 : 0, unsigned{volume}, muted ? 1 : 0,
@@ -38,7 +38,7 @@ void StatusFile::write(const Window& w)
                   st.commands, w.input.natural() ? 1 : 0, w.input.natural_typed(), w.input.natural_waiting(), w.input.natural_held(),
                   w.screen.title(), w.screen.message().c_str(), w.screen.latest_message().c_str(), r.x, r.y, r.w,
                   r.h, r.whole ? 1 : 0, w.screen.renderer_name().c_str(), unsigned{audio_queued_samples()},
-                  st.turbo_ran ? 1 : 0, st.picker_open ? 1 : 0);
+                  st.turbo_ran ? 1 : 0, st.picker_open ? 1 : 0, w.host.tape.on() ? w.host.tape.path().c_str() : "");
     s += line;
     for (uint8_t k : m.board.key_matrix) {
         std::snprintf(line, sizeof line, " %02X", k);

@@ -135,7 +135,7 @@ void command_key(Window& w, const SDL_Keysym& k)
     const bool shift = k.mod & KMOD_SHIFT;
     const SDL_Keycode sym = k.sym;
     if (sym == SDLK_F1 || sym == SDLK_F2 || sym == SDLK_F3 || sym == SDLK_F4 || sym == SDLK_F5 || sym == SDLK_F6 ||
-        sym == SDLK_F7 || sym == SDLK_F9 || sym == SDLK_F11 || sym == SDLK_F12)
+        sym == SDLK_F7 || sym == SDLK_F8 || sym == SDLK_F9 || sym == SDLK_F11 || sym == SDLK_F12)
         ++w.state.commands;
     switch (sym) {
     case SDLK_F1:
@@ -161,6 +161,12 @@ void command_key(Window& w, const SDL_Keysym& k)
     case SDLK_F7:
         if (!ctrl && !shift) toggle_fullscreen(w);
         else zoom_keys(w, ctrl, shift);
+        break;
+    case SDLK_F8:
+        // The tape recorder on the cassette port: on into a new NAME.WAV in
+        // the current folder, or off, writing it.
+        if (w.host.tape.on()) tell(w.session.stop_tape_recording(w.host));
+        else tell(w.session.record_tape_to_new_file(w.host));
         break;
     case SDLK_F9:
         resume_kept(w);

@@ -1,6 +1,7 @@
 // The window's commands: the function keys (F1 help, F2 and F3 snapshots, F4
 // sound, F5 the file picker, F6 natural typing or keys by place, F7 full
-// screen and zoom, F9 resume, F11 pause, Ctrl+F12 reset) and the right mouse
+// screen and zoom, F8 the tape recorder, F9 resume, F11 pause, Ctrl+F12
+// reset) and the right mouse
 // button's paste.
 #pragma once
 #include <SDL.h>

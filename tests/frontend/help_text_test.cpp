@@ -30,18 +30,19 @@ TEST(HelpTextTest, FitsThePageInTheMachinesCharactersAndNamesEveryKey)
     for (bool natural : {false, true}) expect_page_fits(help_lines(help_text, natural), help_text_columns, help_text_rows);
     // Every key of the README's key table, with the modifiers of F3, F4 and
     // F7, the machine's cursor keys, both joysticks, the game controllers,
-    // dropped snapshots, CLOAD of a name and the printer's file.
+    // dropped recordings of every format and snapshots, CLOAD of a name and
+    // the printer's file.
     const char* const keys[] = {
         "F1 ",           "F2 ",           "F3 ",             "SHIFT+F3",         "F4 ",    "F5 ",
         "SHIFT+F4",      "CTRL+F4",       "F6 ",             "F7 ",             "SHIFT+F7",         "CTRL+F7",
         "CLOAD \"NAME\"",
-        "F9 ",           "F11 ",          "CTRL+F12 ",       "ESCAPE     BREAK",
+        "F8 ",           "F9 ",           "F11 ",            "CTRL+F12 ",       "ESCAPE     BREAK",
         "BACKSPACE,",    "ARROW KEYS",    "TAB FIRE",        "JOYSTICK 2: KEYPAD 8 2 4 6", "KEYPAD 0 FIRE",
         "DELETE  RUB OUT",                "INSERT  INSERT (CTRL+L)", "LEFT MOUSE BUTTON", "RIGHT MOUSE BUTTON:  PASTE",
         "CTRL WITH , . ; SPACE",          "CURSOR LEFT, RIGHT, UP, DOWN",
         "CONTROLLERS: THE FIRST IS JOYSTICK 1", "SECOND JOYSTICK 2", "PRINTER.TXT",
         "THE KEYBOARD,", // the README's table of the machine's symbols
-        ".VZS TO RESTORE",
+        ".VZS TO RESTORE", ".WAV .FLAC .OGG .MP3",
         "--TURBO",                        "--KEYS NATURAL",  "ANY KEY CLOSES",
     };
     for (const char* k : keys) EXPECT_NE(text.find(k), std::string::npos) << k;

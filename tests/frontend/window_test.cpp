@@ -1109,6 +1109,51 @@ TEST_F(WindowTest, SnapshotOnTheCommandLineStartsFromIt)
     fs::remove_all(dir);
 }
 
+// F8 records what the machine sends to the cassette: a CSAVE recorded in the
+// window is a tape the converter decodes to the file the save wrote. The
+// recording is named like a saved program (001.WAV, ... with no program
+// loaded), never over a file already there, and one still on when the
+// window closes is written then.
+TEST_F(WindowTest, F8RecordsTheTapeTheMachineSaves)
+{
+    Tallix t("tape-recording");
+    const fs::path dir = t.dir();
+    write_bytes(dir / "001.WAV", {'m', 'i', 'n', 'e'});
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    Status st;
+    ASSERT_TRUE(t.type(keys_for("10 PRINT 42\n")));
+    ASSERT_TRUE(t.command("F8", &st));
+    EXPECT_EQ(st.str("last_message"), "RECORDING TAPE TO 002.WAV");
+    EXPECT_EQ(st.str("tape_recording"), "002.WAV");
+    std::vector<std::string> csave = keys_for("CSAVE");
+    for (const char* k : {"shift+2", "h", "i", "shift+2", "Return"}) csave.push_back(k); // CSAVE"HI"
+    ASSERT_TRUE(t.type(csave));
+    // The save writes HI.VZ once the leader has gone out, and BASIC is back
+    // once the trailer has.
+    ASSERT_TRUE(t.wait_for([&](const Status& s) { return fs::exists(dir / "HI.VZ") && s.screen[5] == "READY"; }, &st))
+        << st.dump();
+    ASSERT_TRUE(t.command("F8", &st));
+    EXPECT_EQ(st.str("last_message"), "TAPE RECORDED: 002.WAV");
+    EXPECT_EQ(st.str("tape_recording"), "");
+    EXPECT_NE(t.err().find("tallix: TAPE RECORDED: 002.WAV in " + fs::canonical(dir).string() + " ("),
+              std::string::npos)
+        << t.err();
+    const std::string convert = "cd '" + dir.string() + "' && '" TALLIX_PROGRAM "' --convert 002.WAV out.vz >/dev/null";
+    EXPECT_EQ(0, std::system(convert.c_str()));
+    EXPECT_EQ(read_text(dir / "HI.VZ"), read_text(dir / "out.vz"));
+    EXPECT_EQ(read_text(dir / "001.WAV"), "mine");
+
+    // On again, into the next free name; written as the window closes.
+    ASSERT_TRUE(t.command("F8", &st));
+    EXPECT_EQ(st.str("last_message"), "RECORDING TAPE TO 003.WAV");
+    ASSERT_TRUE(t.wait_frames(5));
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+    EXPECT_TRUE(fs::exists(dir / "003.WAV"));
+    EXPECT_NE(t.err().find("tallix: 003.WAV: nothing was sent to the cassette while it recorded ("), std::string::npos)
+        << t.err();
+    EXPECT_NE(t.err().find("tallix: TAPE RECORDED: 003.WAV in "), std::string::npos) << t.err();
+}
+
 } // namespace
 
 #endif // TALLIX_PROGRAM

@@ -193,3 +193,39 @@ TEST(ProgramSaveTest, ALoadOfANameFindsTheFileASaveOfItWrote)
     };
     for (const Case& c : cases) EXPECT_EQ(c.found, saved_program_files(c.files, c.name)) << c.name;
 }
+
+// A tape recorded from the cassette port is named like a saved program, but
+// never takes a name in use: NAME.WAV (the program's name in capitals, made
+// safe), then NAME-2.WAV on; 001.WAV on without a program; nothing when
+// every name is taken.
+TEST(ProgramSaveTest, TapeRecordingsTakeTheFirstFreeNameLikeSavedPrograms)
+{
+    MemoryFolder folder;
+    struct Case {
+        const char* program;
+        const char* taken[2];
+        const char* name;
+    };
+    const Case cases[] = {
+        {"GAME", {nullptr, nullptr}, "GAME.WAV"},
+        {"GAME", {"GAME.WAV", nullptr}, "GAME-2.WAV"},
+        {"GAME", {"GAME.WAV", "GAME-2.WAV"}, "GAME-3.WAV"},
+        {"hello", {nullptr, nullptr}, "HELLO.WAV"},     // a file's name, in the machine's capitals
+        {"MY/GAME*", {nullptr, nullptr}, "MY_GAME.WAV"}, // made safe; the stand-in at the end dropped
+        {"", {nullptr, nullptr}, "001.WAV"},
+        {"", {"001.WAV", "001.VZ"}, "002.WAV"},
+        {"**", {nullptr, nullptr}, "001.WAV"},
+    };
+    for (const Case& c : cases) {
+        folder.files.clear();
+        for (const char* t : c.taken)
+            if (t) folder.files[t] = {};
+        EXPECT_EQ(c.name, tape_recording_name(folder, c.program)) << c.program;
+    }
+    folder.files.clear();
+    for (int i = 1; i <= 999; ++i) folder.files[i == 1 ? "GAME.WAV" : "GAME-" + std::to_string(i) + ".WAV"] = {};
+    EXPECT_EQ("", tape_recording_name(folder, "GAME"));
+    EXPECT_EQ("GAME.WAV to GAME-999.WAV", tape_recording_names("GAME"));
+    EXPECT_EQ("001.WAV to 999.WAV", tape_recording_names(""));
+    EXPECT_TRUE(folder.messages.empty());
+}

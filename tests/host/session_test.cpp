@@ -3,8 +3,9 @@
 // refused with one outcome that changes nothing, snapshots saved and
 // restored, the machine kept for a resume, the title while a tape loads and
 // after, the machine's own CLOAD of a name finding its file, the text screen,
-// text typed and a paste told apart, and the speaker's samples handed to the
-// host's sink after every frame.
+// text typed and a paste told apart, the speaker's samples handed to the
+// host's sink after every frame, and the cassette output recorded without a
+// frame allocating.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -661,6 +662,35 @@ TEST_F(SessionTest, FrameAllocatesNothing)
     EXPECT_EQ(0u, allocations.load());
     EXPECT_GT(sink.taken, 0u);
     EXPECT_TRUE(session->hurrying());
+}
+
+// The tape recorder fills room it made when the recording started: a frame
+// allocates nothing however often the cassette output changes (here through
+// the leader a CSAVE sends). The recording, named after no program, holds
+// the program the save wrote.
+TEST_F(SessionTest, RecordingTheTapeAllocatesNothingInAFrame)
+{
+    boot();
+    type("10 PRINT 1\n");
+    const Outcome started = session->record_tape_to_new_file(host);
+    ASSERT_TRUE(started.ok());
+    EXPECT_EQ("RECORDING TAPE TO 001.WAV", started.word.band);
+    const char csave[] = "CSAVE\"X\"\n";
+    ASSERT_TRUE(emu_vkey_type(session->machine(), csave, sizeof csave - 1));
+    ASSERT_TRUE(run_until([&] { return !session->hurrying(); }));
+    counting_allocations = true;
+    for (int i = 0; i < 40; ++i) session->run_frame(host, nullptr);
+    counting_allocations = false;
+    EXPECT_EQ(0u, allocations.load());
+    ASSERT_TRUE(run_until([&] { return fs::exists("X.VZ") && emu_at_command_prompt(session->machine()); }));
+    const Outcome stopped = session->stop_tape_recording(host);
+    EXPECT_TRUE(stopped.ok());
+    EXPECT_EQ("TAPE RECORDED: 001.WAV", stopped.word.band);
+    RecordingFile rec;
+    std::string error;
+    ASSERT_TRUE(read_recording_file("001.WAV", rec, error)) << error;
+    ASSERT_NE(nullptr, rec.scan.first_good()) << rec.scan.problem;
+    EXPECT_STREQ("X", rec.scan.first_good()->name);
 }
 
 } // namespace
