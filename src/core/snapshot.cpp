@@ -392,7 +392,8 @@ SnapshotRom snapshot_rom(const uint8_t* image, bool built_in, const std::string&
     return SnapshotRom{built_in, name, sha256(image, vz_rom_size)};
 }
 
-std::vector<uint8_t> snapshot_write(const VzMachine& vm, const SnapshotRom& rom, const std::string& tape_file)
+std::vector<uint8_t> snapshot_write(const VzMachine& vm, const SnapshotRom& rom, const std::string& tape_file,
+                                    const std::vector<Snapshot::Chunk>& host_chunks)
 {
     const VzContext& m = vm.board;
     const VzTape& tape = vm.tape;
@@ -514,6 +515,11 @@ std::vector<uint8_t> snapshot_write(const VzMachine& vm, const SnapshotRom& rom,
             if (e.kind->save) e.kind->save(e, w.out);
             w.end_chunk();
         }
+    }
+    for (const Snapshot::Chunk& c : host_chunks) {
+        w.begin_chunk(c.tag);
+        w.bytes(c.bytes.data(), c.bytes.size());
+        w.end_chunk();
     }
 
     const uint32_t total = static_cast<uint32_t>(w.out.size() + crc_size);

@@ -56,6 +56,9 @@
 //           cartridge area (32 bytes, zeros when it has none)
 //   TAG     for each expansion, a chunk under its kind's tag: the device's
 //           state as the device writes it
+// Then any chunks the host adds of its own (what it knows of the machine's
+// media, such as the files the disks came from), under tags no machine chunk
+// uses; a reader finds them among the chunks it does not know.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -133,8 +136,10 @@ struct Snapshot {
 };
 
 // The machine as it stands, as a snapshot file. `rom` names the ROM in use;
-// `tape_file` is the file a tape in play came from (for the window's title).
-std::vector<uint8_t> snapshot_write(const VzMachine& m, const SnapshotRom& rom, const std::string& tape_file);
+// `tape_file` is the file a tape in play came from (for the window's title);
+// `host_chunks` are written after the machine's, as they are.
+std::vector<uint8_t> snapshot_write(const VzMachine& m, const SnapshotRom& rom, const std::string& tape_file,
+                                    const std::vector<Snapshot::Chunk>& host_chunks = {});
 
 // Reads and checks a snapshot file. On failure `error` is one line saying
 // what is wrong, and nothing outside `out` has changed.

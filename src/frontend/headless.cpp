@@ -1,7 +1,8 @@
 // The headless runner, `tallix --headless`: runs the machine without a window
 // and carries out its options in the order given, so users, tests and CI can
-// script it: choose a ROM, run frames, type text, load a program, and dump the
-// screen as a picture or as text, the speaker and the cassette output as WAV
+// script it: choose a ROM, run frames, type text, load a program, put disks
+// in the drives and take them out, and dump the screen as a picture or as
+// text, the speaker and the cassette output as WAV
 // files, the printer's output as a text file and an instruction trace. Each step is a call to the
 // session (session.h) the window runs too; what it tells and the status the
 // runner ends with come from the step's outcome.
@@ -46,8 +47,18 @@ const char usage_text[] =
     "                        RIGHT, FIRE and BUTTON (its second button), the\n"
     "                        second's UP2, DOWN2, LEFT2, RIGHT2, FIRE2, BUTTON2\n"
     "  --load FILE           load a .VZ file, play a tape recording (.wav, .flac,\n"
-    "                        .ogg, .mp3) or restore a .vzs snapshot as a drop\n"
-    "                        does, and run until it has loaded\n"
+    "                        .ogg, .mp3), restore a .vzs snapshot or put a .dsk\n"
+    "                        disk image into drive 1 as a drop does, and run\n"
+    "                        until it has loaded\n"
+    "  --dos-rom FILE        fit the disk drive with this 8,192-byte DOS ROM image\n"
+    "                        at 0x4000-0x5FFF (restarts the machine)\n"
+    "  --disk N FILE         put the .DSK disk image FILE into drive N (1 or 2); a\n"
+    "                        machine without the disk drive restarts with it. What\n"
+    "                        the machine writes on the disk goes back to FILE a\n"
+    "                        second after the drive stops writing, at --eject and\n"
+    "                        at the end of the run; a read-only FILE goes in\n"
+    "                        write-protected\n"
+    "  --eject N             take the disk out of drive N, written back first\n"
     "  --screenshot FILE.png write the 256x192 picture\n"
     "  --screen-text FILE    write the text screen as 16 lines ('-' = standard output)\n"
     "  --sound FILE.wav      record the speaker from here on (96,000 samples a\n"
@@ -143,14 +154,19 @@ private:
 struct Step {
     std::string option;
     std::string value;
+    std::string file; // a step's second value: --disk N FILE
 };
 
 bool needs_value(const std::string& o)
 {
     return o == "--rom" || o == "--basic-speed" || o == "--ram-fill" || o == "--frames" || o == "--type" ||
            o == "--press" || o == "--load" || o == "--screenshot" || o == "--screen-text" || o == "--sound" ||
-           o == "--printer" || o == "--trace" || o == "--save-state" || o == "--load-state" || o == "--record-tape";
+           o == "--printer" || o == "--trace" || o == "--save-state" || o == "--load-state" || o == "--record-tape" ||
+           o == "--dos-rom" || o == "--eject";
 }
+
+// Steps with a drive's number and a file.
+bool needs_drive_and_file(const std::string& o) { return o == "--disk"; }
 
 bool takes_no_value(const std::string& o) { return o == "--stop-tape-recording"; }
 
@@ -237,6 +253,7 @@ private:
     {
         session_.run_frame(host_, recording_.on() ? &recording_ : nullptr);
         tell_trouble(session_.answer_tape_loader());
+        tell_trouble(session_.settle_disks());
     }
     Outcome type(const std::string& raw);
     void press(const PressableKey& key);
@@ -257,6 +274,13 @@ Outcome Runner::run(const Step& s)
         if (o.ok()) session_.power_on(session_.user_rom());
         return o;
     }
+    if (s.option == "--dos-rom") {
+        Outcome o = session_.read_dos_rom_file(v);
+        if (o.ok()) session_.power_on(session_.rom_in_use());
+        return o;
+    }
+    if (s.option == "--disk") return session_.insert_disk(s.file, v == "2" ? 1 : 0);
+    if (s.option == "--eject") return session_.eject_disk(v == "2" ? 1 : 0);
     if (s.option == "--basic-speed") {
         session_.power_on(Session::builtin_rom(v == "fast"));
     } else if (s.option == "--ram-fill") {
@@ -364,6 +388,8 @@ Outcome Runner::finish()
 {
     Outcome o = recording_.finish();
     o.then(session_.stop_tape_recording(host_));
+    // What the machine wrote on its disks goes back to their files.
+    o.then(session_.save_disks());
     host_.printer.flush();
     if (host_.printer.ever_failed() && o.ok()) o.verdict = Verdict::failed;
     if (!host_.stop_trace()) o.then(trouble(Verdict::failed, "cannot finish the trace file"));
@@ -382,7 +408,16 @@ Outcome parse_steps(int argc, char** argv, std::vector<Step>& steps, bool& help,
             return Outcome::done();
         }
         if (takes_no_value(o)) {
-            steps.push_back(Step{o, {}});
+            steps.push_back(Step{o, {}, {}});
+            continue;
+        }
+        if (needs_drive_and_file(o)) {
+            if (i + 2 >= argc) return trouble(Verdict::refused, o + " needs a drive (1 or 2) and a file");
+            Step s{o, argv[i + 1], argv[i + 2]};
+            i += 2;
+            if (s.value != "1" && s.value != "2")
+                return trouble(Verdict::refused, o + " needs drive 1 or 2, not '" + s.value + "'");
+            steps.push_back(std::move(s));
             continue;
         }
         if (!needs_value(o)) {
@@ -390,7 +425,7 @@ Outcome parse_steps(int argc, char** argv, std::vector<Step>& steps, bool& help,
             return trouble(Verdict::refused, "unknown option " + o);
         }
         if (i + 1 >= argc) return trouble(Verdict::refused, o + " needs a value");
-        Step s{o, argv[++i]};
+        Step s{o, argv[++i], {}};
         uint64_t n = 0;
         if (o == "--frames" && !parse_count(s.value, n))
             return trouble(Verdict::refused, "--frames needs a whole number from 0 to 999999999, not '" + s.value + "'");
@@ -402,6 +437,8 @@ Outcome parse_steps(int argc, char** argv, std::vector<Step>& steps, bool& help,
         if (o == "--record-tape" && !ends_with_wav(s.value))
             return trouble(Verdict::refused,
                            "--record-tape writes a WAV recording: name it FILE.wav, not '" + s.value + "'");
+        if (o == "--eject" && s.value != "1" && s.value != "2")
+            return trouble(Verdict::refused, "--eject needs drive 1 or 2, not '" + s.value + "'");
         if (o == "--press" && !find_pressable_key(s.value))
             return trouble(Verdict::refused, "--press needs BREAK, RUBOUT, UP, DOWN, LEFT, RIGHT, FIRE, BUTTON, UP2, "
                                              "DOWN2, LEFT2, RIGHT2, FIRE2 or BUTTON2, not '" + s.value + "'");

@@ -3,6 +3,9 @@
 // standard error, and the folder the user's state is kept in.
 #include "host_files.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -161,6 +164,14 @@ bool name_in_use(const char* name)
 }
 
 } // namespace
+
+bool file_is_read_only(const char* path)
+{
+    struct stat st;
+    if (stat(path, &st) != 0) return false;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+    return access(path, W_OK) != 0;
+}
 
 bool write_file_replacing(const char* name, const uint8_t* data, size_t size, std::string& error)
 {

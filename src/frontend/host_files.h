@@ -95,6 +95,12 @@ bool write_file_replacing(const char* name, const uint8_t* data, size_t size, st
 // failure `error` describes it; no temporary file is left behind.
 bool write_new_file(const char* name, const uint8_t* data, size_t size, bool& taken, std::string& error);
 
+// Whether the file at `path` is one the user keeps from being written: no
+// write permission for anyone, or none for this process. (The superuser
+// writes through permissions, so the bits decide for it.) False for a file
+// that cannot be looked at.
+bool file_is_read_only(const char* path);
+
 // The machine's host with files in the current directory: a program the
 // machine saves is written there (program_save.h), told with the folder it
 // went to, a failed save with the reason (user_message.h); no pointer.

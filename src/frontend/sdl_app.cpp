@@ -100,7 +100,8 @@ void dispatch(Window& w, const SDL_Event& e)
         if (e.drop.file) {
             if (st.help_open) close_help(w);
             if (st.picker_open) close_picker(w);
-            drop_file(w, e.drop.file);
+            // Shift held while dropping a disk image puts it in drive 2.
+            drop_file(w, e.drop.file, (SDL_GetModState() & KMOD_SHIFT) ? 1 : 0);
             SDL_free(e.drop.file);
         }
         // Whether or not the file was accepted, a drop resumes the machine;
@@ -206,6 +207,7 @@ void iteration(Window& w)
     if (st.program_pending && st.frame_count >= boot_frames) load_pending(w);
     answer_tape_loader(w);
     follow_load(w);
+    follow_disks(w);
     w.settings.tick(SDL_GetTicks64());
     w.screen.render(w.session.machine().board, st.help_open, st.picker_open ? &st.picker : nullptr, w.host);
     w.status.write(w);
@@ -241,8 +243,11 @@ int run_window(SDL_Window* window, SDL_Renderer* renderer, TexturePtr picture, S
     }
     w->state.rebase();
     while (w->state.running) iteration(*w);
-    // A tape being recorded is written as the window closes.
+    // A tape being recorded is written as the window closes, and what the
+    // machine wrote on its disks goes back to their files before the
+    // machine is kept.
     tell(session.stop_tape_recording(w->host));
+    tell(session.save_disks());
     tell_trouble(session.keep_for_resume());
     settings.flush();
     w->status.write(*w);
@@ -282,17 +287,29 @@ int sdl_main(int argc, char** argv)
     }
     if (options.keep_resume) session->keep_for_resume_in(state_folder);
     session->set_memory_fill(options.fill);
+    // A disk given on the command line has the machine start with the drive.
+    if (!options.disk_paths[0].empty() || !options.disk_paths[1].empty()) session->fit_disk_drive();
     session->power_on(options.user_rom ? session->user_rom() : Session::builtin_rom(options.fast_basic));
     // The file named on the command line is read and checked before any
     // window opens, so a mistyped name is found at once: a program or a
     // recording is loaded once the machine has booted; a snapshot is
     // restored now (one that cannot run here, damaged or taken with a ROM
-    // this program was not given, is refused like a bad program file).
+    // this program was not given, is refused like a bad program file); a
+    // disk image goes into its drive now, and so do --disk and --disk2.
     HeldFile program;
     Outcome start;
     if (!options.program_path.empty()) {
         start = Session::read(options.program_path, program);
-        if (start.ok() && program.kind == FileKind::snapshot) start.then(session->load(program, LoadStart::now));
+        if (start.ok() && (program.kind == FileKind::snapshot || program.kind == FileKind::disk))
+            start.then(session->load(program, LoadStart::now));
+        if (!start.ok()) {
+            tell(start);
+            return exit_refused;
+        }
+    }
+    for (int drive = 0; drive < 2; ++drive) {
+        if (options.disk_paths[drive].empty()) continue;
+        start.then(session->insert_disk(options.disk_paths[drive], drive));
         if (!start.ok()) {
             tell(start);
             return exit_refused;

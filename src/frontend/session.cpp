@@ -1,6 +1,6 @@
 // The session both front ends run: power-on from the ROM shelf, the frame and
 // what follows it, loads told apart by content, snapshots, and the words for
-// all of it, and the machine kept for a resume.
+// all of it, the machine kept for a resume, and the disk drive.
 #include "session.h"
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "disk_controller.h"
 #include "resume_store.h"
 #include "rom_prompt.h"
 #include "sound_file.h"
@@ -79,8 +80,10 @@ char screen_text_char(uint8_t code)
 
 Session::Session()
     : machine_(std::make_unique<VzMachine>()), user_rom_(std::make_unique<uint8_t[]>(vz_rom_size)),
-      settled_title_(plain_title)
+      dos_rom_(std::make_unique<uint8_t[]>(disk_rom_size)), settled_title_(plain_title)
 {
+    // Snapshots taken with the built-in DOS in the drive restore under it.
+    if (const uint8_t* dos = dos_rom_for_drive()) roms_.add_dos_rom(dos);
     power_on(builtin_rom(false));
 }
 
@@ -105,7 +108,15 @@ void Session::power_on(const uint8_t* rom)
     config.rom = rom;
     config.fill = fill_;
     config.prompt = rom_command_prompt(rom);
+    if (drive_fitted_) config.expansions[0] = {&disk_controller, dos_rom_for_drive()};
+    // The disks stay in their drives while the machine is off and on again.
+    std::vector<uint8_t> disks[disk_drives];
+    for (VzExpansion& e : machine_->expansions)
+        if (e.kind == &disk_controller)
+            for (int d = 0; d < disk_drives; ++d) disks[d] = std::move(e.media[d]);
     vz_power_on(*machine_, config);
+    for (int d = 0; d < disk_drives; ++d)
+        if (!disks[d].empty()) disk_insert(*machine_, d, std::move(disks[d]));
     typing_paste_ = false;
     following_ = false;
     doubt_.clear();
@@ -195,6 +206,11 @@ Outcome Session::read(const std::string& path, HeldFile& file)
         file.kind = FileKind::snapshot;
         return Outcome::done();
     }
+    if (file_is_disk_image(path)) {
+        Outcome o = read_disk_file(path, file.disk, file.read_only);
+        if (o.ok()) file.kind = FileKind::disk;
+        return o;
+    }
     if (file_is_recording(p)) {
         std::string error;
         if (!read_recording_file(p, file.recording, error)) return Outcome::refused("NOT LOADED: " + name, error);
@@ -242,6 +258,8 @@ Outcome Session::load(HeldFile& file, LoadStart start)
         return Outcome::refused("NOT LOADED: " + name, path + ": not loaded: nothing was read from it");
     case FileKind::snapshot:
         return restore_snapshot(path);
+    case FileKind::disk:
+        return insert_disk(file, 0);
     case FileKind::recording: {
         RecordingFile& rec = file.recording;
         if (!rec.cut_note.empty())
@@ -322,6 +340,108 @@ Outcome Session::follow_load()
     played.progress = 100;
     settled_title_ = tape_title(played, tape_file_);
     return Outcome::done();
+}
+
+// --- the disk drive ----------------------------------------------------------------
+
+Outcome Session::read_dos_rom_file(const std::string& path)
+{
+    std::string error;
+    if (!::read_rom_file(path.c_str(), dos_rom_.get(), disk_rom_size, error)) {
+        // The size a DOS ROM must have, said as such.
+        const std::string plain = ": not a ROM image: ";
+        if (const size_t at = error.find(plain); at != std::string::npos)
+            error = error.substr(0, at) + ": not a DOS ROM image: it must be exactly 8,192 bytes (0x4000-0x5FFF)";
+        return Outcome::refused("NOT A DOS ROM: " + capitals(base_name(path)), error);
+    }
+    has_dos_rom_ = true;
+    roms_.add_dos_rom(dos_rom_.get());
+    drive_fitted_ = true;
+    return Outcome::done();
+}
+
+// The user's DOS ROM, else none: the controller's ROM area then reads as no
+// ROM at all, and software drives the controller through its ports alone.
+const uint8_t* Session::dos_rom_for_drive() const { return has_dos_rom_ ? dos_rom_.get() : nullptr; }
+
+bool Session::disk_drive_fitted() const { return disk_status(*machine_).fitted; }
+
+// The drive fitted to a machine without one: powered on afresh with it, as a
+// real one is switched off to plug the controller in.
+Outcome Session::fit_drive_now()
+{
+    drive_fitted_ = true;
+    // A machine that has not run yet is fitted without a word.
+    if (machine_->clock.ticks == 0) {
+        power_on(roms_.in_use());
+        return Outcome::done();
+    }
+    const Outcome kept = keep_for_resume();
+    power_on(roms_.in_use());
+    Outcome o;
+    if (!kept.ok()) o.note(kept.word.band, kept.word.line);
+    return o.note(kept.ok() && !kept.word.empty() ? "RESTARTED WITH A DISK DRIVE - F9 UNDOES IT"
+                                                  : "RESTARTED WITH A DISK DRIVE",
+                  "the machine had no disk drive: restarted it with one");
+}
+
+Outcome Session::insert_disk(const std::string& path, int drive)
+{
+    // Whatever it is called, the file is read as a disk image.
+    HeldFile file;
+    file.path = path;
+    Outcome o = read_disk_file(path, file.disk, file.read_only);
+    if (!o.ok()) return o;
+    file.kind = FileKind::disk;
+    return o.then(insert_disk(file, drive));
+}
+
+Outcome Session::insert_disk(HeldFile& file, int drive)
+{
+    if (file.kind != FileKind::disk)
+        return Outcome::refused("NOT A DISK IMAGE: " + capitals(base_name(file.path)),
+                                file.path + ": not inserted: nothing was read from it");
+    Outcome o;
+    if (!disk_drive_fitted()) o.then(fit_drive_now());
+    // What the machine does with the disk is the user's doing.
+    touched_ = true;
+    o.then(disks_.insert(*machine_, drive, file.path, file.disk, file.read_only));
+    file.kind = FileKind::none;
+    file.disk.clear();
+    return o;
+}
+
+Outcome Session::eject_disk(int drive) { return disks_.eject(*machine_, drive); }
+
+std::string Session::disk_title() const
+{
+    const DiskStatus st = disk_status(*machine_);
+    std::string words;
+    for (int d = 0; d < disk_drives; ++d) {
+        const DiskDriveStatus& drive = st.drive[d];
+        if (!drive.motor) continue;
+        if (!words.empty()) words += ", ";
+        words += "DISK " + std::to_string(d + 1) + " " + (drive.present ? disks_.name(d) : std::string("EMPTY")) +
+                 " TRACK " + std::to_string(drive.track);
+    }
+    return words;
+}
+
+// What a snapshot holds beside the machine: the tape's file, and the
+// disks' files, each written back first so that file and snapshot agree.
+Outcome Session::snapshot_extras(SnapshotExtras& extras)
+{
+    Outcome o = disks_.save_all(*machine_);
+    extras.tape_file = tape_file_;
+    if (disk_drive_fitted()) extras.chunks.push_back(disks_.snapshot_chunk(*machine_));
+    // A disk that could not be saved is kept in the snapshot all the same.
+    if (!o.ok()) {
+        Outcome told;
+        for (const Message& m : o.notes) told.note(m.band, m.line);
+        told.note(o.word.band, o.word.line);
+        return told;
+    }
+    return o;
 }
 
 // --- the tape the machine's own loader asks for ----------------------------------
@@ -407,10 +527,12 @@ Outcome Session::save_snapshot(const std::string& path)
 {
     const std::string name = base_name(path);
     std::string error;
-    if (!::save_snapshot(*machine_, path.c_str(), roms_, tape_file_, error))
-        return Outcome::failed("CANNOT SAVE " + capitals(name) + ": " + write_reason(path, error), error);
+    SnapshotExtras extras;
+    Outcome o = snapshot_extras(extras);
+    if (!::save_snapshot(*machine_, path.c_str(), roms_, extras, error))
+        return o.then(Outcome::failed("CANNOT SAVE " + capitals(name) + ": " + write_reason(path, error), error));
     const std::string where = name == path ? " in " + current_folder() : "";
-    return Outcome::done("SNAPSHOT " + capitals(name) + " SAVED", "SNAPSHOT " + path + " SAVED" + where);
+    return o.then(Outcome::done("SNAPSHOT " + capitals(name) + " SAVED", "SNAPSHOT " + path + " SAVED" + where));
 }
 
 Outcome Session::save_next_snapshot()
@@ -428,9 +550,21 @@ Outcome Session::save_next_snapshot()
 
 Outcome Session::restore_snapshot(const std::string& path)
 {
-    std::string tape_file, error;
-    if (!::restore_snapshot(*machine_, path.c_str(), roms_, tape_file, error))
-        return Outcome::refused("NOT RESTORED: " + capitals(base_name(path)) + short_reason(error), error);
+    // The disks the snapshot's take the place of are saved first; one that
+    // cannot be saved anywhere would be lost, and the snapshot waits.
+    Outcome o = disks_.save_all(*machine_);
+    if (!o.ok())
+        return o.then(Outcome::refused("NOT RESTORED: A DISK IS NOT SAVED",
+                                       path + ": not restored: a disk in the drive could not be saved"));
+    SnapshotExtras extras;
+    std::string error;
+    if (!::restore_snapshot(*machine_, path.c_str(), roms_, extras, error))
+        return o.then(
+            Outcome::refused("NOT RESTORED: " + capitals(base_name(path)) + short_reason(error), error));
+    const std::string& tape_file = extras.tape_file;
+    // The machine has the drive when the snapshot's had it.
+    if (disk_drive_fitted()) drive_fitted_ = true;
+    o.then(disks_.restored(*machine_, extras.chunks));
     // A tape still in play is followed again, and snapshots saved from here
     // on are named after its program. Text the snapshot's engine was typing
     // goes on at the tape's pace.
@@ -445,7 +579,7 @@ Outcome Session::restore_snapshot(const std::string& path)
     // The machine is as the snapshot holds it: nothing worth keeping until
     // something reaches it.
     touched_ = false;
-    return Outcome::done("RESTORED " + capitals(base_name(path)), "RESTORED " + path);
+    return o.then(Outcome::done("RESTORED " + capitals(base_name(path)), "RESTORED " + path));
 }
 
 // --- the machine kept for a resume --------------------------------------------------
@@ -454,12 +588,15 @@ Outcome Session::keep_for_resume()
 {
     if (resume_folder_.empty() || !touched_) return Outcome::done();
     std::string error;
+    SnapshotExtras extras;
+    Outcome o = snapshot_extras(extras);
     const std::string path = next_resume_path(resume_folder_, resume_stamp_now(), error);
-    if (path.empty() || !::save_snapshot(*machine_, path.c_str(), roms_, tape_file_, error))
-        return Outcome::failed("MACHINE NOT KEPT FOR F9", "the machine was not kept for F9 and --resume: " + error);
+    if (path.empty() || !::save_snapshot(*machine_, path.c_str(), roms_, extras, error))
+        return o.then(
+            Outcome::failed("MACHINE NOT KEPT FOR F9", "the machine was not kept for F9 and --resume: " + error));
     prune_resume_snapshots(resume_folder_);
     touched_ = false;
-    return Outcome::done("KEPT FOR F9", "kept the machine as " + path);
+    return o.then(Outcome::done("KEPT FOR F9", "kept the machine as " + path));
 }
 
 // --- recording the tape -------------------------------------------------------------
@@ -526,6 +663,7 @@ Outcome Session::stop_tape_recording(SessionHost& host)
 
 std::string Session::title() const
 {
+    if (const std::string disks = disk_title(); !disks.empty()) return std::string(plain_title) + " \u2014 " + disks;
     if (following_) return tape_title(cas_status(machine_->tape), tape_file_);
     return settled_title_;
 }

@@ -3,7 +3,9 @@
 // (the speaker's samples taken, the printer's output written), loading a
 // file by what it holds (a .VZ program, a tape recording, a snapshot), saving
 // and restoring snapshots, keeping the machine for a resume before a reset,
-// the loaded program's name and the title's words, and the text screen.
+// the loaded program's name and the title's words, and the text screen; and
+// the disk drive: fitted with its DOS ROM, disks put in and taken out, their
+// files written back (disk_files.h).
 // Everything that happens comes back as an Outcome (outcome.h), worded here
 // once for both front ends; the window shows its band text and prints its
 // line, the runner prints the line and ends with its status. No SDL: the
@@ -17,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "disk_files.h"
 #include "host_files.h"
 #include "outcome.h"
 #include "printer_file.h"
@@ -53,12 +56,14 @@ protected:
 };
 
 // A file read for loading, and what it turned out to hold.
-enum class FileKind { none, program, recording, snapshot };
+enum class FileKind { none, program, recording, snapshot, disk };
 struct HeldFile {
     FileKind kind = FileKind::none;
     std::string path;
     std::vector<uint8_t> program; // a .VZ program's bytes
     RecordingFile recording;      // a tape recording, read and decoded
+    std::vector<uint8_t> disk;    // a .DSK image's bytes
+    bool read_only = false;       // the disk image's file is kept from being written
 };
 
 // The character a text-screen code shows, for screen dumps: characters as
@@ -126,13 +131,15 @@ public:
 
     // Reads the file at `path` into `file` and tells what it holds by its
     // content, changing nothing else: a snapshot (by its name or its mark;
-    // read when it is restored), a tape recording (WAV, FLAC, Ogg or MP3, by
+    // read when it is restored), a disk image (by its name, .dsk in any
+    // case; read and checked), a tape recording (WAV, FLAC, Ogg or MP3, by
     // its mark; read and decoded; one with no tape signal at all is not
     // worth playing), or else a .VZ program (checked).
     static Outcome read(const std::string& path, HeldFile& file);
-    // Loads what read() found: restores the snapshot, or plays the recording
-    // or the program's tape with CLOAD typed, as `start` says; the file's
-    // contents are taken. The title follows the load from here on.
+    // Loads what read() found: restores the snapshot, puts the disk into
+    // drive 1 (insert_disk), or plays the recording or the program's tape
+    // with CLOAD typed, as `start` says; the file's contents are taken. The
+    // title follows the load from here on.
     Outcome load(HeldFile& file, LoadStart start);
     // read() and load() in one.
     Outcome load(const std::string& path, LoadStart start);
@@ -143,6 +150,44 @@ public:
     Outcome follow_load();
     // A load is followed: its tape plays or waits to.
     bool following_load() const { return following_; }
+
+    // --- the disk drive ----------------------------------------------------------
+
+    // Reads the user's DOS ROM (--dos-rom: an 8 KB image for 0x4000-0x5FFF)
+    // for the disk controller, and fits the drive from the next power-on on
+    // (power_on). Refused, with nothing changed, when the file is no 8 KB
+    // image.
+    Outcome read_dos_rom_file(const std::string& path);
+    // The DOS ROM the drive is fitted with: the user's, else none.
+    const uint8_t* dos_rom_for_drive() const;
+    // From the next power-on on the machine has the disk drive (the
+    // controller and its two drives, with dos_rom_for_drive in it). A
+    // machine has it only once a disk or a DOS ROM is given.
+    void fit_disk_drive() { drive_fitted_ = true; }
+    bool disk_drive_fitted() const;
+    // Reads the .DSK file at `path` and puts it into `drive` (0 or 1), as
+    // insert_disk below.
+    Outcome insert_disk(const std::string& path, int drive);
+    // Puts the disk read() found into `drive` (0 or 1), write-protected when
+    // its file is read-only; the disk there before is saved first, and stays
+    // if it cannot be saved anywhere (disk_files.h). A machine without the
+    // drive is powered on afresh with it first (kept for a resume before, as
+    // a reset is; told, unless the machine had not run yet).
+    Outcome insert_disk(HeldFile& file, int drive);
+    // Takes the disk out of `drive`, saved first (disk_files.h).
+    Outcome eject_disk(int drive);
+    // Call after frames: a disk the machine has written goes back to its
+    // file once its drive has been quiet for a second.
+    Outcome settle_disks() { return disks_.settle(*machine_); }
+    // Saves every disk that holds writes its file lacks: as the program ends.
+    Outcome save_disks() { return disks_.save_all(*machine_); }
+    // The drive's disk: its file's name (empty for none), and whether it
+    // holds writes its file lacks.
+    const std::string& disk_name(int drive) const { return disks_.name(drive); }
+    bool disk_unsaved(int drive) const { return disks_.unsaved(*machine_, drive); }
+    // The title's words for the drives whose motors run ("DISK 1 GAME.DSK
+    // TRACK 12"); empty while none does.
+    std::string disk_title() const;
 
     // --- the tape the machine's own loader asks for --------------------------
 
@@ -211,7 +256,8 @@ public:
     // --- what the user sees ------------------------------------------------------
 
     // The window's title: "Tallix", or the program a tape is loading and how
-    // far it has got, or once it has loaded its addresses.
+    // far it has got, or once it has loaded its addresses; while a drive's
+    // motor runs, the disk and the track under its head (disk_title).
     std::string title() const;
     // What the program last loaded is called (its tape's name, else its
     // file's without the extension); empty when none.
@@ -226,12 +272,18 @@ private:
     Outcome play_saved_program(const char* wanted);
     Outcome keep_before_load(LoadStart start);
     std::string loaded_program_name(const std::string& file_name) const;
+    Outcome fit_drive_now();
+    Outcome snapshot_extras(SnapshotExtras& extras);
 
     std::unique_ptr<VzMachine> machine_;
     RomShelf roms_;
     std::unique_ptr<uint8_t[]> user_rom_;
     bool has_user_rom_ = false;
     MemoryFill fill_;
+    std::unique_ptr<uint8_t[]> dos_rom_;
+    bool has_dos_rom_ = false;
+    bool drive_fitted_ = false; // the next power-on fits the disk drive
+    DiskFiles disks_;
 
     bool typing_paste_ = false; // the engine's text came from a paste
     bool following_ = false;

@@ -1,5 +1,6 @@
 // Snapshot files: reading them whole (bounded), restoring them under the
-// right ROM, writing them safely, and finding them in the current folder.
+// right ROM (with the disk drive they were taken with fitted), writing them
+// safely, and finding them in the current folder.
 #include "snapshot_file.h"
 
 #include <cctype>
@@ -9,8 +10,10 @@
 #include <memory>
 #include <system_error>
 
+#include "disk_controller.h"
 #include "host_files.h"
 #include "rom_prompt.h"
+#include "speaker.h"
 #include "tallix_rom.h"
 #include "user_message.h"
 #include "vz_machine.h"
@@ -42,6 +45,8 @@ void RomShelf::add_user_rom(const uint8_t* image, const std::string& file_name)
     else roms_.push_back(rom);
 }
 
+void RomShelf::add_dos_rom(const uint8_t* image) { dos_rom_ = image; }
+
 void RomShelf::use(const uint8_t* image)
 {
     for (size_t i = 0; i < roms_.size(); ++i)
@@ -62,14 +67,52 @@ bool file_is_snapshot(const char* path)
     return marked;
 }
 
-bool save_snapshot(const VzMachine& m, const char* path, const RomShelf& roms, const std::string& tape_file,
+bool save_snapshot(const VzMachine& m, const char* path, const RomShelf& roms, const SnapshotExtras& extras,
                    std::string& error)
 {
-    const std::vector<uint8_t> bytes = snapshot_write(m, roms.identity(), tape_file);
+    const std::vector<uint8_t> bytes = snapshot_write(m, roms.identity(), extras.tape_file, extras.chunks);
     return write_file_replacing(path, bytes.data(), bytes.size(), error);
 }
 
+bool save_snapshot(const VzMachine& m, const char* path, const RomShelf& roms, const std::string& tape_file,
+                   std::string& error)
+{
+    SnapshotExtras extras;
+    extras.tape_file = tape_file;
+    return save_snapshot(m, path, roms, extras, error);
+}
+
+namespace {
+
+// The digest of the disk controller's ROM area as a snapshot lists it.
+Sha256Digest dos_area_digest(const uint8_t* area) { return sha256(area, disk_rom_size); }
+
+bool has_disk_controller(const VzMachine& m)
+{
+    for (const VzExpansion& e : m.expansions)
+        if (e.kind == &disk_controller) return true;
+    return false;
+}
+
+// The first bytes of a digest, to name a ROM in a message.
+std::string digest_start(const Sha256Digest& d)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%02x%02x%02x%02x%02x%02x", d[0], d[1], d[2], d[3], d[4], d[5]);
+    return text;
+}
+
+} // namespace
+
 bool restore_snapshot(VzMachine& m, const char* path, RomShelf& roms, std::string& tape_file, std::string& error)
+{
+    SnapshotExtras extras;
+    if (!restore_snapshot(m, path, roms, extras, error)) return false;
+    tape_file = extras.tape_file;
+    return true;
+}
+
+bool restore_snapshot(VzMachine& m, const char* path, RomShelf& roms, SnapshotExtras& extras, std::string& error)
 {
     const std::string prefix = std::string(path) + ": not restored: ";
     // Room for the largest snapshot, left unfilled: only what the file
@@ -99,12 +142,50 @@ bool restore_snapshot(VzMachine& m, const char* path, RomShelf& roms, std::strin
         return false;
     }
     const uint8_t* image = roms.roms_[static_cast<size_t>(pick)].image;
-    if (!snapshot_apply(m, *s, image, rom_command_prompt(image), why)) {
+
+    // A snapshot taken with the disk drive restores into a machine that has
+    // it, holding the same DOS ROM: when this one lacks it, or holds
+    // another, a machine powered on afresh with the right one takes the
+    // snapshot, and takes this one's place once it has.
+    const Snapshot::Expansion* disk = nullptr;
+    for (const Snapshot::Expansion& e : s->expansions)
+        if (std::memcmp(e.tag, disk_controller.tag, 4) == 0) disk = &e;
+    std::unique_ptr<VzMachine> fitted;
+    if (disk && !(has_disk_controller(m) && dos_area_digest(m.board.memory + disk_rom_at) == disk->rom)) {
+        uint8_t unused[disk_rom_size];
+        std::memset(unused, vz_unused_fill, sizeof unused);
+        // A controller fitted without a ROM leaves the area unused.
+        const uint8_t* dos = nullptr;
+        bool found = dos_area_digest(unused) == disk->rom;
+        if (!found && roms.dos_rom_ && dos_area_digest(roms.dos_rom_) == disk->rom) {
+            dos = roms.dos_rom_;
+            found = true;
+        }
+        if (!found) {
+            error = prefix + "taken with a DOS ROM in the disk controller (SHA-256 " + digest_start(disk->rom) +
+                    "...) that this program was not given: start Tallix with it (--dos-rom FILE)";
+            return false;
+        }
+        fitted = std::make_unique<VzMachine>();
+        VzConfig config;
+        config.rom = image;
+        config.font = m.board.font;
+        config.fill = m.fill;
+        config.prompt = rom_command_prompt(image);
+        config.expansions[0] = {&disk_controller, dos};
+        vz_power_on(*fitted, config);
+    }
+    VzMachine& target = fitted ? *fitted : m;
+    if (!snapshot_apply(target, *s, image, rom_command_prompt(image), why)) {
+        // The sound goes on from the machine's own clock, as it was.
+        if (fitted && speaker_running()) speaker_start(m.clock.ticks);
         error = prefix + why;
         return false;
     }
+    if (fitted) m = std::move(*fitted);
     roms.use(image);
-    tape_file = s->tape_file;
+    extras.tape_file = s->tape_file;
+    extras.chunks = std::move(s->unknown);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "disk_controller.h"
 #include "host_files.h"
 #include "user_message.h"
 #include "window.h"
@@ -45,6 +46,19 @@ void StatusFile::write(const Window& w)
         s += line;
     }
     s += '\n';
+    // The disk drive: whether it is fitted, and each drive's disk (its
+    // file's name, empty for none), the track under its head, its motor,
+    // write protection and writes its file lacks.
+    const DiskStatus disks = disk_status(m);
+    s += "disk_drive " + std::to_string(disks.fitted ? 1 : 0) + "\n";
+    for (int d = 0; d < disk_drives; ++d) {
+        const DiskDriveStatus& drive = disks.drive[d];
+        const std::string n = "disk" + std::to_string(d + 1);
+        s += n + " " + w.session.disk_name(d) + "\n" + n + "_track " + std::to_string(drive.track) + "\n" + n +
+             "_motor " + std::to_string(drive.motor ? 1 : 0) + "\n" + n + "_protected " +
+             std::to_string(drive.write_protected ? 1 : 0) + "\n" + n + "_unsaved " +
+             std::to_string(w.session.disk_unsaved(d) ? 1 : 0) + "\n";
+    }
     // What the picker shows: its folder, the selected line's name, and its
     // page's lines as drawn.
     if (st.picker_open) {

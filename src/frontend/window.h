@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 
 #include "audio.h"
 #include "file_picker.h"
@@ -52,6 +53,9 @@ struct WindowState {
     // The band offers F9 to resume the machine kept last, until the user
     // first does something.
     bool resume_offered = false;
+
+    // The drives' words in the title as last shown (Session::disk_title).
+    std::string disk_title;
 };
 
 struct Window {

@@ -135,7 +135,7 @@ void command_key(Window& w, const SDL_Keysym& k)
     const bool shift = k.mod & KMOD_SHIFT;
     const SDL_Keycode sym = k.sym;
     if (sym == SDLK_F1 || sym == SDLK_F2 || sym == SDLK_F3 || sym == SDLK_F4 || sym == SDLK_F5 || sym == SDLK_F6 ||
-        sym == SDLK_F7 || sym == SDLK_F8 || sym == SDLK_F9 || sym == SDLK_F11 || sym == SDLK_F12)
+        sym == SDLK_F7 || sym == SDLK_F8 || sym == SDLK_F9 || sym == SDLK_F10 || sym == SDLK_F11 || sym == SDLK_F12)
         ++w.state.commands;
     switch (sym) {
     case SDLK_F1:
@@ -170,6 +170,10 @@ void command_key(Window& w, const SDL_Keysym& k)
         break;
     case SDLK_F9:
         resume_kept(w);
+        break;
+    case SDLK_F10:
+        // The disk out of drive 1 (Shift: drive 2), written back first.
+        eject_disk(w, shift ? 1 : 0);
         break;
     case SDLK_F11:
         if (w.state.paused) w.state.rebase();

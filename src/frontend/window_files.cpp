@@ -1,6 +1,7 @@
-// Drops, the command line's program, the file a CLOAD asks for, restores and
-// the title, over the session: it reads and loads the files and words what became of them; the
-// window adds the keys it holds, the pause, and when the title changes.
+// Drops, the command line's program, the file a CLOAD asks for, restores,
+// the disks and the title, over the session: it reads and loads the files
+// and words what became of them; the window adds the keys it holds, the
+// pause, and when the title changes.
 #include "window_files.h"
 
 #include <cstring>
@@ -12,12 +13,13 @@
 namespace {
 
 constexpr uint32_t title_interval = 50; // host frames between load-status titles
+constexpr uint32_t disk_title_interval = 10; // host frames between titles following a head
 
 } // namespace
 
 void refresh_title(Window& w) { w.screen.set_title(w.session.title()); }
 
-void drop_file(Window& w, const char* path)
+void drop_file(Window& w, const char* path, int drive)
 {
     HeldFile file;
     Outcome o = Session::read(path, file);
@@ -25,7 +27,15 @@ void drop_file(Window& w, const char* path)
         restore(w, path);
         return;
     }
-    if (o.ok()) o.then(w.session.load(file, LoadStart::reset_if_busy));
+    if (o.ok() && file.kind == FileKind::disk) {
+        // A machine powered on afresh to fit the drive holds none of the
+        // keys typed ahead.
+        const bool had_drive = w.session.disk_drive_fitted();
+        if (!had_drive) w.input.cancel(w.session.machine().board.key_matrix);
+        o.then(w.session.insert_disk(file, drive));
+    } else if (o.ok()) {
+        o.then(w.session.load(file, LoadStart::reset_if_busy));
+    }
     refresh_title(w);
     tell(o);
 }
@@ -63,6 +73,26 @@ void restore(Window& w, const std::string& path)
         refresh_title(w);
     }
     tell(o);
+}
+
+void eject_disk(Window& w, int drive)
+{
+    tell(w.session.eject_disk(drive));
+    refresh_title(w);
+}
+
+// The title names the drives while a motor runs, and follows the head at
+// most every ten frames; a motor starting or stopping shows at once.
+void follow_disks(Window& w)
+{
+    tell(w.session.settle_disks());
+    const std::string now = w.session.disk_title();
+    std::string& shown = w.state.disk_title;
+    if (now == shown) return;
+    if (now.empty() != shown.empty() || w.state.frame_count % disk_title_interval == 0) {
+        shown = now;
+        refresh_title(w);
+    }
 }
 
 void answer_tape_loader(Window& w)

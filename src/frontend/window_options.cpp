@@ -19,14 +19,15 @@ namespace {
 const char usage_text[] =
     "usage: tallix [--rom FILE] [--basic-speed machine|fast] [--keys positional|natural]\n"
     "              [--turbo] [--stretch] [--ram-fill BYTE|random] [--no-settings]\n"
+    "              [--disk FILE.dsk] [--disk2 FILE.dsk] [--dos-rom FILE]\n"
     "              [--no-resume] [--resume | FILE.VZ | FILE.wav | FILE.flac | FILE.ogg\n"
-    "              | FILE.mp3 | FILE.vzs]\n"
+    "              | FILE.mp3 | FILE.vzs | FILE.dsk]\n"
     "       tallix --headless [step...]   (see tallix --headless --help)\n"
     "       tallix --convert IN OUT       (see tallix --convert --help)\n"
     "Runs the VZ computer in a window. FILE.VZ (or a tape recording: WAV, FLAC,\n"
     "Ogg or MP3) is loaded through the cassette once the machine has started, as\n"
     "if dropped onto the window. A snapshot FILE.vzs (saved with F2) starts the machine\n"
-    "where the snapshot left it.\n"
+    "where the snapshot left it. A disk image FILE.dsk goes into drive 1.\n"
     "  --rom FILE   use this 16,384-byte BASIC ROM image instead of the built-in one\n"
     "               (snapshots taken with it restore only when it is given)\n"
     "  --basic-speed machine  (the default) the built-in BASIC runs programs as fast\n"
@@ -46,6 +47,13 @@ const char usage_text[] =
     "               instead of zeros: a byte (0-255 or 0x00-0xFF), or random bytes\n"
     "               (random:SEED repeats a pattern), to test a program that may read\n"
     "               memory it never set\n"
+    "  --disk FILE.dsk   start with this disk image in drive 1 (--disk2: drive 2),\n"
+    "               which fits the machine with the disk drive. What the machine\n"
+    "               writes on a disk goes back to its file a second after the drive\n"
+    "               stops writing, on ejecting it and on quitting; a read-only file\n"
+    "               goes in write-protected\n"
+    "  --dos-rom FILE  fit the disk drive with your own 8,192-byte DOS ROM image\n"
+    "               (at 0x4000-0x5FFF)\n"
     "  --resume     start from the machine kept when the window last closed or the\n"
     "               machine was reset (as F9 does)\n"
     "  --no-resume  keep nothing to resume on closing the window or a reset, and do\n"
@@ -63,7 +71,9 @@ const char usage_text[] =
     "F6 natural typing or keys by place, F7 full screen (Shift+F7 larger, Ctrl+F7\n"
     "smaller), F8 record what the machine saves to tape (CSAVE) as NAME.WAV in the\n"
     "current folder (F8 again stops and writes it), F9 resume where you left off,\n"
-    "F11 pause, Ctrl+F12 reset. Dropping a .vzs file on the window restores it.\n"
+    "F10 eject the disk in drive 1 (Shift+F10 drive 2), F11 pause, Ctrl+F12 reset.\n"
+    "Dropping a .vzs file on the window restores it; a .dsk disk image goes into\n"
+    "drive 1 (held Shift: drive 2), and so does one opened with F5.\n"
     "CLOAD \"NAME\" finds NAME.VZ in the current folder. Close the window to quit.\n"
     "Closing the window and a reset keep the machine (when anything reached it)\n"
     "as a snapshot in $XDG_STATE_HOME/tallix (or ~/.local/state/tallix), the last\n"
@@ -104,6 +114,26 @@ int parse_window_options(int argc, char** argv, Session& session, WindowOptions&
                 return exit_refused;
             }
             o.user_rom = true;
+            continue;
+        }
+        if (a == "--dos-rom") {
+            if (i + 1 >= argc) {
+                report_line("--dos-rom needs a file name");
+                return exit_refused;
+            }
+            const Outcome read = session.read_dos_rom_file(argv[++i]);
+            if (!read.ok()) {
+                tell(read);
+                return exit_refused;
+            }
+            continue;
+        }
+        if (a == "--disk" || a == "--disk2") {
+            if (i + 1 >= argc) {
+                report_line(a + " needs a disk image's file name");
+                return exit_refused;
+            }
+            o.disk_paths[a == "--disk2" ? 1 : 0] = argv[++i];
             continue;
         }
         if (a == "--basic-speed") {

@@ -19,10 +19,12 @@ struct WindowOptions {
     MemoryFill fill;           // --ram-fill
     bool resume = false;       // --resume: start from the machine kept last
     bool keep_resume = true;   // --no-resume turns off keeping the machine (and the offer to resume it)
+    std::string disk_paths[2]; // --disk and --disk2: the disks in drives 1 and 2 at the start
 };
 
 // Reads the command line (argv[0] is the program's name) into `o`; a ROM
-// file given with --rom is read onto the session's shelf at once. Returns -1
+// file given with --rom (or a DOS ROM with --dos-rom) is read onto the
+// session's shelf at once. Returns -1
 // when the program should go on, otherwise the status to exit with (after
 // --help or --version, or a refusal told in one line).
 int parse_window_options(int argc, char** argv, Session& session, WindowOptions& o);

@@ -18,7 +18,9 @@ void show_folder(Window& w, const std::string& folder, const std::string& select
     w.screen.changed();
 }
 
-void open_choice(Window& w)
+// `second_drive`: Shift was held with RETURN, and a disk image goes into
+// drive 2.
+void open_choice(Window& w, bool second_drive)
 {
     const PickerChoice c = w.state.picker.choose();
     switch (c.kind) {
@@ -31,7 +33,7 @@ void open_choice(Window& w)
         // As a drop: whatever becomes of the file, the machine goes on, and
         // no frames are made up for the time the picker was open.
         close_picker(w);
-        drop_file(w, c.path.c_str());
+        drop_file(w, c.path.c_str(), second_drive ? 1 : 0);
         w.state.rebase();
         set_paused(w, false);
         break;
@@ -69,7 +71,7 @@ void picker_key(Window& w, const SDL_Keysym& k, bool repeat)
     case SDLK_HOME: p.home(); break;
     case SDLK_END: p.end(); break;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: open_choice(w); break;
+    case SDLK_KP_ENTER: open_choice(w, (k.mod & KMOD_SHIFT) != 0); break;
     case SDLK_ESCAPE:
     case SDLK_F5: close_picker(w); break;
     default: return; // other keys do nothing here

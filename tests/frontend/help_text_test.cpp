@@ -28,15 +28,18 @@ TEST(HelpTextTest, FitsThePageInTheMachinesCharactersAndNamesEveryKey)
 {
     const std::string text = help_text;
     for (bool natural : {false, true}) expect_page_fits(help_lines(help_text, natural), help_text_columns, help_text_rows);
-    // Every key of the README's key table, with the modifiers of F3, F4 and
-    // F7, the machine's cursor keys, both joysticks, the game controllers,
-    // dropped recordings of every format and snapshots, CLOAD of a name and
-    // the printer's file.
+    // Every key of the README's key table, with the modifiers of F3, F4, F7
+    // and F10, the machine's cursor keys, both joysticks, the game
+    // controllers, dropped recordings of every format, snapshots and disk
+    // images with the drive they go to, CLOAD of a name and the printer's
+    // file.
     const char* const keys[] = {
         "F1 ",           "F2 ",           "F3 ",             "SHIFT+F3",         "F4 ",    "F5 ",
         "SHIFT+F4",      "CTRL+F4",       "F6 ",             "F7 ",             "SHIFT+F7",         "CTRL+F7",
         "CLOAD \"NAME\"",
-        "F8 ",           "F9 ",           "F11 ",            "CTRL+F12 ",       "ESCAPE     BREAK",
+        "F8 ",           "F9 ",           "F10 ",            "SHIFT+F10",       "F11 ",
+        "CTRL+F12 ",     "ESCAPE     BREAK",                 "SHIFT+RETURN: DRIVE 2",
+        ".DSK TO\nDRIVE 1 (SHIFT: DRIVE 2)",
         "BACKSPACE,",    "ARROW KEYS",    "TAB FIRE",        "JOYSTICK 2: KEYPAD 8 2 4 6", "KEYPAD 0 FIRE",
         "DELETE  RUB OUT",                "INSERT  INSERT (CTRL+L)", "LEFT MOUSE BUTTON", "RIGHT MOUSE BUTTON:  PASTE",
         "CTRL WITH , . ; SPACE",          "CURSOR LEFT, RIGHT, UP, DOWN",
