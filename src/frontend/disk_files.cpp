@@ -356,6 +356,13 @@ Outcome DiskFiles::restored(const VzMachine& m, const std::vector<Snapshot::Chun
     Outcome o;
     for (int d = 0; d < disk_drives; ++d) {
         Drive& r = drives_[d];
+        // A disk the snapshot's machine did not have in the drive is out
+        // now (saved before the restore).
+        const std::string before = r.in ? r.name : std::string();
+        const std::string after = disk_in(m, d) ? base_name(saved[d].path) : std::string();
+        if (!before.empty() && before != after)
+            o.note("DISK " + capitals(before) + " OUT OF " + drive_band(d),
+                   "disk " + before + " out of " + drive_words(d) + ": the snapshot's machine did not have it in");
         r = Drive{};
         if (!disk_in(m, d)) continue;
         const SavedDrive& s = saved[d];

@@ -9,38 +9,23 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "../common/test_machine.h"
 #include "disk_controller.h"
 #include "disk_format.h"
 #include "disk_fs.h"
+#include "disk_routines.h"
 #include "dsk_image.h"
 #include "hand_disk.h"
 #include "snapshot.h"
 
 namespace {
 
-// The routines' entry points and parameters (disk_routines.asm).
-namespace at {
-constexpr uint16_t recalibrate = 0x8000, seek = 0x8003, read_sector = 0x8006, write_sector = 0x8009,
-                   write_track = 0x800C, read_disk = 0x800F, step = 0x8012, power_off = 0x8015;
-constexpr uint16_t drive = 0x8040, track = 0x8041, sector = 0x8042, result = 0x8043, curtrk = 0x8044, force = 0x8046,
-                   halfs = 0x8047,
-                   dir = 0x8048, count = 0x804A, errors = 0x804C, passes = 0x804E, sum = 0x8050, sbuf = 0x8100,
-                   track_buffer = 0x9000;
-} // namespace at
+// The routines' entry points and parameters (disk_routines.h).
+namespace at = disk_routine;
 
-const Bytes& routines()
-{
-    static const Bytes bytes = [] {
-        std::ifstream in(DISK_ROUTINES_FILE, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }();
-    return bytes;
-}
+const Bytes& routines() { return disk_routine::bytes(); }
 
 // A disk with a few files on it, as a disk and as its image.
 std::vector<uint8_t> library_disk(unsigned seed)
