@@ -8,7 +8,10 @@
 // taken). Each must give exactly one line on standard error, change no file
 // that was there, and never crash or trip a sanitizer. Disk images that are
 // not disk images, read from their files as the host reads them, go to the
-// core's readers: one line each, and the disk in the drive stays in.
+// core's readers and to the runner's --disk: one line each, and the disk in
+// the drive stays in; DOS ROMs of the wrong size are refused like BASIC
+// ROMs; a disk the machine wrote whose file cannot be written is told, and
+// saved as a new file at the end.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/wait.h>
@@ -25,9 +28,12 @@
 #include <string>
 #include <vector>
 
+#include "../disk/disk_routines.h"
 #include "checksum.h"
 #include "disk_controller.h"
+#include "disk_format.h"
 #include "disk_fs.h"
+#include "dsk_image.h"
 #include "tape_decode.h"
 #include "vz_machine.h"
 
@@ -277,6 +283,8 @@ TEST_F(BadInputTest, BadFilesAreRefusedWithOneLine)
     put(work / "long.rom", Bytes(16385, 0x76));
     put(work / "tiny.rom", Bytes(100, 0x76));
     put(work / "unreadable.rom", Bytes(16384, 0x76));
+    put(work / "short.dos", Bytes(8191, 0x76));
+    put(work / "dos.rom", Bytes(8192, 0x55));
     fs::permissions(work / "unreadable.vz", fs::perms::none);
     fs::permissions(work / "unreadable.rom", fs::perms::none);
     // Root reads a file whatever its permissions say (CI runs as root).
@@ -302,6 +310,9 @@ TEST_F(BadInputTest, BadFilesAreRefusedWithOneLine)
     put(work / "newer.vzs", newer);
     put(work / "program.vzs", vz_file(0x7AE9, 3));
     put(work / "other-rom.vzs", good);
+    // A snapshot of a machine with the disk drive and a DOS ROM of the
+    // user's, which a run without that ROM cannot restore.
+    ASSERT_EQ(0, run(work, {"--rom", rom, "--dos-rom", "dos.rom", "--frames", "2", "--save-state", "dos.vzs"})) << err;
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -348,6 +359,18 @@ TEST_F(BadInputTest, BadFilesAreRefusedWithOneLine)
         {"directory as ROM", {"--rom", "folder"}, "folder: it is a directory", false},
         {"missing ROM", {"--rom", "nothing.rom"}, "nothing.rom: cannot open it", false},
         {"unreadable ROM", {"--rom", "unreadable.rom"}, "unreadable.rom: cannot open it", true},
+        {"DOS ROM one byte short", {"--dos-rom", "short.dos"},
+         "short.dos: not a DOS ROM image: it must be exactly 8,192 bytes (0x4000-0x5FFF)", false},
+        {"BASIC ROM as DOS ROM", {"--dos-rom", "long.rom"}, "long.rom: not a DOS ROM image", false},
+        {"empty DOS ROM", {"--dos-rom", "empty"}, "empty: not a DOS ROM image", false},
+        {"missing DOS ROM", {"--dos-rom", "nothing.rom"}, "nothing.rom: cannot open it", false},
+        {"no third drive", {"--disk", "3", "empty"}, "--disk needs drive 1 or 2, not '3'", false},
+        {"disk without a file", {"--disk", "1"}, "--disk needs a drive (1 or 2) and a file", false},
+        {"eject of no drive", {"--eject", "0"}, "--eject needs drive 1 or 2, not '0'", false},
+        {"missing disk image", {"--disk", "1", "nothing.dsk"}, "nothing.dsk: cannot open it", false},
+        {"directory as disk image", {"--disk", "2", "folder"}, "folder: it is a directory", false},
+        {"snapshot of another DOS ROM", {"--rom", rom, "--load-state", "dos.vzs"},
+         "dos.vzs: not restored: taken with a DOS ROM in the disk controller (SHA-256 ", false},
         {"snapshot cut short", {"--load-state", "cut.vzs"}, "cut.vzs: not restored: cut short: 30,000 of its", false},
         {"damaged snapshot", {"--load-state", "damaged.vzs"}, "damaged.vzs: not restored: damaged: its CRC-32 is",
          false},
@@ -413,6 +436,7 @@ TEST_F(BadInputTest, BadDiskImagesAreRefusedWithOneLine)
     config.expansions[0] = {&disk_controller, nullptr};
     vz_power_on(*machine, config);
     ASSERT_TRUE(disk_insert_image(*machine, 0, good.data(), good.size(), false, error)) << error;
+    put(work / "good.dsk", good);
     const auto before = snapshot(root);
     for (const Case& c : cases) {
         const Bytes file = slurp_bytes(work / c.file);
@@ -422,7 +446,63 @@ TEST_F(BadInputTest, BadDiskImagesAreRefusedWithOneLine)
         EXPECT_EQ(std::string::npos, error.find('\n')) << c.file;
         EXPECT_EQ(good, disk_take_image(*machine, 0)) << c.file << ": the disk in the drive changed";
         EXPECT_EQ(before, snapshot(root)) << c.file;
+        // Through the runner, named for the drive or loaded as a drop is:
+        // the step refused, the good disk in its drive untouched.
+        const auto files = snapshot(root);
+        for (const std::vector<std::string>& step :
+             {std::vector<std::string>{"--disk", "1", c.file}, std::vector<std::string>{"--load", c.file}}) {
+            std::vector<std::string> args = {"--rom", (root / "idle.rom").string(), "--disk", "1", "good.dsk"};
+            args.insert(args.end(), step.begin(), step.end());
+            EXPECT_EQ(2, run(work, args)) << c.file << ":\n" << err;
+            expect_one_line(std::string(c.file) + ": not inserted: " + c.message, c.file);
+            EXPECT_EQ(files, snapshot(root)) << c.file;
+        }
     }
+}
+
+// A disk the machine wrote, whose file cannot take it (a read-only folder,
+// or for root, who writes through permissions, a full disk): the write-back
+// is told once, the file is left whole, and at the end of the run the disk
+// goes to a new file in the current folder instead, told with where.
+TEST_F(BadInputTest, ADiskWrittenWhoseFileCannotBeWrittenIsSavedAsANewFile)
+{
+    Bytes image;
+    std::string error;
+    DiskFsFile game;
+    game.name = "GAME";
+    game.start = 0x7AE9;
+    game.bytes.assign(3000, 0x42);
+    ASSERT_TRUE(disk_fs_build({game}, image, error)) << error;
+    const fs::path place = root / "place";
+    fs::create_directory(place);
+    std::string reason;
+    if (geteuid() == 0) {
+        if (!mount_tmpfs(place, "size=256k")) GTEST_SKIP() << "cannot mount a small tmpfs here";
+        put(place / "GAME.DSK", image);
+        fill_up(place);
+        reason = "No space left on device";
+    } else {
+        put(place / "GAME.DSK", image);
+        fs::permissions(place, fs::perms::owner_read | fs::perms::owner_exec);
+        reason = "Permission denied";
+    }
+    put(work / "DISKIO.VZ", disk_routine::program());
+    const std::string path = (place / "GAME.DSK").string();
+    std::vector<std::string> args = {"--disk", "1", path};
+    for (const std::string& a : disk_routine::runner_write_steps(0x10, 6, 9)) args.push_back(a);
+    EXPECT_EQ(0, run(work, args)) << err;
+    const std::string here = fs::canonical(work).string();
+    EXPECT_EQ("tallix: cannot write " + path + ": " + reason +
+                  "; drive 1's disk keeps the changes until it is ejected\n"
+                  "tallix: cannot write " + path + ": " + reason + ": saved drive 1's disk as GAME-2.DSK in " + here +
+                  " instead\n",
+              err);
+    EXPECT_EQ(image, slurp_bytes(place / "GAME.DSK")) << "the file was spoilt";
+    std::vector<uint8_t> disk;
+    ASSERT_TRUE(dsk_read(image.data(), image.size(), false, disk, error)) << error;
+    ASSERT_TRUE(disk_write_sector(disk_ring(disk, 6), 6, 9, disk_routine::runner_sector_bytes().data()));
+    EXPECT_EQ(dsk_write(disk), slurp_bytes(work / "GAME-2.DSK"));
+    fs::permissions(place, fs::perms::owner_all);
 }
 
 // A save the host cannot write: the save trap reports it in one line, no

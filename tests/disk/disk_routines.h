@@ -3,7 +3,8 @@
 // points and parameters, the assembled bytes, and the same bytes as a .VZ
 // machine-code program a drop or CLOAD loads (with a RET in front, where
 // CLOAD starts a program, so the machine comes back to READY and BASIC
-// calls the routines with USR).
+// calls the routines with USR), with the runner's steps that have BASIC
+// write a sector through them.
 #pragma once
 #include <cstdint>
 #include <fstream>
@@ -43,6 +44,27 @@ inline std::vector<uint8_t> program()
     file.push_back(0xC9); // RET: back to READY
     file.insert(file.end(), bytes().begin(), bytes().end());
     return file;
+}
+
+// The bytes runner_write_steps writes: 0, 3, 6, ... (their low bytes).
+inline std::vector<uint8_t> runner_sector_bytes()
+{
+    std::vector<uint8_t> b(128);
+    for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 3);
+    return b;
+}
+
+// The runner's steps that load the routines from DISKIO.VZ in its folder
+// and have BASIC write sector `s` of track `t` on the drive with select bit
+// `select` (0x10 drive 1, 0x80 drive 2): a FOR loop POKEs the sector's
+// bytes (given the frames it takes to finish before the next line is
+// typed), POKEs set the drive, track and sector, and USR calls the routine.
+inline std::vector<std::string> runner_write_steps(int select, int t, int s)
+{
+    return {"--load", "DISKIO.VZ", "--type", "FORI=0TO127:POKE33024+I,I*3AND255:NEXT\\n", "--frames", "300", "--type",
+            "POKE32832," + std::to_string(select) + ":POKE32833," + std::to_string(t) + ":POKE32834," +
+                std::to_string(s) + "\\n",
+            "--type", "POKE30862,9:POKE30863,128:X=USR(0)\\n", "--frames", "100"};
 }
 
 } // namespace disk_routine

@@ -94,24 +94,9 @@ Bytes with_sector(const Bytes& image, int t, int s, const Bytes& data)
     return dsk_write(disk);
 }
 
-// The steps that load the routines and have BASIC write sector `s` of track
-// `t` of the drive with its select bit `select`: the sector's bytes are
-// 0, 3, 6, ... (the low byte) as a FOR loop POKEs them (given the frames
-// it takes to finish before the next line is typed).
-std::vector<std::string> write_steps(int select, int t, int s)
-{
-    return {"--load", "DISKIO.VZ", "--type", "FORI=0TO127:POKE33024+I,I*3AND255:NEXT\\n", "--frames", "300", "--type",
-            "POKE32832," + std::to_string(select) + ":POKE32833," + std::to_string(t) + ":POKE32834," +
-                std::to_string(s) + "\\n",
-            "--type", "POKE30862,9:POKE30863,128:X=USR(0)\\n", "--frames", "100"};
-}
+using disk_routine::runner_write_steps;
 
-Bytes sector_bytes()
-{
-    Bytes b(128);
-    for (int i = 0; i < 128; ++i) b[static_cast<size_t>(i)] = uint8_t(i * 3);
-    return b;
-}
+Bytes sector_bytes() { return disk_routine::runner_sector_bytes(); }
 
 // Written by the machine, the disk goes back to its file at --eject (drive
 // 1) and at the run's end (drive 2): the whole image, and nothing left
@@ -121,7 +106,7 @@ TEST_F(DiskRunnerTest, ASectorTheMachineWritesReachesTheFileAtEjectAndAtTheEnd)
     const Bytes image = disk_image(1);
     put("ONE.DSK", image);
     std::vector<std::string> args = {"--disk", "1", "ONE.DSK"};
-    for (const std::string& a : write_steps(0x10, 3, 2)) args.push_back(a);
+    for (const std::string& a : runner_write_steps(0x10, 3, 2)) args.push_back(a);
     args.insert(args.end(), {"--eject", "1", "--frames", "5"});
     ASSERT_EQ(0, run(args)) << err;
     EXPECT_EQ("", err);
@@ -130,7 +115,7 @@ TEST_F(DiskRunnerTest, ASectorTheMachineWritesReachesTheFileAtEjectAndAtTheEnd)
 
     put("TWO.DSK", image);
     args = {"--disk", "2", "TWO.DSK"};
-    for (const std::string& a : write_steps(0x80, 39, 5)) args.push_back(a);
+    for (const std::string& a : runner_write_steps(0x80, 39, 5)) args.push_back(a);
     ASSERT_EQ(0, run(args)) << err;
     EXPECT_EQ("", err);
     EXPECT_EQ(with_sector(image, 39, 5, sector_bytes()), get("TWO.DSK"));
