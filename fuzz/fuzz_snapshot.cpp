@@ -4,7 +4,8 @@
 // gives one line and leaves the machine alone; an accepted one is put into
 // the machine, which must write the same snapshot back and run a frame. The
 // machine has the disk controller fitted (without a ROM), so that the
-// controller's own chunk is read too.
+// controller's own chunk is read too, and the host's chunk naming the disks'
+// files is read as a restore reads it.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "checksum.h"
 #include "disk_controller.h"
+#include "disk_files.h"
 #include "fuzz_check.h"
 #include "host.h"
 #include "snapshot.h"
@@ -56,6 +58,10 @@ void try_snapshot(const uint8_t* data, size_t size)
         FUZZ_CHECK(snapshot_write(machine, built_in(), "") == before);
         return;
     }
+    DiskFiles files;
+    const Outcome told = files.restored(machine, s->unknown);
+    FUZZ_CHECK(told.ok());
+    for (const Message& m : told.notes) FUZZ_CHECK(!m.band.empty() && m.line.find('\n') == std::string::npos);
     const std::vector<uint8_t> again = snapshot_write(machine, s->rom, s->tape_file);
     auto back = std::make_unique<Snapshot>();
     FUZZ_CHECK(snapshot_read(again.data(), again.size(), *back, error));

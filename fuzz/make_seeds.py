@@ -271,6 +271,22 @@ body = (disk_snapshot[:chunks_end]
 body = body[:12] + struct.pack("<I", len(body) + 4) + body[16:]
 put("snapshot", "disk-controller", body + struct.pack("<I", zlib.crc32(body)))
 
+# The same with a blank disk in drive 1 (the flags, then 40 rings of 2,747
+# bytes), and the host's chunk naming its file (gone) with the digest of what
+# it held: its version, then for each drive its flags (1 a disk, 2 a file, 4
+# unsaved), the path's length, the path and the digest.
+blank_disk = bytes(4 + 40 * 2747)
+disk_in_state = disk_state[:-8] + struct.pack("<I", len(blank_disk)) + blank_disk + struct.pack("<I", 0)
+path = b"/nonexistent/GAME.DSK"
+disk_files = (bytes([1]) + bytes([3]) + struct.pack("<H", len(path)) + path + hashlib.sha256(b"").digest()
+              + bytes([0]) + struct.pack("<H", 0) + bytes(32))
+body = (disk_snapshot[:chunks_end]
+        + snapshot_chunk(b"EXP ", bytes([1]) + expansion_entry(b"DISK", bytes([0x7F]) * 8192))
+        + snapshot_chunk(b"DISK", disk_in_state)
+        + snapshot_chunk(b"DSKF", disk_files))
+body = body[:12] + struct.pack("<I", len(body) + 4) + body[16:]
+put("snapshot", "disk-files", body + struct.pack("<I", zlib.crc32(body)))
+
 
 # Disk images, laid out as src/core/disk_format.h and dsk_image.h describe:
 # 16 records of 154 bytes a track in interleave order (slot i holds sector

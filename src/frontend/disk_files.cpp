@@ -60,9 +60,17 @@ std::string absolute_path(const std::string& path)
 bool disk_in(const VzMachine& m, int drive) { return disk_status(m).drive[drive].present; }
 
 // The file's bytes, read whole if it can be a disk image at all; false when
-// it cannot be read or is larger than any.
+// it cannot be read or is larger than any. Only a plain file is read: a pipe
+// or a device named as a disk's file would never end.
 bool read_whole(const std::string& path, std::vector<uint8_t>& bytes, ReadResult& r)
 {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_directory(path, ec) &&
+        !std::filesystem::is_regular_file(path, ec)) {
+        bytes.clear();
+        r = ReadResult::cannot_open;
+        return false;
+    }
     bytes.assign(dsk_max_bytes + 1, 0);
     size_t size = 0;
     r = read_file_into(path.c_str(), bytes.data(), bytes.size(), size);
