@@ -35,6 +35,7 @@ TEST(CommandLineTest, AnswersAndRefusals)
     write_bytes(dir / "bad.vz", {'V', 'Z', 'F', '0', 'X'});
     write_bytes(dir / "empty.vz", {});
     write_bytes(dir / "bad.vzs", {'V', 'Z', 'S'});
+    write_bytes(dir / "bad.dsk", std::vector<uint8_t>(3000, 0x80));
     const std::string d = dir.string() + "/";
     const CommandCase cases[] = {
         {{"--version"}, 0, "tallix ", ""},
@@ -59,6 +60,15 @@ TEST(CommandLineTest, AnswersAndRefusals)
         {{d + "missing.vzs"}, 2, "", "cannot read"},
         {{"--resume"}, 2, "", "--resume: no machine kept to resume in "},
         {{"--resume", d + "bad.vz"}, 2, "", "--resume starts from the machine kept last: it takes no file"},
+        {{"--help"}, 0, "  --disk FILE.dsk   start with this disk image in drive 1", ""},
+        {{"--help"}, 0, "F10 eject the disk in drive 1 (Shift+F10 drive 2)", ""},
+        {{"--headless", "--help"}, 0, "  --disk N FILE         put the .DSK disk image FILE into drive N", ""},
+        {{"--disk", d + "bad.dsk"}, 2, "", "bad.dsk: not inserted: not a disk image: no sector mark where track 0"},
+        {{"--disk2", d + "missing.dsk"}, 2, "", "missing.dsk: cannot open it"},
+        {{"--disk2"}, 2, "", "--disk2 needs a disk image's file name"},
+        {{d + "bad.dsk"}, 2, "", "bad.dsk: not inserted: not a disk image"},
+        {{"--dos-rom", d + "long.rom"}, 2, "", "long.rom: not a DOS ROM image: it must be exactly 8,192 bytes"},
+        {{"--dos-rom"}, 2, "", "--dos-rom needs a file name"},
     };
     for (const CommandCase& c : cases) {
         Child::Launch s;
