@@ -1,7 +1,8 @@
 // The file picker in the window (F5): opened over the paused machine in the
 // folder it showed last (the current folder at first), moved in with the
 // arrow keys, PageUp, PageDown, Home and End; RETURN opens a folder or loads
-// a file as a drop does, Escape (or F5 again) closes it. What it lists and
+// a file as a drop does (Shift+RETURN puts a disk image into drive 2, as a
+// drop with Shift held), Escape (or F5 again) closes it. What it lists and
 // means is its model's (file_picker.h), the drawing the screen's.
 #pragma once
 #include <SDL.h>
