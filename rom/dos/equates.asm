@@ -145,3 +145,4 @@ T_OPEN		equ 0xA2
 T_CLOSE		equ 0xA6
 T_LOAD		equ 0xA7
 T_SAVE		equ 0xAD
+T_EQ		equ 0xD5		; '=' in a line's text

@@ -19,8 +19,9 @@
 ;
 ; What may follow a word decides whether it is the DOS's: DIR, INIT and
 ; STATUS stand alone, the file commands take a quoted name, DCOPY either,
-; DRIVE an expression. A word followed by anything else is left to BASIC
-; (RUN alone and RUN 100 are BASIC's; INITIAL=5 is an assignment).
+; DRIVE an expression. A word followed by anything else, or by '=', is
+; left to BASIC (RUN alone and RUN 100 are BASIC's; INITIAL=5 and DRIVE=1
+; are assignments).
 
 W_END		equ 1		; the end of the statement may follow
 W_NAME		equ 2		; a quoted name may follow
@@ -111,7 +112,7 @@ rst_caller:
 	jr z,rst_end
 	cp T_ELSE
 	jr z,rst_end
-	cp '='				; an assignment
+	cp T_EQ				; an assignment
 	jr z,rst_notours
 	cp '"'
 	jr nz,rst_arg
