@@ -1,16 +1,16 @@
 ; Tallix DOS: INIT, formatting a disk. There is no index hole: each track
-; is recorded in one write from wherever the head happens to be, its 16
-; records one after the other (slot i holds sector 11 i mod 16, so that
-; logical sectors lie three slots apart and software has two slots' time,
-; some 78 ms, to handle one sector before the next comes), then 00 bytes
-; (clock pulses only) over most of what is left of the turn, so that no
-; mark of an earlier format survives there. A stretch of some 33 bytes
-; (9 ms) before the track's first record is left as it was: a drive that
-; turns a little fast must not write over that record. Every record has its
-; data and sum 00; each track is read back sector by sector before the
-; next. The whole disk takes some two minutes.
+; is recorded in one write from wherever the head happens to be. First a
+; little more than a turn of 00 bytes (clock pulses only) erases the whole
+; track, so that no mark of an earlier format survives anywhere on it, even
+; on a drive that turns a little fast; then come its 16 records one after
+; the other (slot i holds sector 11 i mod 16, so that logical sectors lie
+; three slots apart and software has two slots' time, some 78 ms, to handle
+; one sector before the next comes), and the erased 00s stay in the some
+; 70 ms the records leave of the turn. Every record has its data and sum
+; 00; each track is read back sector by sector before the next. The whole
+; disk takes some two and a half minutes.
 
-FORMAT_FILL	equ 250		; the 00 bytes after the 16 records
+FORMAT_ERASE	equ 2800	; the 00 bytes first: 2,747 make a turn
 
 DOS_FORMAT	MACRO
 ; init: INIT (0x401A). Formats the disk in drive DK: 40 tracks of 16
@@ -68,6 +68,16 @@ ft_zero:				; the data and the sum
 	ld a,(iy+TRCK)
 	ld (iy+SECBUF+11),a
 	call fm_begin
+	ld a,FORMAT_ERASE/130		; the erasing 00s, from the zeroed data
+ft_erase:
+	push af
+	ld bc,130
+	call ft_zeros
+	pop af
+	dec a
+	jr nz,ft_erase
+	ld bc,FORMAT_ERASE-FORMAT_ERASE/130*130
+	call ft_zeros
 	xor a				; slot 0: sector 0
 ft_record:
 	ld (iy+SECBUF+12),a
@@ -83,17 +93,14 @@ ft_record:
 	add a,11
 	and SECTORS-1
 	jr nz,ft_record			; back at sector 0 after 16
-	ld l,(iy+DBFR)
-	ld h,(iy+DBFR+1)
-	push hl
-	pop ix
-	ld bc,130
-	call fm_send
-	ld l,(iy+DBFR)
-	ld h,(iy+DBFR+1)
-	push hl
-	pop ix
-	ld bc,FORMAT_FILL-130
-	call fm_send
 	jp fm_end
+
+; ft_zeros: BC of the zeroed data bytes sent, into the write. Changes AF,
+; BC, HL, IX, BC'.
+ft_zeros:
+	ld l,(iy+DBFR)
+	ld h,(iy+DBFR+1)
+	push hl
+	pop ix
+	jp fm_send
 	ENDM

@@ -125,14 +125,16 @@ protected:
         until_ready(seconds);
         frames(5);
     }
-    // The rows after the last row equal to `typed`, up to the next READY.
+    // The rows after the last row equal to `typed` (from the top for an
+    // empty one: after a CLS), up to the next READY.
     std::vector<std::string> after(const std::string& typed) const
     {
         std::vector<std::string> rows;
         int start = 0;
-        for (int r = 0; r < 16; ++r)
+        for (int r = 0; r < 16 && !typed.empty(); ++r)
             if (row(r) == typed) start = r + 1;
         for (int r = start; r < 16 && row(r) != "READY"; ++r) rows.push_back(row(r));
+        while (!rows.empty() && rows.back().empty()) rows.pop_back();
         return rows;
     }
 
