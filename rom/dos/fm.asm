@@ -93,12 +93,12 @@ FM_CELL_PAD	MACRO
 	ENDM
 
 ; Cycles from reading an ID's check byte (the read of its last cell) to the
-; first clock WRITE sends: 407 and 13 a turn of its wait. Its block is to
+; first clock WRITE sends: 428 and 13 a turn of its wait. Its block is to
 ; start two bytes after the check byte began, 945-967 cycles after that
-; read (which comes 857-879 cycles after the check byte's first clock): 43
-; turns make it 966. (Anywhere within half a byte of that, the block still
+; read (which comes 857-879 cycles after the check byte's first clock): 41
+; turns make it 961. (Anywhere within half a byte of that, the block still
 ; lands on the same byte.)
-WRITE_WAIT	equ 43
+WRITE_WAIT	equ 41
 
 DOS_FM	MACRO
 ; marks_init: the sector buffer's first 24 bytes as a record begins: 80 x6,
@@ -294,7 +294,9 @@ write_no:
 ; the cells, WRITE REQUEST high. Out: IX after them. Changes AF, BC, DE, HL,
 ; BC'.
 fm_write:
+	push bc				; 11
 	call fm_begin			; 17
+	pop bc				; 10
 	call fm_send			; 17
 ; fm_end: the write ends: WRITE REQUEST high, drive and phase as they were.
 ; In: D as fm_begin left it. Changes AF, C.

@@ -72,6 +72,16 @@ inline DiskFsFile disk_file(uint8_t type, const std::string& name, uint16_t star
     return f;
 }
 
+// A host that counts the instructions run at one address (a routine's
+// entry, a loop's top) while the frames it is handed run.
+class PcCounter final : public VzHost {
+public:
+    uint16_t at = 0;
+    int count = 0;
+    bool tracing() override { return at != 0; }
+    void trace(const VzMachine&, uint16_t pc) override { count += pc == at; }
+};
+
 // Registers handed to a DOS routine and back.
 struct DosRegs {
     uint16_t af = 0, bc = 0, de = 0, hl = 0;
