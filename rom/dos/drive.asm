@@ -67,20 +67,22 @@ stpin_l:
 	djnz stpin_l
 	jr settle
 
-; stpout: STPOUT (0x403E). The same outwards, towards track 0; the head
-; stops at track 0, and so does DTRCK.
+; stpout: STPOUT (0x403E). The same outwards, towards track 0, where it
+; stops: the phases are not stepped past it, so the one left on is still
+; the head's.
 stpout:	inc b
 	dec b
 	ret z
 stpout_l:
-	call half_out
-	call half_out
 	ld a,(iy+DTRCK)
 	or a
-	jr z,stpout_n
+	jr z,stpout_end
+	call half_out
+	call half_out
 	dec (iy+DTRCK)
-stpout_n:
 	djnz stpout_l
+stpout_end:
+	ld b,0
 ; settle: time for the head to settle after its last step. Changes A.
 settle:	push bc
 	ld bc,SETTLE_MS
