@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <utility>
 
+#include "disk_controller.h"
 #include "resume_store.h"
 #include "rom_prompt.h"
 #include "speaker.h"
+#include "tallix_dos.h"
 #include "tallix_rom.h"
 #include "tape_title.h"
 #include "user_message.h"
@@ -87,6 +89,8 @@ Session::Session()
 
 const uint8_t* Session::builtin_rom(bool fast) { return fast ? tallix_rom_2_1_fast : tallix_rom_2_1; }
 
+const uint8_t* Session::builtin_dos() { return tallix_dos; }
+
 Outcome Session::read_rom_file(const std::string& path)
 {
     std::string error;
@@ -104,6 +108,7 @@ void Session::power_on(const uint8_t* rom)
     config.rom = rom;
     config.fill = fill_;
     config.prompt = rom_command_prompt(rom);
+    if (disk_drives_) config.expansions[0] = {&disk_controller, builtin_dos()};
     vz_power_on(*machine_, config);
     typing_paste_ = false;
     following_ = false;

@@ -1,5 +1,6 @@
 // One session of the machine, as the window and the headless runner both run
-// it: the ROM shelf and power-on, the frame with what the host does after it
+// it: the ROM shelf and power-on (with the disk drives and their DOS when
+// they are fitted), the frame with what the host does after it
 // (the speaker's samples taken, the printer's output written), loading a
 // file by what it holds (a .VZ program, a tape recording, a snapshot), saving
 // and restoring snapshots, keeping the machine for a resume before a reset,
@@ -86,6 +87,13 @@ public:
     const uint8_t* rom_in_use() const { return roms_.in_use(); }
     // What RAM and video memory hold at every later power-on and reset.
     void set_memory_fill(const MemoryFill& fill) { fill_ = fill; }
+    // The built-in Tallix DOS, the disk controller's 8 KB ROM.
+    static const uint8_t* builtin_dos();
+    // From the next power-on the machine has the disk controller and its two
+    // drives fitted, with the built-in DOS in its ROM (or has none: the
+    // default). Disks go in with disk_insert_image (disk_controller.h).
+    void fit_disk_drives(bool fitted) { disk_drives_ = fitted; }
+    bool disk_drives_fitted() const { return disk_drives_; }
     // Starts the machine afresh on `rom` (one of the shelf's: builtin_rom or
     // user_rom), where that ROM waits for a command known; no program loaded.
     void power_on(const uint8_t* rom);
@@ -197,6 +205,7 @@ private:
     std::unique_ptr<uint8_t[]> user_rom_;
     bool has_user_rom_ = false;
     MemoryFill fill_;
+    bool disk_drives_ = false;
 
     bool typing_paste_ = false; // the engine's text came from a paste
     bool following_ = false;
