@@ -128,6 +128,7 @@ B_BREAKSTOP	equ 0x1DA0	; BREAK where no statement can go on
 B_READY		equ 0x1A19	; the command level, READY
 B_NEXTSTMT	equ 0x1D1E	; the next statement at HL (interrupts on)
 B_STMTRST	equ 0x1D5B	; where the statement fetch's RST 10 returns
+B_CHRGET	equ 0x1D78	; RST 10's body: the next non-blank character
 B_EVAL		equ 0x2B02	; the expression at HL into DE, HL after it
 B_CLEAR		equ 0x1E83	; CLEAR with DE bytes of string space; returns
 				; on the new stack, HL kept

@@ -36,11 +36,15 @@ dos_init:
 	call B_CLEAR			; the same string space below the new top
 	push hl				; and the way back on the new stack
 	call area_init
-	ld hl,(B_RSTVEC+1)		; the RST 10 hook: ours, chaining to the
+	ld hl,(B_RSTVEC+1)		; the RST 10 hook: ours, going on to the
 	ld (iy+OLDRST),l		; vector found there for everything that
 	ld (iy+OLDRST+1),h		; is not a DOS word
-	ld hl,dos_rst10
-	ld (B_RSTVEC+1),hl
+	ld de,dos_rst10
+	call basic_fetch
+	jr z,dos_init_hook
+	ld de,dos_rst10_chain
+dos_init_hook:
+	ld (B_RSTVEC+1),de
 	ld a,0xC3
 	ld (B_RSTVEC),a
 	ld hl,s_signon
@@ -48,6 +52,26 @@ dos_init:
 dos_init_short:
 	ld hl,s_nomemory
 	jp B_PUTS
+
+; basic_fetch: Z when HL is BASIC's own character fetch: 0x1D78, or where
+; the jump there leads. Changes AF.
+basic_fetch:
+	push de
+	ld de,B_CHRGET
+	or a
+	sbc hl,de
+	add hl,de
+	jr z,basic_fetch_end
+	ld a,(B_CHRGET)
+	cp 0xC3
+	jr nz,basic_fetch_end
+	ld de,(B_CHRGET+1)
+	or a
+	sbc hl,de
+	add hl,de
+basic_fetch_end:
+	pop de
+	ret
 
 ; area_init: the work area's starting values: everything 0, but drive 1
 ; (DK 10H), 10 retries, the pointers to the sector and map buffers, the

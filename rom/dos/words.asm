@@ -46,32 +46,61 @@ C_PRINT		equ 14
 C_INPUT		equ 15
 C_CLOSE		equ 16
 
-DOS_WORDS	MACRO
-; dos_rst10: the RST 10 vector (0x7803) while the DOS is in. In: HL before
-; the text. Out: as the vector found at start-up gives it (the next
-; non-blank character in A, HL at it, Z at a statement's end, carry for a
-; digit), or, for a DOS word at a statement's start, never: the command
-; runs and the interpreter goes on with the next statement. Most
-; statements are told apart by their first character alone (a keyword's
-; token, or a letter no word starts with, or a one-letter variable), so
-; they pass in a few instructions; only a blank or a possible word's start
-; makes the DOS look at its caller and its words.
-dos_rst10:
+; RST_HOOK: the first look at a statement, the way into dos_rst10 and
+; dos_rst10_chain: HL is before the text. Most statements are told apart by
+; their first character alone (a keyword's token, a letter no word starts
+; with, or a one-letter variable: no word has a second character below
+; 'A'), and go straight on to `onward` with HL as it was; a blank or what may
+; be a word's start goes on to rst_maybe with HL at that character.
+RST_HOOK	MACRO onward
+	LOCAL hk_other, hk_blank, hk_token
 	inc hl
 	ld a,(hl)
 	cp 0x80
-	jr nc,rst_token
+	jr nc,hk_token
 	cp 'B'
-	jr c,rst_low
+	jr c,hk_blank
 	cp 'S'+1
-	jr nc,rst_pass
-	inc hl				; a word's second character is a letter
-	ld a,(hl)			; or a token
+	jr nc,hk_other
+	inc hl
+	ld a,(hl)
 	dec hl
 	cp 'A'
-	jr nc,rst_maybe
-rst_pass:
+	jp nc,rst_maybe
+hk_other:
 	dec hl
+	jp onward
+hk_blank:
+	cp ' '
+	jr nz,hk_other
+	jp rst_maybe
+hk_token:
+	cp T_RUN
+	jp z,rst_maybe
+	cp T_OPEN			; OPEN to SAVE: tokens BASIC never makes
+	jr c,hk_other			; of typed text
+	cp T_SAVE+1
+	jr nc,hk_other
+	jp rst_maybe
+	ENDM
+
+DOS_WORDS	MACRO
+; dos_rst10, dos_rst10_chain: the RST 10 vector (0x7803) while the DOS is
+; in. In: HL before the text. Out: as the vector found at start-up gives it
+; (the next non-blank character in A, HL at it, Z at a statement's end,
+; carry for a digit), or, for a DOS word at a statement's start, never: the
+; command runs and the interpreter goes on with the next statement. Only a
+; blank or a possible word's start makes the DOS look at its caller and its
+; words. dos_rst10 is the hook when the vector found was BASIC's own
+; character fetch, the one its entry 0x1D78 leads to: what is not the DOS's
+; goes there at once, without the work area (and so without IY).
+; dos_rst10_chain is the hook for any other vector, which it goes on to
+; through the work area.
+dos_rst10:
+	RST_HOOK B_CHRGET
+dos_rst10_chain:
+	RST_HOOK rst_chain
+
 ; rst_chain: on to the vector found at start-up, HL as the caller gave it.
 rst_chain:
 	push hl
@@ -79,17 +108,9 @@ rst_chain:
 	ld h,(iy+OLDRST+1)
 	ex (sp),hl
 	ret
-rst_low:
-	cp ' '
-	jr nz,rst_pass
-	jr rst_maybe
-rst_token:
-	cp T_RUN
-	jr z,rst_maybe
-	cp T_OPEN			; OPEN to SAVE: tokens BASIC never makes
-	jr c,rst_pass			; of typed text
-	cp T_SAVE+1
-	jr nc,rst_pass
+
+; rst_maybe: HL at the statement's first character, which may start a
+; word: for the statement fetch, a look at the words.
 rst_maybe:
 	dec hl
 	ex (sp),hl			; from the statement fetch?

@@ -55,6 +55,39 @@ TEST_F(DosStartupTest, HooksRst10AndKeepsTheVectorItFound)
     EXPECT_EQ(field16(dos_field::oldrst), basic.at("chrget")) << "BASIC's own character fetch";
 }
 
+// A BASIC whose RST 10 vector leads somewhere else first (here a jump of
+// its own on to the character fetch, in a spare corner of a copy of our
+// ROM) keeps it: the DOS takes the hook that goes on through the vector it
+// kept, and BASIC's statements still pass there.
+TEST_F(DosStartupTest, AnotherVectorIsChainedTo)
+{
+    const auto basic = read_symbols();
+    std::vector<uint8_t> rom(tested_rom(), tested_rom() + 0x4000);
+    const uint16_t relay = 0x3FF8, vector = uint16_t(basic.at("ramvec") + 3);
+    ASSERT_EQ(rom[vector], 0xC3);
+    rom[relay] = 0xC3;
+    rom[relay + 1] = uint8_t(basic.at("chrget"));
+    rom[relay + 2] = uint8_t(basic.at("chrget") >> 8);
+    rom[vector + 1] = uint8_t(relay);
+    rom[vector + 2] = uint8_t(relay >> 8);
+    VzConfig config = test_config(rom.data(), prompt);
+    config.expansions[0] = {&disk_controller, tallix_dos};
+    test_power_on(machine, config);
+    PcCounter relayed;
+    relayed.at = relay;
+    frame_host = &relayed;
+    frames(100);
+    EXPECT_EQ(row(2), "TALLIX DOS 1.0");
+    EXPECT_EQ(word(0x7804), dos_symbol("dos_rst10_chain"));
+    EXPECT_EQ(field16(dos_field::oldrst), relay);
+    relayed.count = 0;
+    command("10 FOR I=1 TO 10:A=A+I:NEXT:PRINT A:DRIVE 2\nRUN\n");
+    EXPECT_TRUE(shows(" 55")) << screen();
+    EXPECT_EQ(field(dos_field::dk), 0x80);
+    EXPECT_EQ(relayed.count, 1 + 1 + 2 * 10 + 1) << "RUN, FOR, ten times A=A+I and NEXT, PRINT: all but DRIVE";
+    frame_host = &host;
+}
+
 TEST_F(DosStartupTest, AResetStartsItAfresh)
 {
     set_field(dos_field::dk, 0x80);
