@@ -231,6 +231,16 @@ input_left:
 	pop hl
 	or a
 	ret
+
+; skipsp: HL over blanks; A = the character there.
+skipsp:	ld a,(hl)
+	cp ' '
+	ret nz
+	inc hl
+	jr skipsp
+	ENDM
+
+INPUT_TEXTS	MACRO
 s_redo:	db "?REDO",13,0
 s_extra:
 	db "?EXTRA IGNORED",13,0
@@ -243,13 +253,6 @@ str_item:
 	cp '"'
 	jp z,str_literal
 	jp str_scan
-
-; skipsp: HL over blanks; A = the character there.
-skipsp:	ld a,(hl)
-	cp ' '
-	ret nz
-	inc hl
-	jr skipsp
 	ENDM
 
 UF_PLUS		equ 1			; USEFLG: a + in front

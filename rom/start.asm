@@ -1,6 +1,7 @@
 ; Tallix BASIC: starting the machine. After a reset the system variables are
 ; cleared, the RAM vectors set, the memory sized, the screen cleared and the
-; banner shown; then BASIC waits for a command.
+; banner shown; a disk system's ROM, when a controller is fitted, then sets
+; itself up; then BASIC waits for a command.
 
 START	MACRO
 ; start: the reset entry continues here, with interrupts off.
@@ -44,6 +45,7 @@ start:	ld sp,TMPSTACK
 	call cls
 	ld hl,banner
 	call puts
+	call dos_probe			; a disk system's start-up, when fitted
 	call kflush			; enables interrupts
 	jp readyp
 
@@ -79,4 +81,24 @@ ramvec_end:
 
 banner:	db "TALLIX BASIC V0.1",13
 	db "FREE ROM FOR THE VZ",13,0
+	ENDM
+
+DOS_PROBE	MACRO
+; dos_probe: a disk controller puts its ROM at 0x4000, and that ROM starts
+; with the mark AA 55 E7 18; when the mark is there, the initialisation at
+; 0x4004 is called, BASIC's pointers all set up. It may move the top of
+; memory, the string space and the stack (it returns on the new stack).
+; Without a controller 0x4000 reads 0x7F and nothing happens. Uses all
+; registers.
+dos_probe:
+	ld hl,(DOSROM)
+	ld de,0x55AA
+	or a
+	sbc hl,de
+	ret nz
+	ld hl,(DOSROM+2)
+	ld de,0x18E7
+	sbc hl,de			; no carry after the equal words
+	ret nz
+	jp DOSROM+4
 	ENDM

@@ -9,6 +9,7 @@
 ; hardware
 KEYWIN		equ 0x6800	; keyboard rows (read), output latch (write)
 LATCH		equ 0x6800
+DOSROM		equ 0x4000	; a disk controller's ROM, when one is fitted
 SCREEN		equ 0x7000	; 32 x 16 text screen
 SCREENEND	equ 0x7200
 

@@ -244,14 +244,24 @@ rnd_entry:
 	call fac_sng
 	jp fn_rnd
 
-; 0x14CF-0x19AD: statements, PRINT, the cassette statements
+; 0x14CF-0x1996: statements, PRINT, the cassette statements
 	FOR_NEXT
 	STMTS_FLOW
 	PRINT_STMT
 	TAPE_STMTS
 	TAPE_SAVE
+	IF $ > 0x1997
+	.ERROR stretch 0x14CF (statements) overruns 0x1997
+	ENDIF
+
+	org 0x1997			; ?SYNTAX ERROR: where a disk system sends
+syntax_entry:				; its syntax errors
+	jp snerr
+
+; 0x199A-0x19AD: machine code from tape started
+	TAPE_CODE_START
 	IF $ > 0x19AE
-	.ERROR stretch 0x1332 (statements) overruns 0x19AE
+	.ERROR stretch 0x199A (machine code from tape) overruns 0x19AE
 	ENDIF
 
 	org 0x19AE			; run the program in memory
@@ -365,10 +375,20 @@ stmt_rst:
 chrget_entry:
 	jp chrget
 
-; 0x1D7B-0x1E59: INPUT
+; 0x1D7B-0x1D9F: INPUT's texts
+	INPUT_TEXTS
+	IF $ > 0x1DA0
+	.ERROR stretch 0x1D7B (INPUT's texts) overruns 0x1DA0
+	ENDIF
+
+	org 0x1DA0			; BREAK where no statement can go on: where
+break2_entry:				; a disk system sends its BREAK
+	jp breaknc
+
+; 0x1DA3-0x1E59: INPUT
 	INPUT_STMT
 	IF $ > 0x1E5A
-	.ERROR stretch 0x1D7B (INPUT) overruns 0x1E5A
+	.ERROR stretch 0x1DA3 (INPUT) overruns 0x1E5A
 	ENDIF
 
 	org 0x1E5A			; decimal number at HL into DE
@@ -526,8 +546,9 @@ SAVE_TYPE_AT:				; emulator writes the .VZ file here
 tapename_entry:				; buffer
 	jp tapename
 
-; 0x358F-0x3AE7: the numeric functions
+; 0x358F-0x3AE7: the numeric functions, the disk system's ROM looked for
 	include "fmath.asm"
+	DOS_PROBE
 	IF $ > 0x3AE8
 	.ERROR stretch 0x358F (functions) overruns 0x3AE8
 	ENDIF

@@ -53,7 +53,7 @@ cload_go:
 	pop hl
 	ld a,(TAPETYPE)
 	cp 0xF0
-	jr nz,cload_code
+	jp nz,cload_code
 	ld hl,(TAPEEND)			; a BASIC program: its end is ours
 	ld (VARTAB),hl
 	ld (ARYTAB),hl
@@ -68,6 +68,9 @@ cload_go:
 	or a
 	jp nz,run_all
 	jp readyp
+	ENDM
+
+TAPE_CODE_START	MACRO
 cload_code:				; machine code starts at its address with
 	ld hl,(TAPESTART)		; interrupts off, as the loader ran: a
 	ld (USRADDR),hl			; program may build its stack over its
@@ -76,7 +79,6 @@ cload_code:				; machine code starts at its address with
 	push de				; (a program that returns finds READY)
 	di
 	jp (hl)
-
 	ENDM
 
 TAPE_NAME	MACRO

@@ -82,6 +82,13 @@ public:
     // the snapshot was taken, and kept apart from it otherwise (told).
     Outcome restored(const VzMachine& m, const std::vector<Snapshot::Chunk>& chunks);
 
+    // The drives are gone (the machine powered on without them): nothing is
+    // known of any disk.
+    void forget()
+    {
+        for (Drive& r : drives_) r = Drive{};
+    }
+
     // The name of the file the drive's disk came from (or goes to); empty
     // when the drive is empty.
     const std::string& name(int drive) const { return drives_[drive].name; }

@@ -288,7 +288,7 @@ int sdl_main(int argc, char** argv)
     if (options.keep_resume) session->keep_for_resume_in(state_folder);
     session->set_memory_fill(options.fill);
     // A disk given on the command line has the machine start with the drive.
-    if (!options.disk_paths[0].empty() || !options.disk_paths[1].empty()) session->fit_disk_drive();
+    if (!options.disk_paths[0].empty() || !options.disk_paths[1].empty()) session->fit_disk_drives(true);
     session->power_on(options.user_rom ? session->user_rom() : Session::builtin_rom(options.fast_basic));
     // The file named on the command line is read and checked before any
     // window opens, so a mistyped name is found at once: a program or a

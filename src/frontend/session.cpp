@@ -13,6 +13,7 @@
 #include "rom_prompt.h"
 #include "sound_file.h"
 #include "speaker.h"
+#include "tallix_dos.h"
 #include "tallix_rom.h"
 #include "tape_title.h"
 #include "user_message.h"
@@ -91,6 +92,8 @@ Session::Session()
 
 const uint8_t* Session::builtin_rom(bool fast) { return fast ? tallix_rom_2_1_fast : tallix_rom_2_1; }
 
+const uint8_t* Session::builtin_dos() { return tallix_dos; }
+
 Outcome Session::read_rom_file(const std::string& path)
 {
     std::string error;
@@ -108,15 +111,18 @@ void Session::power_on(const uint8_t* rom)
     config.rom = rom;
     config.fill = fill_;
     config.prompt = rom_command_prompt(rom);
-    if (drive_fitted_) config.expansions[0] = {&disk_controller, dos_rom_for_drive()};
-    // The disks stay in their drives while the machine is off and on again.
+    if (disk_drives_) config.expansions[0] = {&disk_controller, dos_rom_for_drive()};
+    // The disks stay in their drives while the machine is off and on again;
+    // a machine losing its drives has their disks saved first.
+    if (!disk_drives_) tell_trouble(disks_.save_all(*machine_));
     std::vector<uint8_t> disks[disk_drives];
     for (VzExpansion& e : machine_->expansions)
-        if (e.kind == &disk_controller)
+        if (e.kind == &disk_controller && disk_drives_)
             for (int d = 0; d < disk_drives; ++d) disks[d] = std::move(e.media[d]);
     vz_power_on(*machine_, config);
     for (int d = 0; d < disk_drives; ++d)
         if (!disks[d].empty()) disk_insert(*machine_, d, std::move(disks[d]));
+    if (!disk_drives_) disks_.forget();
     typing_paste_ = false;
     following_ = false;
     doubt_.clear();
@@ -356,21 +362,20 @@ Outcome Session::read_dos_rom_file(const std::string& path)
     }
     has_dos_rom_ = true;
     roms_.add_dos_rom(dos_rom_.get());
-    drive_fitted_ = true;
+    disk_drives_ = true;
     return Outcome::done();
 }
 
-// The user's DOS ROM, else none: the controller's ROM area then reads as no
-// ROM at all, and software drives the controller through its ports alone.
-const uint8_t* Session::dos_rom_for_drive() const { return has_dos_rom_ ? dos_rom_.get() : nullptr; }
+// The user's DOS ROM, else the built-in Tallix DOS.
+const uint8_t* Session::dos_rom_for_drive() const { return has_dos_rom_ ? dos_rom_.get() : builtin_dos(); }
 
-bool Session::disk_drive_fitted() const { return disk_status(*machine_).fitted; }
+bool Session::machine_has_drives() const { return disk_status(*machine_).fitted; }
 
 // The drive fitted to a machine without one: powered on afresh with it, as a
 // real one is switched off to plug the controller in.
-Outcome Session::fit_drive_now()
+Outcome Session::fit_drives_now()
 {
-    drive_fitted_ = true;
+    disk_drives_ = true;
     // A machine that has not run yet is fitted without a word.
     if (machine_->clock.ticks == 0) {
         power_on(roms_.in_use());
@@ -402,7 +407,7 @@ Outcome Session::insert_disk(HeldFile& file, int drive)
         return Outcome::refused("NOT A DISK IMAGE: " + capitals(base_name(file.path)),
                                 file.path + ": not inserted: nothing was read from it");
     Outcome o;
-    if (!disk_drive_fitted()) o.then(fit_drive_now());
+    if (!machine_has_drives()) o.then(fit_drives_now());
     // What the machine does with the disk is the user's doing.
     touched_ = true;
     o.then(disks_.insert(*machine_, drive, file.path, file.disk, file.read_only));
@@ -433,7 +438,7 @@ Outcome Session::snapshot_extras(SnapshotExtras& extras)
 {
     Outcome o = disks_.save_all(*machine_);
     extras.tape_file = tape_file_;
-    if (disk_drive_fitted()) extras.chunks.push_back(disks_.snapshot_chunk(*machine_));
+    if (machine_has_drives()) extras.chunks.push_back(disks_.snapshot_chunk(*machine_));
     // A disk that could not be saved is kept in the snapshot all the same.
     if (!o.ok()) {
         Outcome told;
@@ -563,7 +568,7 @@ Outcome Session::restore_snapshot(const std::string& path)
             Outcome::refused("NOT RESTORED: " + capitals(base_name(path)) + short_reason(error), error));
     const std::string& tape_file = extras.tape_file;
     // The machine has the drive when the snapshot's had it.
-    if (disk_drive_fitted()) drive_fitted_ = true;
+    if (machine_has_drives()) disk_drives_ = true;
     o.then(disks_.restored(*machine_, extras.chunks));
     // A tape still in play is followed again, and snapshots saved from here
     // on are named after its program. Text the snapshot's engine was typing

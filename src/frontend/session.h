@@ -1,5 +1,6 @@
 // One session of the machine, as the window and the headless runner both run
-// it: the ROM shelf and power-on, the frame with what the host does after it
+// it: the ROM shelf and power-on (with the disk drives and their DOS when
+// they are fitted), the frame with what the host does after it
 // (the speaker's samples taken, the printer's output written), loading a
 // file by what it holds (a .VZ program, a tape recording, a snapshot), saving
 // and restoring snapshots, keeping the machine for a resume before a reset,
@@ -95,6 +96,14 @@ public:
     const uint8_t* rom_in_use() const { return roms_.in_use(); }
     // What RAM and video memory hold at every later power-on and reset.
     void set_memory_fill(const MemoryFill& fill) { fill_ = fill; }
+    // The built-in Tallix DOS, the disk controller's 8 KB ROM.
+    static const uint8_t* builtin_dos();
+    // From the next power-on the machine has the disk controller and its two
+    // drives fitted, with dos_rom_for_drive in its ROM (or has none: the
+    // default, until a disk or a DOS ROM is given). Disks go in with
+    // insert_disk (below); a power-on keeps them in their drives.
+    void fit_disk_drives(bool fitted) { disk_drives_ = fitted; }
+    bool disk_drives_fitted() const { return disk_drives_; }
     // Starts the machine afresh on `rom` (one of the shelf's: builtin_rom or
     // user_rom), where that ROM waits for a command known; no program loaded.
     void power_on(const uint8_t* rom);
@@ -154,17 +163,15 @@ public:
     // --- the disk drive ----------------------------------------------------------
 
     // Reads the user's DOS ROM (--dos-rom: an 8 KB image for 0x4000-0x5FFF)
-    // for the disk controller, and fits the drive from the next power-on on
-    // (power_on). Refused, with nothing changed, when the file is no 8 KB
+    // for the disk controller, and fits the drives from the next power-on
+    // on (power_on). Refused, with nothing changed, when the file is no 8 KB
     // image.
     Outcome read_dos_rom_file(const std::string& path);
-    // The DOS ROM the drive is fitted with: the user's, else none.
+    // The DOS ROM the drives are fitted with: the user's, else the built-in
+    // Tallix DOS.
     const uint8_t* dos_rom_for_drive() const;
-    // From the next power-on on the machine has the disk drive (the
-    // controller and its two drives, with dos_rom_for_drive in it). A
-    // machine has it only once a disk or a DOS ROM is given.
-    void fit_disk_drive() { drive_fitted_ = true; }
-    bool disk_drive_fitted() const;
+    // The machine has the disk drives fitted now.
+    bool machine_has_drives() const;
     // Reads the .DSK file at `path` and puts it into `drive` (0 or 1), as
     // insert_disk below.
     Outcome insert_disk(const std::string& path, int drive);
@@ -272,7 +279,7 @@ private:
     Outcome play_saved_program(const char* wanted);
     Outcome keep_before_load(LoadStart start);
     std::string loaded_program_name(const std::string& file_name) const;
-    Outcome fit_drive_now();
+    Outcome fit_drives_now();
     Outcome snapshot_extras(SnapshotExtras& extras);
 
     std::unique_ptr<VzMachine> machine_;
@@ -280,9 +287,9 @@ private:
     std::unique_ptr<uint8_t[]> user_rom_;
     bool has_user_rom_ = false;
     MemoryFill fill_;
+    bool disk_drives_ = false; // the next power-on fits the disk drives
     std::unique_ptr<uint8_t[]> dos_rom_;
     bool has_dos_rom_ = false;
-    bool drive_fitted_ = false; // the next power-on fits the disk drive
     DiskFiles disks_;
 
     bool typing_paste_ = false; // the engine's text came from a paste

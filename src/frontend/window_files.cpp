@@ -30,7 +30,7 @@ void drop_file(Window& w, const char* path, int drive)
     if (o.ok() && file.kind == FileKind::disk) {
         // A machine powered on afresh to fit the drive holds none of the
         // keys typed ahead.
-        const bool had_drive = w.session.disk_drive_fitted();
+        const bool had_drive = w.session.machine_has_drives();
         if (!had_drive) w.input.cancel(w.session.machine().board.key_matrix);
         o.then(w.session.insert_disk(file, drive));
     } else if (o.ok()) {

@@ -144,6 +144,8 @@ inline std::vector<std::pair<std::string, std::string>> private_home_env(const s
 // are still reported.
 inline std::vector<std::pair<std::string, std::string>> sanitizer_env()
 {
-    return {{"LSAN_OPTIONS", std::string("suppressions=") + LSAN_SUPPRESSIONS + ":print_suppressions=0"},
-            {"ASAN_OPTIONS", "detect_leaks=1"}};
+    std::vector<std::pair<std::string, std::string>> env;
+    env.emplace_back("LSAN_OPTIONS", std::string("suppressions=") + LSAN_SUPPRESSIONS + ":print_suppressions=0");
+    env.emplace_back("ASAN_OPTIONS", "detect_leaks=1");
+    return env;
 }

@@ -62,6 +62,20 @@ std::vector<uint8_t> slurp(const fs::path& p)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+// Booted with the drives fitted: Tallix DOS signs on under BASIC's banner,
+// and READY follows it.
+bool booted_with_dos(const Status& s) { return s.screen[2] == "TALLIX DOS 1.0" && s.screen[3] == "READY"; }
+
+// A line typed, and BASIC done with it: READY two rows below its first row
+// (a line of more than 32 characters takes two), nothing left to type.
+bool carried_out(const Status& s, const std::string& line)
+{
+    const std::string start = line.substr(0, 32);
+    for (size_t r = 0; r + 2 < s.screen.size(); ++r)
+        if (s.screen[r] == start && s.screen[r + 2] == "READY") return s.num("typing") == 0;
+    return false;
+}
+
 bool drop(Tallix& t, const fs::path& file)
 {
     std::string why;
@@ -102,7 +116,7 @@ TEST_F(WindowDiskTest, DroppedDisksGoIntoTheirDrivesAndF10TakesThemOut)
     EXPECT_EQ(st.num("disk1_track"), 0);
     EXPECT_EQ(st.str("disk2"), "");
     EXPECT_EQ(st.str("title"), "Tallix");
-    ASSERT_TRUE(t.wait_for([](const Status& s) { return s.screen[2] == "READY"; }, &st)) << st.dump();
+    ASSERT_TRUE(t.wait_for(booted_with_dos, &st)) << st.dump();
 
     // Shift held: drive 2.
     ASSERT_TRUE(hold_shift(t, true));
@@ -160,8 +174,8 @@ TEST_F(WindowDiskTest, ADamagedImageIsRefusedAndAReadOnlyOneGoesInProtected)
     write_bytes(t.dir() / "BAD.DSK", damaged);
     write_bytes(t.dir() / "SHUT.DSK", disk_image(0x43));
     fs::permissions(t.dir() / "SHUT.DSK", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
-    Status st = t.status();
+    Status st;
+    ASSERT_TRUE(t.wait_for(booted_with_dos, &st) && t.find_window()) << st.dump() << t.err();
     EXPECT_EQ(st.str("disk1"), "GAME.DSK") << "--disk puts it in at the start";
     EXPECT_EQ(st.str("last_message"), "DISK GAME.DSK IN DRIVE 1");
 
@@ -172,8 +186,8 @@ TEST_F(WindowDiskTest, ADamagedImageIsRefusedAndAReadOnlyOneGoesInProtected)
         << st.dump() << t.err();
     EXPECT_EQ(st.str("disk1"), "GAME.DSK");
     EXPECT_GE(st.num("ticks"), ticks) << "the machine was restarted";
-    EXPECT_EQ(st.screen[3], "10 PRINT 7");
-    EXPECT_EQ(st.screen[4], "");
+    EXPECT_EQ(st.screen[4], "10 PRINT 7");
+    EXPECT_EQ(st.screen[5], "");
 
     // The picker: End is the last file, SHUT.DSK; Shift+RETURN opens it into
     // drive 2.
@@ -211,26 +225,21 @@ TEST_F(WindowDiskTest, WhatTheMachineWritesGoesBackToTheFile)
     write_bytes(game, image);
     Tallix t("disk-write", {"--disk", game.string()});
     write_bytes(t.dir() / "DISKIO.VZ", disk_routine::program());
-    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
-    ASSERT_TRUE(drop(t, t.dir() / "DISKIO.VZ"));
     Status st;
-    ASSERT_TRUE(t.wait_for([](const Status& s) { return s.screen[5] == "FOUND DISKIO" && s.screen[6] == "READY"; },
+    ASSERT_TRUE(t.wait_for(booted_with_dos, &st) && t.find_window()) << st.dump() << t.err();
+    ASSERT_TRUE(drop(t, t.dir() / "DISKIO.VZ"));
+    ASSERT_TRUE(t.wait_for([](const Status& s) { return s.screen[6] == "FOUND DISKIO" && s.screen[7] == "READY"; },
                            &st))
         << st.dump();
     // A line at a time, each once the one before has finished: the sector's
     // bytes, the drive, track and sector, then the call.
     const char* const lines[] = {"FORI=0TO127:POKE33024+I,I*3AND255:NEXT\n", "POKE32832,16:POKE32833,7:POKE32834,9\n",
                                  "POKE30862,9:POKE30863,128:X=USR(0)\n"};
-    int row = 7;
     for (const char* line : lines) {
         std::unique_ptr<Child> clipboard;
         ASSERT_TRUE(t.paste(line, clipboard));
-        row += 2; // each line takes two rows of the screen
         if (line == lines[2]) break;
-        ASSERT_TRUE(t.wait_for([row](const Status& s) { return s.screen[row] == "READY" && s.num("typing") == 0; },
-                               &st))
-            << st.dump();
-        row += 1;
+        ASSERT_TRUE(t.wait_for([line](const Status& s) { return carried_out(s, line); }, &st)) << st.dump();
     }
     EXPECT_TRUE(t.wait_for([](const Status& s) { return s.str("title") == "Tallix \u2014 DISK 1 GAME.DSK TRACK 7"; },
                            &st))

@@ -184,7 +184,7 @@ TEST_F(DiskFilesTest, AWrittenDiskGoesBackToItsFileWholeOnceTheDriveIsQuietAndOn
     EXPECT_EQ("DISK GAME.DSK IN DRIVE 1", in.word.band);
     EXPECT_EQ("disk GAME.DSK in drive 1", in.word.line);
     EXPECT_TRUE(in.notes.empty()) << "a machine that has not run gets the drive without a word";
-    EXPECT_TRUE(session->disk_drive_fitted());
+    EXPECT_TRUE(session->machine_has_drives());
     EXPECT_EQ("GAME.DSK", session->disk_name(0));
     EXPECT_EQ("", session->disk_name(1));
 
@@ -298,8 +298,9 @@ TEST_F(DiskFilesTest, AFileThatCannotBeWrittenKeepsTheChangeUntilANewFileTakesIt
 }
 
 // A drop of a disk on a machine without the drive powers it on afresh with
-// one, the machine kept for F9 first; a power-on keeps the disks in, and
-// the program's end writes what they hold.
+// one (and the built-in DOS), the machine kept for F9 first; a power-on
+// keeps the disks in, and the program's end writes what they hold; a
+// power-on without the drives saves their disks first.
 TEST_F(DiskFilesTest, TheDriveIsFittedByAPowerOnAfreshAndDisksStayThroughPowerOns)
 {
     const fs::path kept = dir / "state";
@@ -319,15 +320,15 @@ TEST_F(DiskFilesTest, TheDriveIsFittedByAPowerOnAfreshAndDisksStayThroughPowerOn
     EXPECT_LT(machine().clock.ticks, 2 * 71000u) << "not powered on afresh";
     EXPECT_EQ(1, std::distance(fs::directory_iterator(kept), fs::directory_iterator{}));
 
-    // No DOS ROM given: the controller's area holds none.
-    for (size_t a = 0x4000; a < 0x6000; ++a) ASSERT_EQ(vz_unused_fill, machine().board.memory[a]) << a;
+    // No DOS ROM given: the controller's holds the built-in Tallix DOS.
+    EXPECT_TRUE(std::equal(Session::builtin_dos(), Session::builtin_dos() + 8192, machine().board.memory + 0x4000));
 
     load_routines();
     ASSERT_EQ(0, run(at::recalibrate));
     const Bytes data = program_bytes(128, 10);
     ASSERT_EQ(0, write(0, 15, data));
     session->power_on(Session::builtin_rom(true));
-    EXPECT_TRUE(session->disk_drive_fitted());
+    EXPECT_TRUE(session->machine_has_drives());
     EXPECT_EQ("GAME.DSK", session->disk_name(0));
     EXPECT_TRUE(session->disk_unsaved(0)) << "what the machine wrote is still to go back";
     EXPECT_TRUE(session->save_disks().ok());
@@ -335,12 +336,31 @@ TEST_F(DiskFilesTest, TheDriveIsFittedByAPowerOnAfreshAndDisksStayThroughPowerOn
 
     // The kept machine had no drive: restored, the disk is out (saved
     // before), and the drive stays.
+    const Bytes saved = slurp("GAME.DSK");
     const Outcome back = session->restore_snapshot(fs::directory_iterator(kept)->path().string());
     ASSERT_TRUE(back.ok()) << back.word.line;
     EXPECT_TRUE(said(back, "DISK GAME.DSK OUT OF DRIVE 1"));
-    EXPECT_TRUE(session->disk_drive_fitted());
+    EXPECT_TRUE(session->machine_has_drives());
     EXPECT_FALSE(disk_status(machine()).drive[0].present);
     EXPECT_EQ("", session->disk_name(0));
+    EXPECT_EQ(saved, slurp("GAME.DSK"));
+
+    // Written, then powered on without the drives: the disk goes back first.
+    ASSERT_TRUE(session->insert_disk("GAME.DSK", 1).ok());
+    load_routines();
+    poke(at::drive, 0x80);
+    ASSERT_EQ(0, run(at::recalibrate));
+    const Bytes more = program_bytes(128, 12);
+    poke(at::drive, 0x80);
+    poke(at::track, 1);
+    poke(at::sector, 1);
+    std::memcpy(machine().board.memory + at::sbuf, more.data(), 128);
+    ASSERT_EQ(0, run(at::write_sector));
+    session->fit_disk_drives(false);
+    session->power_on(Session::builtin_rom(false));
+    EXPECT_FALSE(session->machine_has_drives());
+    EXPECT_EQ("", session->disk_name(1));
+    EXPECT_EQ(with_sector(saved, 1, 1, more), slurp("GAME.DSK"));
 }
 
 // A snapshot taken while the drive reads, restored by a session without the
@@ -366,7 +386,7 @@ TEST_F(DiskFilesTest, ASnapshotTakenWhileTheDiskTurnsRestoresWithTheDriveAndGoes
     const Outcome back = second->restore_snapshot("s.vzs");
     ASSERT_TRUE(back.ok()) << back.word.line;
     EXPECT_TRUE(back.notes.empty()) << back.notes[0].line;
-    EXPECT_TRUE(second->disk_drive_fitted());
+    EXPECT_TRUE(second->machine_has_drives());
     EXPECT_EQ("GAME.DSK", second->disk_name(0));
     TestHost second_host;
     for (int i = 0; i < 150; ++i) {
@@ -410,7 +430,7 @@ TEST_F(DiskFilesTest, TheDosRomGoesInWithTheDriveAndSnapshotsNeedIt)
     ASSERT_TRUE(session->read_dos_rom_file("dos.rom").ok());
     EXPECT_EQ(session->dos_rom_for_drive()[100], dos[100]);
     session->power_on(session->rom_in_use());
-    EXPECT_TRUE(session->disk_drive_fitted());
+    EXPECT_TRUE(session->machine_has_drives());
     EXPECT_TRUE(std::equal(dos.begin(), dos.end(), machine().board.memory + 0x4000));
     put("GAME.DSK", disk_image(7));
     ASSERT_TRUE(session->insert_disk("GAME.DSK", 0).ok());
@@ -423,7 +443,7 @@ TEST_F(DiskFilesTest, TheDosRomGoesInWithTheDriveAndSnapshotsNeedIt)
     EXPECT_NE(std::string::npos, refused.word.line.find("taken with a DOS ROM in the disk controller (SHA-256 "))
         << refused.word.line;
     EXPECT_NE(std::string::npos, refused.word.line.find("start Tallix with it (--dos-rom FILE)"));
-    EXPECT_FALSE(without->disk_drive_fitted()) << "a refused snapshot changes nothing";
+    EXPECT_FALSE(without->machine_has_drives()) << "a refused snapshot changes nothing";
     ASSERT_TRUE(without->read_dos_rom_file("dos.rom").ok());
     const Outcome back = without->restore_snapshot("dos.vzs");
     ASSERT_TRUE(back.ok()) << back.word.line;

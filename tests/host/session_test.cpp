@@ -3,9 +3,9 @@
 // refused with one outcome that changes nothing, snapshots saved and
 // restored, the machine kept for a resume, the title while a tape loads and
 // after, the machine's own CLOAD of a name finding its file, the text screen,
-// text typed and a paste told apart, the speaker's samples handed to the
-// host's sink after every frame, and the cassette output recorded without a
-// frame allocating.
+// text typed and a paste told apart, the disk drives fitted with the
+// built-in DOS, the speaker's samples handed to the host's sink after every
+// frame, and the cassette output recorded without a frame allocating.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "../tape/test_recording.h"
+#include "disk_controller.h"
+#include "disk_fs.h"
 #include "resume_store.h"
 #include "session.h"
 #include "snapshot.h"
@@ -601,6 +603,42 @@ TEST_F(SessionTest, ScreenTextIsTheSixteenRowsOfTheScreen)
     const Code codes[] = {{0x48, 'H'}, {0x08, 'h'}, {0x41, 'A'}, {0x71, '1'}, {0x31, '1'}, {0x8F, '#'},
                           {0xFF, '#'}, {0x5E, '^'}, {0x5F, '_'}, {0x40, '@'}, {0x60, ' '}, {0x1E, '^'}};
     for (const Code& c : codes) EXPECT_EQ(c.shown, screen_text_char(c.code)) << int(c.code);
+}
+
+// With the disk drives fitted the machine powers on with the controller and
+// the built-in DOS, whose commands reach a disk put in through the
+// controller's own call; a snapshot keeps it all; without them BASIC starts
+// alone again.
+TEST_F(SessionTest, DiskDrivesComeWithTheBuiltInDos)
+{
+    EXPECT_FALSE(session->disk_drives_fitted());
+    session->fit_disk_drives(true);
+    session->power_on(Session::builtin_rom(false));
+    boot();
+    EXPECT_EQ("TALLIX DOS 1.0", screen_line(2));
+    DiskFsFile file;
+    file.type = 'T';
+    file.name = "HELLO";
+    file.start = 0x7AE9;
+    file.bytes.assign(300, 0);
+    std::vector<uint8_t> image;
+    std::string error;
+    ASSERT_TRUE(disk_fs_build({file}, image, error)) << error;
+    ASSERT_TRUE(disk_insert_image(session->machine(), 0, image.data(), image.size(), false, error)) << error;
+    type("DIR\n");
+    EXPECT_TRUE(run_until([&] { return has_line("T:HELLO"); })) << session->screen_text();
+    ASSERT_TRUE(session->save_snapshot((dir / "dos.vzs").string()).ok());
+    type("CLS\n");
+    ASSERT_TRUE(session->restore_snapshot((dir / "dos.vzs").string()).ok());
+    EXPECT_TRUE(has_line("T:HELLO"));
+    type("STATUS\n");
+    EXPECT_TRUE(run_until([&] { return has_line("621 SECTORS FREE"); })) << session->screen_text();
+
+    session->fit_disk_drives(false);
+    session->power_on(Session::builtin_rom(true));
+    boot();
+    EXPECT_EQ("READY", screen_line(2));
+    EXPECT_FALSE(disk_status(session->machine()).fitted);
 }
 
 // A text typed through the session goes in as the machine's capitals. A

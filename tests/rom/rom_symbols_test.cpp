@@ -49,6 +49,7 @@ const Entry FIXED_CODE[] = {
     {0x0E65, "num_parse_entry", "num_parse"}, {0x0FAF, "prtuint_entry", "prtuint"},
     {0x0FBD, "num_text_entry", nullptr},  {0x132F, "int_text_entry", "int_text"},
     {0x19AE, "run_entry", "run_program"}, {0x1A19, "ready_entry", "readyp"},
+    {0x1997, "syntax_entry", "snerr"},    {0x1DA0, "break2_entry", "breaknc"},
     {0x1AF8, "relink_entry", "relink_end"}, {0x1B49, "new_entry", "do_new"},
     {0x1B4D, "new2_entry", "do_new"},     {0x1B5D, "run_setup_entry", "run_setup"},
     {0x1BB3, "qinline", nullptr},         {0x1BBD, "qinline_line", nullptr},
