@@ -232,7 +232,7 @@ bool read_typing(Reader& r, Snapshot& s, std::string& error)
     r.bytes(s.vkey_text.data(), len);
     s.vkey_text_pos = static_cast<int32_t>(pos);
     const bool fits = len == 0 ? pos == 0 : pos < len;
-    if (t.keydown > 1 || t.held < 0 || t.held > vkey_line_hold_slices || t.scans < 0 || t.scans > t.held ||
+    if (t.keydown > 1 || t.held < 0 || t.held > vkey_line_hold_known_slices || t.scans < 0 || t.scans > t.held ||
         !waiting_ok || !reset_ok || t.load_waited > load_prompt_limit_slices || !fits)
         return error = "the TYPE chunk holds impossible values", false;
     return true;

@@ -71,7 +71,8 @@ bool may_let_go(const VzMachine& m)
     const VzContext& b = m.board;
     const TypingState& t = m.typing;
     const bool line_start = b.vkey_text_pos > 0 && b.vkey_text[b.vkey_text_pos - 1] == '\n';
-    if (t.held >= (line_start ? vkey_line_hold_slices : vkey_hold_limit_slices)) return true;
+    const int32_t line_limit = m.prompt.known ? vkey_line_hold_known_slices : vkey_line_hold_slices;
+    if (t.held >= (line_start ? line_limit : vkey_hold_limit_slices)) return true;
     if (t.held < vkey_hold_slices || t.scans < vkey_hold_scans) return false;
     return !line_start || emu_waiting_for_key(b, m.prompt);
 }

@@ -35,8 +35,11 @@ constexpr int32_t vkey_hold_limit_slices = 10;
 // The first key of a line comes while BASIC may still be busy with the line
 // that RETURN entered, and a key let go before its editor starts again is
 // forgotten: it is held on until BASIC waits for a key again (where the
-// machine knows its ROM's key-wait loop, VzMachine::prompt), or 340 ms.
+// machine knows its ROM's key-wait loop, VzMachine::prompt, for at most
+// 10 s, as long as a slow typed line, a loop of POKEs, may keep BASIC busy),
+// or, with a ROM whose loop is not known, 340 ms.
 constexpr int32_t vkey_line_hold_slices = 17;
+constexpr int32_t vkey_line_hold_known_slices = 500;
 
 // One step of the engine; vz_run_frame takes it after every slice.
 void emu_vkey_step(VzMachine& m);

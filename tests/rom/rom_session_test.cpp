@@ -234,6 +234,15 @@ TEST_F(RomSessionTest, RunDoesNotSkipAWaitForAnyKey)
     }
 }
 
+// A typed line that keeps BASIC busy for seconds (a loop of POKEs into the
+// screen) does not cost the next line its first characters: the first key
+// of a line waits until BASIC waits for keys again.
+TEST_F(RomSessionTest, ASlowLineDoesNotLoseTheNextOne)
+{
+    run({"--frames", "50", "--type", "CLS:FORI=1TO400:POKE28700,IAND63:NEXT\nPRINT6*7\n", "--screen-text", "-"});
+    EXPECT_EQ(joined(after("PRINT6*7")), joined({" 42"})) << joined(screens.back());
+}
+
 TEST_F(RomSessionTest, BreakStopsAnEndlessLoopAndBasicGoesOn)
 {
     run({"--frames", "50", "--type", "10 GOTO 10\nRUN\n", "--frames", "25", "--press", "BREAK", "--type",
