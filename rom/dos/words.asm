@@ -154,6 +154,7 @@ rst_notours:
 	pop hl
 	jr rst_chain
 rst_run:
+	call cmd_sync			; the sector buffer set free for it
 	pop de				; the statement's start
 	pop de				; the return to the statement fetch
 	ld de,cmd_done
