@@ -14,6 +14,9 @@
 
 #include "dos_machine.h"
 
+// DCOPY's count of tracks a pass (IY+54, TRKCNT).
+constexpr int trkcnt_field = 54;
+
 class DosFiles : public DosMachine {
 protected:
     // Each line typed and carried out before the next.
