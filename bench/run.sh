@@ -6,7 +6,7 @@ set -euo pipefail
 root_dir="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$root_dir/build-bench}"
 
-"$root_dir/scripts/install-packages.sh" pasmo cmake g++ pkg-config libgtest-dev libsdl2-dev libpng-dev xvfb xdotool
+"$root_dir/scripts/install-packages.sh" pasmo cmake g++ pkg-config libgtest-dev libsdl2-dev libpng-dev libsndfile1-dev xvfb xdotool
 
 cmake -S "$root_dir" -B "$BUILD_DIR" -DTALLIX_BENCH=ON -DTALLIX_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)" --target z80_bench machine_bench sound_bench basic_bench snapshot_bench \

@@ -1,9 +1,11 @@
-// Fuzz target: a dropped tape recording. Any bytes as a WAV file go through
-// the WAV reader (whole, and again in small blocks, which must give the same
-// result), the level detector and our decoder; a file that plays is then
-// played by the cassette from its first sample to its end. The reader must
-// never hand on more sound than the file holds, a refused file must say why
-// in one line, and the decoder's files must be whole.
+// Fuzz target: a dropped tape recording. Any bytes as a recording go through
+// the host's reader (the format's mark, the WAV header check, libsndfile for
+// WAV, FLAC, Ogg and MP3), the level detector and our decoder; a file that
+// plays is then played by the cassette from its start to its end. A refused
+// file must say why in one line, reading the same bytes twice must give the
+// same, the WAV header check must say the same whatever the blocks its bytes
+// come in, a WAV file must never give more sound than it holds, and the
+// decoder's files must be whole.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,6 +14,7 @@
 #include "cas.h"
 #include "frame.h"
 #include "fuzz_check.h"
+#include "sound_file.h"
 #include "tape_decode.h"
 #include "tape_title.h"
 #include "wav.h"
@@ -21,61 +24,81 @@ namespace {
 VzTape tape;
 
 struct Result {
-    WavStatus status;
-    std::string problem;
+    bool played;
+    SoundRead read;
     TapeLevels levels;
-    uint64_t frames;
 };
 
-Result read(const uint8_t* bytes, size_t size, size_t block)
+Result read(const uint8_t* bytes, size_t size)
 {
-    WavReader r;
     TapeLevelDetector d;
-    wav_begin(r, size);
-    for (size_t at = 0; at < size && r.status == WavStatus::reading; at += block)
-        wav_feed(r, bytes + at, size - at < block ? size - at : block, d);
-    const WavStatus s = wav_end(r);
-    return Result{s, wav_problem(r), std::move(d.levels), r.frames};
+    SoundRead r;
+    const bool played = read_sound_bytes(bytes, size, d, r);
+    return Result{played, std::move(r), std::move(d.levels)};
+}
+
+WavHeader check_header(const uint8_t* bytes, size_t size, size_t block)
+{
+    WavHeader h;
+    wav_header_begin(h, size);
+    for (size_t at = 0; at < size && h.status == WavStatus::reading; at += block)
+        wav_header_feed(h, bytes + at, size - at < block ? size - at : block);
+    wav_header_end(h);
+    return h;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
-    const Result whole = read(bytes, size, size ? size : 1);
-    const Result split = read(bytes, size, size % 13 + 1);
-    FUZZ_CHECK(whole.status == split.status);
-    FUZZ_CHECK(whole.problem == split.problem);
-    FUZZ_CHECK(whole.status != WavStatus::reading);
-    if (whole.status != WavStatus::done) {
-        FUZZ_CHECK(!whole.problem.empty() && whole.problem.find('\n') == std::string::npos);
+    const WavHeader whole_header = check_header(bytes, size, size ? size : 1);
+    const WavHeader split_header = check_header(bytes, size, size % 13 + 1);
+    FUZZ_CHECK(whole_header.status == split_header.status && whole_header.status != WavStatus::reading);
+    FUZZ_CHECK(wav_problem(whole_header) == wav_problem(split_header));
+    FUZZ_CHECK(whole_header.frames == split_header.frames && whole_header.data_offset == split_header.data_offset);
+
+    const Result first = read(bytes, size);
+    const Result again = read(bytes, size);
+    FUZZ_CHECK(first.played == again.played && first.read.problem == again.read.problem);
+    FUZZ_CHECK(first.levels.bits == again.levels.bits && first.levels.samples == again.levels.samples);
+    FUZZ_CHECK(first.read.cut_note.find('\n') == std::string::npos);
+    FUZZ_CHECK(!first.read.io_failed);
+    if (!first.played) {
+        FUZZ_CHECK(!first.read.problem.empty() && first.read.problem.find('\n') == std::string::npos);
         return 0;
     }
-    FUZZ_CHECK(whole.problem.empty());
-    // Every sample frame the file holds, and not one more: a frame is at
-    // least a byte.
-    FUZZ_CHECK(whole.levels.samples == whole.frames && whole.frames > 0 && whole.frames <= size);
-    FUZZ_CHECK(whole.levels.rate >= wav_min_rate && whole.levels.rate <= wav_max_rate);
-    FUZZ_CHECK(whole.levels.bits == split.levels.bits && whole.levels.samples == split.levels.samples);
+    FUZZ_CHECK(first.read.problem.empty());
+    const TapeLevels& l = first.levels;
+    FUZZ_CHECK(l.samples == first.read.frames && l.samples > 0);
+    FUZZ_CHECK(l.rate >= recording_min_rate && l.rate <= recording_max_rate);
+    FUZZ_CHECK(l.samples <= uint64_t{recording_max_seconds} * l.rate);
+    // A WAV file's header has been checked: the sound is what it holds and
+    // not one frame more (a frame is at least a byte).
+    if (first.read.format == SoundFormat::wav) {
+        FUZZ_CHECK(whole_header.status == WavStatus::done);
+        FUZZ_CHECK(l.samples <= whole_header.frames && l.samples <= size);
+    }
 
-    const TapeScan scan = tape_scan(whole.levels);
+    const TapeScan scan = tape_scan(l);
     FUZZ_CHECK(scan.files.empty() != scan.problem.empty());
     for (const TapeFile& f : scan.files) {
         FUZZ_CHECK(std::strlen(f.name) <= 17);
         if (f.problem.empty()) FUZZ_CHECK(f.data.size() == static_cast<size_t>(f.end - f.start));
-        FUZZ_CHECK(f.first_sample < whole.levels.samples);
+        FUZZ_CHECK(f.first_sample < l.samples);
     }
 
-    // Played by the cassette: every sample's level at its moment, then the end.
-    TapeLevels copy = whole.levels;
+    // Played by the cassette: each sample's level at its moment (a spread of
+    // them for a long recording, which a few compressed bytes can make),
+    // then the end.
+    TapeLevels copy = l;
     cas_set_recording(tape, std::move(copy), scan);
     tape.start_tick = 1000;
     const uint64_t lead = uint64_t{cas_leading_silence_units} * cas_unit_cycles;
     const uint64_t length = cas_tape_cycles(tape);
     FUZZ_CHECK(length > lead);
     FUZZ_CHECK(cas_read(tape, lead - 1) == 0);
-    const TapeLevels& l = whole.levels;
-    for (uint64_t i = 0; i < l.samples; ++i) {
+    const uint64_t step = l.samples / 65536 + 1;
+    for (uint64_t i = 0; i < l.samples; i += step) {
         const uint64_t at = lead + (i * vz_cycles_per_second + l.rate - 1) / l.rate;
         FUZZ_CHECK(cas_read(tape, at) == (l.level(i) ? 1 : 0));
         FUZZ_CHECK(tape.start_tick == 1000 && tape.progress >= 0 && tape.progress < 100);

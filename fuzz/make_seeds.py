@@ -7,6 +7,8 @@ instructions, broken UTF-8, a ROM that saves, snapshots of every kind of
 tape and typing state, disk images in both layouts written out here from the
 recording format). Crash inputs that the fuzzer
 finds are kept beside them as crash-<hash>; this script never removes those.
+The recording target's seeds in FLAC, Ogg and MP3 are this script's 8-bit
+tape written again by libsndfile: make_sound_seeds.cpp, run after it.
 """
 import hashlib
 import os
@@ -173,6 +175,25 @@ put("paste_typing", "unicode", "café ☕ ünïcödé 😀 ½\n".encode("utf-8")
 put("paste_typing", "malformed", b"A\xc0\xafB\xed\xa0\x80C\xf4\x90\x80\x80D\xe2\x82")
 put("paste_typing", "zero-inside", b"AB\0CD")
 put("paste_typing", "lower-and-tabs", b"print\tx;\x7f~`{}|\n\n\n")
+
+# The window's settings file: as the program writes it, as a person writes it
+# (comments, Windows line ends, a byte order mark, values of other forms), and
+# damaged (bad values, unknown settings, no text at all).
+put("settings", "written", b"# Tallix's settings, written by the program whenever one of them changes.\n"
+    b"volume = 4\nmuted = no\nzoom = 2\nfullscreen = no\nkeys = positional\nwindow = 512x384\n")
+put("settings", "by-hand", b"\xef\xbb\xbf# mine\r\n\tvolume=120 # loud\r\nmuted = on\nzoom=4\n"
+    b"fullscreen = true\nkeys = natural\nwindow = 16384X192")
+put("settings", "damaged", b"volume = loud\nzoom = 0\nkeys = qwerty\nwindow = 100x100\nfrobnicate = 1\n"
+    b"= 5\nvolume 5\nvolume = 99999999999999999999\n")
+put("settings", "garbage", bytes(range(256)))
+
+# A folder's names: the name a CLOAD asks for, then the entries ('/' before a
+# folder's), every byte also a key.
+put("picker_names", "games", b"HELLO\n/games\nHELLO.VZ\nhello.vz\nHELLO-2.VZ\nnotes.txt\nb.WAV\nx.vzs\nd.DSK\n.hidden.vz")
+put("picker_names", "made-safe", b"de\n__.VZ\n__-2.vz\n__-02.VZ\n__-999.VZ\n__-1000.VZ\n/__")
+put("picker_names", "unicode", "caf\u00e9\ncaf\u00e9.vz\n\U0001f600.wav\n/\u00fcber".encode("utf-8")
+    + b"\n\xff\xc3.vz\n\xed\xa0\x80.vz\n" + b"n" * 200 + b".vz")
+put("picker_names", "many", b"P\n" + b"".join(b"P%03d.VZ\n" % i for i in range(120)) + bytes(range(256)))
 
 
 # Snapshots, laid out as src/core/snapshot.h describes: a machine at rest, a

@@ -12,8 +12,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${FUZZ_SECONDS:-60}"
-targets=(${FUZZ_TARGETS:-vz_parse drop_tape wav z80emulate disasm rom_loader paste_typing snapshot dsk})
-"$root/scripts/install-packages.sh" clang libclang-rt-dev cmake
+targets=(${FUZZ_TARGETS:-vz_parse drop_tape wav z80emulate disasm rom_loader paste_typing snapshot dsk settings picker_names})
+"$root/scripts/install-packages.sh" clang libclang-rt-dev cmake pkg-config libsndfile1-dev
 clangxx="$(command -v clang++ || command -v clang++-14 || true)"
 if [ -z "$clangxx" ]; then
   echo "fuzz: clang++ is not installed" >&2
@@ -25,6 +25,9 @@ cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER="$clangxx" -DCMAKE_BUILD_TYPE=
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+# The leaks the system's libraries are known for (the recording target meets
+# libvorbis's), and only those.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/frontend/lsan_suppressions.txt:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 failed=()
 summary=()
@@ -41,6 +44,8 @@ for t in "${targets[@]}"; do
   [ "$t" = rom_loader ] && max_len=16400
   # Snapshots hold 43 KB of memory before any tape.
   [ "$t" = snapshot ] && max_len=131072
+  # A recording in a compressed format takes a few kilobytes.
+  [ "$t" = wav ] && max_len=8192
   # A disk image of 40 whole tracks, and the byte that says it is one.
   [ "$t" = dsk ] && max_len=99201
   "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -max_len="$max_len" \

@@ -15,7 +15,9 @@
 ; The emulator watches three places of the save routine, so the routine
 ; passes through them: 0x3575 follows the leader and sync with the type byte
 ; in C, 0x34C2 starts sending the start address, and 0x3508 starts the
-; trailer. The layout puts a jump at each into the pieces below.
+; trailer. The layout puts a jump at each into the pieces below. It also
+; knows when the loader hunts for a tape with none playing (rx_pulse's loop,
+; with tape_load_hunted on the stack), to play the file the name asks for.
 
 TXDLY	equ 69		; delay loop for one unit of output
 RXLONG	equ 34		; input loop counts: about 22 for one unit high, 45 for two
@@ -342,6 +344,7 @@ tape_load:
 	di
 tape_load_find:
 	call rx_sync
+tape_load_hunted:			; on the stack while the hunt goes on
 	ld (TAPETYPE),a
 	ld hl,FOUNDNAME
 tape_load_name:

@@ -18,7 +18,7 @@ BUILD_DIR="${BUILD_DIR:-$root_dir/build}"
 CMAKE_ARGS="${CMAKE_ARGS:-}"
 BUILD_TARGETS="${BUILD_TARGETS:-}"
 
-packages=(cmake g++ make pkg-config libsdl2-dev libgtest-dev libgmock-dev libpng-dev pasmo)
+packages=(cmake g++ make pkg-config libsdl2-dev libgtest-dev libgmock-dev libpng-dev libsndfile1-dev pasmo)
 if [ "${WITH_TEST_TOOLS:-0}" = 1 ]; then
   packages+=(xvfb xdotool xclip x11-utils)
 fi

@@ -51,9 +51,9 @@ C_CLOSE		equ 16
 ; their first character alone (a keyword's token, a letter no word starts
 ; with, or a one-letter variable: no word has a second character below
 ; 'A'), and go straight on to `onward` with HL as it was; a blank or what may
-; be a word's start goes on to rst_maybe with HL at that character.
+; be a word's start goes to rst_maybe, with `onward` on the stack for it.
 RST_HOOK	MACRO onward
-	LOCAL hk_other, hk_blank, hk_token
+	LOCAL hk_other, hk_blank, hk_token, hk_maybe
 	inc hl
 	ld a,(hl)
 	cp 0x80
@@ -66,21 +66,26 @@ RST_HOOK	MACRO onward
 	ld a,(hl)
 	dec hl
 	cp 'A'
-	jp nc,rst_maybe
+	jr nc,hk_maybe
 hk_other:
 	dec hl
 	jp onward
 hk_blank:
 	cp ' '
 	jr nz,hk_other
-	jp rst_maybe
+	jr hk_maybe
 hk_token:
 	cp T_RUN
-	jp z,rst_maybe
+	jr z,hk_maybe
 	cp T_OPEN			; OPEN to SAVE: tokens BASIC never makes
 	jr c,hk_other			; of typed text
 	cp T_SAVE+1
 	jr nc,hk_other
+hk_maybe:
+	dec hl
+	push hl
+	ld hl,onward
+	ex (sp),hl
 	jp rst_maybe
 	ENDM
 
@@ -93,7 +98,7 @@ DOS_WORDS	MACRO
 ; blank or a possible word's start makes the DOS look at its caller and its
 ; words. dos_rst10 is the hook when the vector found was BASIC's own
 ; character fetch, the one its entry 0x1D78 leads to: what is not the DOS's
-; goes there at once, without the work area (and so without IY).
+; goes there directly, without the work area (and so without IY).
 ; dos_rst10_chain is the hook for any other vector, which it goes on to
 ; through the work area.
 dos_rst10:
@@ -109,19 +114,24 @@ rst_chain:
 	ex (sp),hl
 	ret
 
-; rst_maybe: HL at the statement's first character, which may start a
-; word: for the statement fetch, a look at the words.
+; rst_maybe: HL before a statement that may start with a word; on the
+; stack where its hook goes on to, then the caller. Only for the statement
+; fetch are the words looked at; anything else goes on, HL as it was.
 rst_maybe:
-	dec hl
-	ex (sp),hl			; from the statement fetch?
-	ld a,l
+	push hl
+	ld hl,4				; the caller: the statement fetch?
+	add hl,sp
+	ld a,(hl)
 	cp low B_STMTRST
 	jr nz,rst_caller
-	ld a,h
+	inc hl
+	ld a,(hl)
 	cp high B_STMTRST
 rst_caller:
-	ex (sp),hl
-	jr nz,rst_chain
+	pop hl
+	ret nz				; on
+	push bc				; kept for BASIC, as its own fetch keeps
+	push de				; them
 	push hl				; the statement as it stands, to pass on
 	call skipbl_next
 	call word_match
@@ -152,11 +162,16 @@ rst_end:
 	jr nz,rst_run
 rst_notours:
 	pop hl
-	jr rst_chain
+	pop de
+	pop bc
+	ret				; on
 rst_run:
 	call cmd_sync			; the sector buffer set free for it
-	pop de				; the statement's start
-	pop de				; the return to the statement fetch
+	ex de,hl			; (HL after the word, kept in DE)
+	ld hl,10			; the statement's start, DE, BC, where the
+	add hl,sp			; hook would go on to and the return to the
+	ld sp,hl			; statement fetch: all dropped
+	ex de,hl
 	ld de,cmd_done
 	push de
 	push hl

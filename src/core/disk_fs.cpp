@@ -97,19 +97,18 @@ std::string trimmed(const uint8_t* name)
     return std::string(reinterpret_cast<const char*>(name), n);
 }
 
-bool check_name(const std::string& name, std::string& error)
-{
-    if (name.empty()) return error = "a file has no name", false;
-    if (name.size() > disk_fs_name_max)
-        return error = "the name " + name + " is too long: a disk's names have at most 8 characters", false;
-    if (name.find_first_not_of(' ') == std::string::npos) return error = "a file's name is all spaces", false;
-    for (char c : name)
-        if (c < 0x20 || c > 0x5F || c == '"')
-            return error = "the name " + name + " has a character a disk's name cannot hold", false;
-    return true;
-}
-
 } // namespace
+
+std::string disk_fs_name_problem(const std::string& name)
+{
+    if (name.empty()) return "a file has no name";
+    if (name.size() > disk_fs_name_max)
+        return "the name " + name + " is too long: a disk's names have at most 8 characters";
+    if (name.find_first_not_of(' ') == std::string::npos) return "a file's name is all spaces";
+    for (char c : name)
+        if (c < 0x20 || c > 0x5F || c == '"') return "the name " + name + " has a character a disk's name cannot hold";
+    return {};
+}
 
 bool disk_fs_list(const std::vector<uint8_t>& disk, DiskFsListing& out, std::string& error)
 {
@@ -149,6 +148,7 @@ bool disk_fs_list(const std::vector<uint8_t>& disk, DiskFsListing& out, std::str
         listing.free_sectors = disk_fs_file_sectors - used;
     } else {
         listing.free_sectors = -1;
+        listing.map_damage = why;
     }
     out = std::move(listing);
     return true;
@@ -201,7 +201,7 @@ bool disk_fs_build_disk(const std::vector<DiskFsFile>& files, std::vector<uint8_
     int needed = 0;
     for (size_t i = 0; i < files.size(); ++i) {
         const DiskFsFile& f = files[i];
-        if (!check_name(f.name, error)) return false;
+        if (std::string why = disk_fs_name_problem(f.name); !why.empty()) return error = why, false;
         if (f.type != disk_fs_type_basic && f.type != disk_fs_type_binary && f.type != disk_fs_type_data)
             return error = f.name + ": a disk's files are T, B or D", false;
         if (f.type == disk_fs_type_data && std::memchr(f.bytes.data(), 0, f.bytes.size()))

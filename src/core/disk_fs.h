@@ -56,7 +56,8 @@ struct DiskFsEntry {
 
 struct DiskFsListing {
     std::vector<DiskFsEntry> files;
-    int free_sectors = 0; // from the map; -1 when the map cannot be read
+    int free_sectors = 0;   // from the map; -1 when the map cannot be read
+    std::string map_damage; // why the map cannot be read ("track 0 sector 15 has a bad checksum")
 };
 
 // The directory and the map's free count. False with a one-line `error`
@@ -78,6 +79,12 @@ struct DiskFsFile {
 // ends before the file's size.
 bool disk_fs_extract(const std::vector<uint8_t>& disk, const DiskFsEntry& entry, DiskFsFile& out,
                      std::string& error);
+
+// Why `name` cannot be a file's name on a disk, in one line: empty, longer
+// than 8 characters, all spaces, or with a character a quoted name cannot
+// hold (below space, past '_' — lower case among them — or '"'). Empty when
+// it can.
+std::string disk_fs_name_problem(const std::string& name);
 
 // A new disk, every sector formatted as INIT records it, holding `files`
 // saved one after the other as the DOS saves them: each takes the next

@@ -32,14 +32,24 @@ inline uint8_t& video_byte(VzContext& b, uint16_t address)
     return b.video_ram[vz_video_bank_size * (b.video_bank & 3) + (address & 0x7FF)];
 }
 
+// A change of the cassette output, told to the host's tape recorder. Out of
+// line: only saves make them.
+[[gnu::noinline]] void cassette_edge(VzMachine& m, int level)
+{
+    if (m.host) m.host->cassette_output(vz_run_cycles(m.clock), level);
+}
+
 // The latch has no read-back. The speaker hangs between bits 0 and 5: every
 // write that changes their difference moves it, timed at the cycle the
 // writing instruction starts (the write itself comes in the instruction's
-// last three cycles, the same for every write of the same instruction).
+// last three cycles, the same for every write of the same instruction). The
+// cassette output, between bits 1 and 2, is timed the same way.
 inline void write_latch(VzMachine& m, uint8_t v)
 {
     const int level = speaker_level_of(v);
     if (level != speaker_level_of(m.board.output_latch)) speaker_edge(level, m.clock.ticks);
+    const int tape = vz_cassette_level_of(v);
+    if (tape != vz_cassette_level_of(m.board.output_latch)) cassette_edge(m, tape);
     m.board.output_latch = v;
 }
 

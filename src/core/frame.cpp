@@ -7,7 +7,8 @@
 // the program in memory is handed to the host at once, as a .VZ image.
 // Between the two skip addresses the routine sends the addresses, data and
 // checksum to tape; that stretch counts no time, so a save takes a moment
-// instead of its real tape duration while the ROM still produces its signal.
+// instead of its real tape duration while the ROM still produces its signal
+// (timed for a tape recorder by every cycle run, vz_run_cycles).
 //
 // At the end of every slice a tape that has played past its last unit is
 // stopped, whether or not anything read it.
@@ -65,6 +66,7 @@ void run_slice(VzMachine& m, VzHost& host, uint64_t budget)
             // left (BASIC after a BREAK, or a ROM with no save routine here).
             // A window still open after the longest save's time is abandoned.
             clock.skip_uncounted += static_cast<uint64_t>(n);
+            clock.skipped += static_cast<uint64_t>(n);
             if (cpu.iff1 != 0 || clock.skip_uncounted >= vz_skip_limit_cycles) clock.skip_open = false;
         }
     }

@@ -34,7 +34,16 @@ struct VzClock {
     uint32_t slice_cycles;   // cycles counted in the current slice (the beam's place in the frame)
     bool skip_open;          // the cassette-save routine's uncounted window is open
     uint64_t skip_uncounted; // cycles run so far in the open window
+    // Cycles run in every uncounted window since power-on. Nothing the
+    // machine does depends on it (a snapshot leaves it out): it times the
+    // cassette output, whose signal the save routine still makes there.
+    uint64_t skipped;
 };
+
+// Every cycle the processor has run, counted or not: the time the cassette
+// output's changes are told in (VzHost::cassette_output). Within a frame it
+// only grows; a power-on or a restored snapshot sets it anew.
+inline uint64_t vz_run_cycles(const VzClock& clock) { return clock.ticks + clock.skipped; }
 
 // One frame of the machine: the processor runs at least a frame's cycles
 // (the last instruction may overshoot; the next frame starts afresh), the

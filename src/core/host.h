@@ -1,9 +1,10 @@
 // The only ways out of the machine core to the host: the mouse for the light
-// pen, the printer, the programs the save trap hands over, and the trace of
-// every instruction when the host asks for one. (The speaker's sound is made
-// in the core; the host takes its samples between frames.) The window
-// program, the headless runner and the tests each supply an implementation,
-// handed to vz_run_frame; the core makes no OS call of its own.
+// pen, the printer, the programs the save trap hands over, the cassette
+// output for a tape recorder, and the trace of every instruction when the
+// host asks for one. (The speaker's sound is made in the core; the host
+// takes its samples between frames.) The window program, the headless
+// runner and the tests each supply an implementation, handed to
+// vz_run_frame; the core makes no OS call of its own.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,20 @@ public:
     {
         (void)file;
         (void)size;
+    }
+
+    // The cassette output moved to `level` (+1, -1, or 0 for no signal;
+    // vz_cassette_level_of) at `cycle` of vz_run_cycles: the cycle the
+    // writing instruction started. Called from inside a slice at every
+    // change, thousands of times a second while the machine saves to tape
+    // (all of a save's data within one frame, as the save routine's window
+    // counts no time); the host keeps it in room made beforehand, without
+    // blocking, allocating or touching files. Hosts with no tape recorder
+    // ignore it.
+    virtual void cassette_output(uint64_t cycle, int level)
+    {
+        (void)cycle;
+        (void)level;
     }
 
     // True when every instruction of the next frame is to be shown to

@@ -79,10 +79,22 @@ constexpr int stick2_row = 9;
 // Bits of the output latch that the hardware uses.
 namespace latch {
 constexpr uint8_t speaker_a = 0x01;
+constexpr uint8_t cassette_low = 0x02;  // the cassette output's two ends,
+constexpr uint8_t cassette_high = 0x04; // driven against each other
 constexpr uint8_t graphics = 0x08;
 constexpr uint8_t colour_set = 0x10;
 constexpr uint8_t speaker_b = 0x20;
 } // namespace latch
+
+// What the cassette output sends to a tape recorder for a latch value: +1
+// with only its high bit set, -1 with only its low bit, 0 (no signal) with
+// both or neither, as the machine rests.
+constexpr int vz_cassette_level_of(uint8_t latch_value)
+{
+    return ((latch_value & latch::cassette_high) ? 1 : 0) - ((latch_value & latch::cassette_low) ? 1 : 0);
+}
+static_assert(vz_cassette_level_of(0x04) == 1 && vz_cassette_level_of(0x02) == -1 &&
+              vz_cassette_level_of(vz_latch_at_reset) == 0 && vz_cassette_level_of(0x00) == 0);
 
 struct VzContext {
     Z80State cpu;

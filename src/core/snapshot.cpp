@@ -11,9 +11,9 @@
 #include "cas.h"
 #include "frame.h"
 #include "speaker.h"
+#include "tape_decode.h"
 #include "vz.h"
 #include "vz_machine.h"
-#include "wav.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr size_t cpu_chunk_size = 30;
 constexpr size_t io_chunk_size = 2 + 2 * vz_key_rows;
 constexpr size_t clock_chunk_size = 21;
 constexpr size_t typing_fixed_size = 23;
-constexpr uint64_t longest_recording = uint64_t{wav_max_rate} * wav_max_seconds;
+constexpr uint64_t longest_recording = uint64_t{recording_max_rate} * recording_max_seconds;
 // The synthesised stream: leader, sync, type, the name field, the addresses,
 // the data with its checksum, the closing zero.
 constexpr size_t stream_fixed_size = cas_leader_bytes + cas_sync_bytes + 1 + 4 + 1;
@@ -273,7 +273,7 @@ bool read_tape(Reader& r, Snapshot& s, std::string& error)
             rec.samples = r.u64();
             s.tape_heard_from = r.u64();
             if (r.short_read()) return too_short();
-            if (rec.rate == 0 || rec.rate > wav_max_rate || rec.samples == 0 || rec.samples > longest_recording ||
+            if (rec.rate == 0 || rec.rate > recording_max_rate || rec.samples == 0 || rec.samples > longest_recording ||
                 s.tape_heard_from > rec.samples)
                 return impossible();
             const size_t bytes = static_cast<size_t>((rec.samples + 7) / 8);

@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "wav.h"
+// Rates a tape recording may have, and how long it may play.
+constexpr uint32_t recording_min_rate = 8000;
+constexpr uint32_t recording_max_rate = 96000;
+constexpr uint32_t recording_max_seconds = 30 * 60;
 
 // A recording as levels: bit i of the track is the signal at sample i (1 high).
 struct TapeLevels {
@@ -32,7 +35,21 @@ struct TapeLevels {
     }
 };
 
-// Turns samples into levels as they arrive from the WAV reader. The detector
+// Receives a recording's sound as the host decodes it: one value per sample
+// frame, channels mixed, scaled to the 16-bit range whatever the file's
+// sample size or format.
+class SampleSink {
+public:
+    // Called once, before any sample: the rate, and how many frames the file
+    // says it holds (a guess for some formats; room is made for them).
+    virtual void begin(uint32_t rate, uint64_t frames) = 0;
+    virtual void samples(const int16_t* s, size_t n) = 0;
+
+protected:
+    ~SampleSink() = default;
+};
+
+// Turns samples into levels as they arrive from the host's decoder. The detector
 // follows the signal's highest and lowest excursions (rising at once,
 // sinking slowly), and changes level only when the signal has crossed well
 // past the middle between them: a DC offset, a baseline that shifts after a
@@ -40,7 +57,7 @@ struct TapeLevels {
 // and noise riding on a level cannot flip it. Polarity is kept as recorded;
 // the machine's loader and our decoder both time the cycles and care not
 // which way up they are.
-class TapeLevelDetector final : public WavSink {
+class TapeLevelDetector final : public SampleSink {
 public:
     TapeLevels levels;
 

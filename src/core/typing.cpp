@@ -217,6 +217,34 @@ DropResult emu_drop(VzMachine& m, const uint8_t* bytes, size_t size, LoadStart s
     return DropResult::loaded;
 }
 
+DropResult emu_play_tape(VzMachine& m, const uint8_t* bytes, size_t size, const char* tape_name)
+{
+    VzProgram p;
+    if (const DropResult r = parse_drop(bytes, size, p); r != DropResult::loaded) return r;
+    char name[cas_name_max + 1] = {};
+    const char* own = tape_name ? tape_name : p.name;
+    for (size_t i = 0; i < cas_name_max && own[i]; ++i) name[i] = own[i];
+    if (!cas_set_data(m.tape, name, p.type, p.start, p.len, p.data)) return DropResult::tape_too_long;
+    // A start_tick of 0 means "no tape" (as for a drop).
+    if (m.clock.ticks == 0) m.clock.ticks = 1;
+    m.tape.start_tick = m.clock.ticks;
+    return DropResult::loaded;
+}
+
+bool emu_tape_wanted(const VzMachine& m, char* name)
+{
+    name[0] = 0;
+    if (emu_tape_in_play(m) || !emu_at_tape_hunt(m.board, m.prompt.tape)) return false;
+    // The loader compares the name up to its terminator with the tape's.
+    size_t length = m.board.memory[vzaddr::tape_name_len];
+    if (length > cas_name_max) length = cas_name_max;
+    size_t i = 0;
+    for (; i < length && m.board.memory[vzaddr::tape_name + i] != 0; ++i)
+        name[i] = static_cast<char>(m.board.memory[vzaddr::tape_name + i]);
+    name[i] = 0;
+    return true;
+}
+
 void emu_drop_recording(VzMachine& m, TapeLevels&& levels, const TapeScan& scan, LoadStart start)
 {
     cas_set_recording(m.tape, std::move(levels), scan);

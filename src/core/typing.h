@@ -98,6 +98,20 @@ DropResult emu_drop(VzMachine& m, const uint8_t* bytes, size_t size, LoadStart s
 // here can fail.
 void emu_drop_recording(VzMachine& m, TapeLevels&& levels, const TapeScan& scan, LoadStart start = LoadStart::now);
 
+// True when the ROM hunts for a tape at its tape loader (CLOAD, CRUN and
+// VERIFY wait there) and no tape is in play, nor a load waiting to type its
+// CLOAD, as far as the machine knows where its ROM's loader waits
+// (VzMachine::prompt; never with an unknown ROM). `name` (18 bytes) gets the
+// name the loader asks for from the machine's tape name buffer, as its bytes
+// are, zero-terminated: empty when it takes the first tape that comes.
+bool emu_tape_wanted(const VzMachine& m, char* name);
+
+// Plays a program's tape to a loader that is already running: the tape built
+// from the file's bytes as a drop builds it, but carrying `tape_name` (at
+// most 17 bytes) when that is not null, and started now, with nothing typed;
+// typing in progress goes on. Nothing changes unless the result is `loaded`.
+DropResult emu_play_tape(VzMachine& m, const uint8_t* bytes, size_t size, const char* tape_name = nullptr);
+
 // True when the last load had to reset the machine first.
 bool emu_load_reset_machine(const VzMachine& m);
 // True while a load waits for the machine before typing CLOAD.

@@ -1,13 +1,15 @@
-// The WAV reader and writer. The reader is a small state machine over the
-// bytes as they arrive: the RIFF header, then chunk after chunk (the format
-// chunk is kept, any other is skipped by its length, a pad byte after an odd
-// one), then the audio data sample frame by sample frame. Lengths are checked
+// The WAV header check and writer. The check is a small state machine over
+// the bytes as they arrive: the RIFF header, then chunk after chunk (the
+// format chunk is kept, any other is skipped by its length, a pad byte after
+// an odd one), up to the audio data's chunk header. Lengths are checked
 // against the file's real size, so a chunk that claims more than the file
 // holds can never make it read (or wait for) bytes that are not there.
 #include "wav.h"
 
 #include <algorithm>
 #include <cstring>
+
+#include "tape_decode.h"
 
 namespace {
 
@@ -18,16 +20,16 @@ constexpr uint16_t format_pcm = 1;
 constexpr uint16_t format_extensible = 0xFFFE;
 constexpr size_t format_kept = 40; // the longest format chunk we look into
 
-uint64_t frame_bytes(const WavReader& r) { return uint64_t{r.channels} * (r.bits / 8u); }
+uint64_t frame_bytes(const WavHeader& r) { return uint64_t{r.channels} * (r.bits / 8u); }
 
-WavStatus fail(WavReader& r, WavStatus s) { return r.status = s; }
+WavStatus fail(WavHeader& r, WavStatus s) { return r.status = s; }
 
 // Bytes of the file not yet consumed (a caller handing over more than the
 // size it gave leaves none).
-uint64_t remaining(const WavReader& r) { return r.file_size > r.offset ? r.file_size - r.offset : 0; }
+uint64_t remaining(const WavHeader& r) { return r.file_size > r.offset ? r.file_size - r.offset : 0; }
 
 // The format chunk, held whole (or its first 40 bytes).
-WavStatus take_format(WavReader& r, const uint8_t* f, size_t size)
+WavStatus take_format(WavHeader& r, const uint8_t* f, size_t size)
 {
     if (size < 16) return fail(r, WavStatus::format_bad);
     r.format_tag = le16(f);
@@ -42,43 +44,39 @@ WavStatus take_format(WavReader& r, const uint8_t* f, size_t size)
     if (r.channels == 0) return fail(r, WavStatus::no_channels);
     if (r.channels > 2) return fail(r, WavStatus::many_channels);
     if (r.bits != 8 && r.bits != 16) return fail(r, WavStatus::bits_bad);
-    if (r.rate < wav_min_rate || r.rate > wav_max_rate) return fail(r, WavStatus::rate_bad);
+    if (r.rate < recording_min_rate || r.rate > recording_max_rate) return fail(r, WavStatus::rate_bad);
     r.have_format = true;
     return r.status;
 }
 
 // The data chunk's header has just been read; `declared` is its length.
-WavStatus start_data(WavReader& r, uint64_t declared, WavSink& sink)
+WavStatus start_data(WavHeader& r, uint64_t declared)
 {
     if (!r.have_format) return fail(r, WavStatus::data_first);
     r.declared_data = declared;
+    r.data_offset = r.offset;
     const uint64_t in_file = remaining(r);
     r.data_cut = declared > in_file;
     const uint64_t bytes = std::min(declared, in_file);
     r.frames = bytes / frame_bytes(r);
     if (r.frames == 0) return fail(r, WavStatus::empty);
-    if (r.frames > uint64_t{wav_max_seconds} * r.rate) return fail(r, WavStatus::too_long);
-    r.left = r.frames * frame_bytes(r);
-    r.part = WavReader::Part::data;
-    r.held_len = 0;
-    r.held_want = static_cast<size_t>(frame_bytes(r));
-    sink.begin(r.rate, r.frames);
-    return r.status;
+    if (r.frames > uint64_t{recording_max_seconds} * r.rate) return fail(r, WavStatus::too_long);
+    return r.status = WavStatus::done;
 }
 
 // A chunk header (id and length) has been gathered.
-WavStatus take_chunk_header(WavReader& r, WavSink& sink)
+WavStatus take_chunk_header(WavHeader& r)
 {
     const uint8_t* h = r.held;
     const uint64_t size = le32(h + 4);
     std::memcpy(r.chunk_id, h, 4);
     r.chunk_size = size;
-    if (std::memcmp(h, "data", 4) == 0) return start_data(r, size, sink);
+    if (std::memcmp(h, "data", 4) == 0) return start_data(r, size);
     // Sound data cut short still plays; a chunk before it that runs past
     // the end means the sound (and maybe the format) never comes.
     if (size > remaining(r)) return fail(r, WavStatus::chunk_cut);
     if (std::memcmp(h, "fmt ", 4) == 0 && !r.have_format) {
-        r.part = WavReader::Part::format;
+        r.part = WavHeader::Part::format;
         r.held_len = 0;
         r.held_want = static_cast<size_t>(std::min<uint64_t>(size, format_kept));
         r.left = size - r.held_want + (size & 1);
@@ -87,44 +85,22 @@ WavStatus take_chunk_header(WavReader& r, WavSink& sink)
     }
     // Any other chunk (and a second format chunk) is passed over, with the
     // pad byte that follows a chunk of odd length.
-    r.part = WavReader::Part::skip;
+    r.part = WavHeader::Part::skip;
     r.left = size + (size & 1);
     return r.status;
 }
 
-// Mixes and scales the whole frames in `p`.
-size_t convert_frames(const WavReader& r, const uint8_t* p, size_t frames, int16_t* out)
-{
-    for (size_t i = 0; i < frames; ++i) {
-        int32_t sum = 0;
-        for (unsigned c = 0; c < r.channels; ++c) {
-            if (r.bits == 8) {
-                sum += (int32_t{*p} - 128) * 256; // 8-bit WAV samples are unsigned around 128
-                p += 1;
-            } else {
-                sum += static_cast<int16_t>(le16(p));
-                p += 2;
-            }
-        }
-        out[i] = static_cast<int16_t>(sum / static_cast<int32_t>(r.channels));
-    }
-    return frames;
-}
-
 } // namespace
 
-void wav_begin(WavReader& r, uint64_t file_size)
+void wav_header_begin(WavHeader& h, uint64_t file_size)
 {
-    r = WavReader{};
-    r.file_size = file_size;
+    h = WavHeader{};
+    h.file_size = file_size;
 }
 
-WavStatus wav_feed(WavReader& r, const uint8_t* bytes, size_t n, WavSink& sink)
+WavStatus wav_header_feed(WavHeader& r, const uint8_t* bytes, size_t n)
 {
-    using Part = WavReader::Part;
-    constexpr size_t batch = 1024;
-    int16_t out[batch];
-
+    using Part = WavHeader::Part;
     while (n > 0 && r.status == WavStatus::reading) {
         if (r.part == Part::skip || (r.part == Part::format && r.held_len == r.held_want)) {
             // Bytes to pass over: the rest of a chunk we do not read.
@@ -140,21 +116,8 @@ WavStatus wav_feed(WavReader& r, const uint8_t* bytes, size_t n, WavSink& sink)
             }
             continue;
         }
-        if (r.part == Part::data && r.held_len == 0 && n >= r.held_want) {
-            // Whole frames straight from the caller's bytes, a batch at a time.
-            const size_t fb = r.held_want;
-            size_t frames = static_cast<size_t>(std::min<uint64_t>(std::min<uint64_t>(n / fb, r.left / fb), batch));
-            convert_frames(r, bytes, frames, out);
-            sink.samples(out, frames);
-            const size_t used = frames * fb;
-            r.left -= used;
-            r.offset += used;
-            bytes += used;
-            n -= used;
-            if (r.left == 0) r.status = WavStatus::done;
-            continue;
-        }
-        // Gather a header, the format chunk or a frame split between blocks.
+        // Gather a header or the format chunk, which may be split between
+        // blocks.
         const size_t take = std::min(r.held_want - r.held_len, n);
         std::memcpy(r.held + r.held_len, bytes, take);
         r.held_len += take;
@@ -171,7 +134,7 @@ WavStatus wav_feed(WavReader& r, const uint8_t* bytes, size_t n, WavSink& sink)
             r.held_want = 8;
             break;
         case Part::chunk_header:
-            take_chunk_header(r, sink);
+            take_chunk_header(r);
             break;
         case Part::format:
             take_format(r, r.held, r.held_len);
@@ -181,31 +144,24 @@ WavStatus wav_feed(WavReader& r, const uint8_t* bytes, size_t n, WavSink& sink)
                 r.held_want = 8;
             }
             break;
-        case Part::data:
-            convert_frames(r, r.held, 1, out);
-            sink.samples(out, 1);
-            r.left -= r.held_len;
-            r.held_len = 0;
-            if (r.left == 0) r.status = WavStatus::done;
-            break;
         case Part::skip: break;
         }
     }
     return r.status;
 }
 
-WavStatus wav_end(WavReader& r)
+WavStatus wav_header_end(WavHeader& r)
 {
     if (r.status != WavStatus::reading) return r.status;
     // The file ended while more was wanted. Inside the header or the format
     // the file is cut; between chunks or inside a skipped one, the data never
     // came.
-    if (r.part == WavReader::Part::riff) return fail(r, WavStatus::header_cut);
-    if (r.part == WavReader::Part::format || !r.have_format) return fail(r, WavStatus::header_cut);
+    if (r.part == WavHeader::Part::riff) return fail(r, WavStatus::header_cut);
+    if (r.part == WavHeader::Part::format || !r.have_format) return fail(r, WavStatus::header_cut);
     return fail(r, WavStatus::no_data);
 }
 
-std::string wav_problem(const WavReader& r)
+std::string wav_problem(const WavHeader& r)
 {
     switch (r.status) {
     case WavStatus::reading:
@@ -242,17 +198,14 @@ std::string wav_problem(const WavReader& r)
     return "unreadable WAV file";
 }
 
-std::vector<uint8_t> wav_make(const int16_t* samples, size_t n, uint32_t rate, int bits)
+void wav_put_header(uint8_t* out, uint32_t rate, int bits, uint32_t data_size)
 {
     const uint32_t bytes_per_sample = bits == 8 ? 1 : 2;
-    const uint32_t data_size = static_cast<uint32_t>(n * bytes_per_sample);
-    std::vector<uint8_t> out;
-    out.reserve(44 + data_size);
     auto put = [&out](uint32_t v, int size) {
-        for (int i = 0; i < size; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < size; ++i) *out++ = static_cast<uint8_t>(v >> (8 * i));
     };
     auto tag = [&out](const char* t) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(t[i]));
+        for (int i = 0; i < 4; ++i) *out++ = static_cast<uint8_t>(t[i]);
     };
     tag("RIFF");
     put(36 + data_size + (data_size & 1), 4);
@@ -267,11 +220,22 @@ std::vector<uint8_t> wav_make(const int16_t* samples, size_t n, uint32_t rate, i
     put(static_cast<uint32_t>(bits == 8 ? 8 : 16), 2);
     tag("data");
     put(data_size, 4);
+}
+
+std::vector<uint8_t> wav_make(const int16_t* samples, size_t n, uint32_t rate, int bits)
+{
+    const uint32_t bytes_per_sample = bits == 8 ? 1 : 2;
+    const uint32_t data_size = static_cast<uint32_t>(n * bytes_per_sample);
+    std::vector<uint8_t> out(wav_header_size);
+    out.reserve(wav_header_size + data_size + 1);
+    wav_put_header(out.data(), rate, bits, data_size);
     for (size_t i = 0; i < n; ++i) {
-        if (bits == 8)
+        if (bits == 8) {
             out.push_back(static_cast<uint8_t>((samples[i] >> 8) + 128));
-        else
-            put(static_cast<uint16_t>(samples[i]), 2);
+        } else {
+            out.push_back(static_cast<uint8_t>(samples[i]));
+            out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(samples[i]) >> 8));
+        }
     }
     if (data_size & 1) out.push_back(0);
     return out;

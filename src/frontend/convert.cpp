@@ -1,9 +1,10 @@
 // The converter between .VZ programs and tape recordings. A program becomes
 // a recording with the machine's tape format and the timing of recordings
 // made for real machines (a 255-byte leader, 272 and 590 us half-cycles, a
-// 4 ms pause after the name), as 8-bit mono PCM. A recording goes through the
-// same WAV reader, level detector and decoder as a recording played on the
-// machine, and each good file found becomes a .VZ file. Files are written as
+// 4 ms pause after the name), as 8-bit mono PCM WAV. A recording (WAV, FLAC,
+// Ogg or MP3) goes through the same reader, level detector and decoder as a
+// recording played on the machine, and each good file found becomes a .VZ
+// file. Files are written as
 // the save trap writes them: to a temporary file, renamed into place.
 #include "convert.h"
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "convert_disk.h"
 #include "host_files.h"
 #include "outcome.h"
 #include "tape_decode.h"
@@ -28,12 +30,12 @@ constexpr uint32_t default_rate = 44100;
 const char usage_text[] =
     "usage: tallix --convert IN.vz OUT.wav [--rate N] [--force]\n"
     "       tallix --convert IN.wav OUT.vz [--name NAME] [--force]\n"
-    "Turns a .VZ program into a tape recording a real machine can load (8-bit\n"
-    "mono, 44100 samples a second unless --rate says otherwise, from 8000 to\n"
-    "96000), or the programs on a tape recording into .VZ files. A recording\n"
-    "holding several programs gives OUT-1.vz, OUT-2.vz, ... in their order on\n"
-    "tape, or only the one named with --name. A file already there is not\n"
-    "replaced unless --force is given.\n";
+    "Turns a .VZ program into a tape recording a real machine can load (WAV,\n"
+    "8-bit mono, 44100 samples a second unless --rate says otherwise, from 8000\n"
+    "to 96000), or the programs on a tape recording (WAV, FLAC, Ogg or MP3)\n"
+    "into .VZ files. A recording holding several programs gives OUT-1.vz,\n"
+    "OUT-2.vz, ... in their order on tape, or only the one named with --name. A\n"
+    "file already there is not replaced unless --force is given.\n";
 
 void report(const std::string& text) { report_line(text); }
 
@@ -125,7 +127,7 @@ bool read_program_file(const std::string& in, ProgramFile& p)
         return false;
     }
     if (r == ReadResult::too_large || size == 0 || !vz_parse(file, size, p.name, p.type, p.start, p.len, p.data)) {
-        report(in + ": not converted: neither a .VZ program file nor a WAV recording");
+        report(in + ": not converted: neither a .VZ program file nor a sound recording (WAV, FLAC, Ogg or MP3)");
         return false;
     }
     return true;
@@ -202,7 +204,7 @@ bool parse_rate(const std::string& s, uint32_t& rate)
         if (c < '0' || c > '9') return false;
         v = v * 10 + static_cast<uint32_t>(c - '0');
     }
-    if (v < wav_min_rate || v > wav_max_rate) return false;
+    if (v < recording_min_rate || v > recording_max_rate) return false;
     rate = v;
     return true;
 }
@@ -211,6 +213,7 @@ bool parse_rate(const std::string& s, uint32_t& rate)
 
 int convert_main(int argc, char** argv)
 {
+    if (convert_disk_wanted(argc, argv)) return convert_disk_main(argc, argv);
     replace_outputs = false;
     std::vector<std::string> files;
     uint32_t rate = default_rate;
@@ -221,6 +224,7 @@ int convert_main(int argc, char** argv)
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
             std::fputs(usage_text, stdout);
+            std::fputs(convert_disk_usage, stdout);
             return exit_ok;
         }
         if (a == "--force") {
@@ -248,6 +252,7 @@ int convert_main(int argc, char** argv)
         if (a.size() > 1 && a[0] == '-') {
             report("unknown option " + a + " for --convert");
             std::fputs(usage_text, stderr);
+            std::fputs(convert_disk_usage, stderr);
             return exit_refused;
         }
         files.push_back(a);
@@ -255,6 +260,7 @@ int convert_main(int argc, char** argv)
     if (files.size() != 2) {
         report("--convert needs an input and an output file");
         std::fputs(usage_text, stderr);
+        std::fputs(convert_disk_usage, stderr);
         return exit_refused;
     }
     const std::string& in = files[0];

@@ -1,8 +1,8 @@
 // The headless runner, `tallix --headless`: runs the machine without a window
 // and carries out its options in the order given, so users, tests and CI can
 // script it: choose a ROM, run frames, type text, load a program, and dump the
-// screen as a picture or as text, the speaker as a WAV file, the printer's
-// output as a text file and an instruction trace. Each step is a call to the
+// screen as a picture or as text, the speaker and the cassette output as WAV
+// files, the printer's output as a text file and an instruction trace. Each step is a call to the
 // session (session.h) the window runs too; what it tells and the status the
 // runner ends with come from the step's outcome.
 #include "headless.h"
@@ -39,18 +39,24 @@ const char usage_text[] =
     "  --frames N            run N frames (50 a second)\n"
     "  --type TEXT           type TEXT (\\n is RETURN; letters as capitals) and run\n"
     "                        until it is typed and BASIC has carried out its last\n"
-    "                        line\n"
+    "                        line (a CLOAD \"NAME\": until the NAME.VZ it found has\n"
+    "                        loaded)\n"
     "  --press KEY           hold a host key for a moment: BREAK (Escape), RUBOUT\n"
     "                        (Backspace), the first joystick's UP, DOWN, LEFT,\n"
     "                        RIGHT, FIRE and BUTTON (its second button), the\n"
     "                        second's UP2, DOWN2, LEFT2, RIGHT2, FIRE2, BUTTON2\n"
-    "  --load FILE           load a .VZ file, play a .wav tape recording or restore\n"
-    "                        a .vzs snapshot as a drop does, and run until it has\n"
-    "                        loaded\n"
+    "  --load FILE           load a .VZ file, play a tape recording (.wav, .flac,\n"
+    "                        .ogg, .mp3) or restore a .vzs snapshot as a drop\n"
+    "                        does, and run until it has loaded\n"
     "  --screenshot FILE.png write the 256x192 picture\n"
     "  --screen-text FILE    write the text screen as 16 lines ('-' = standard output)\n"
     "  --sound FILE.wav      record the speaker from here on (96,000 samples a\n"
     "                        second, 16-bit mono)\n"
+    "  --record-tape FILE.wav  record what the machine sends to the cassette (CSAVE)\n"
+    "                        from here on, as a WAV file a real machine loads;\n"
+    "                        written at --stop-tape-recording, at the next\n"
+    "                        --record-tape or at the end of the run\n"
+    "  --stop-tape-recording stop recording the cassette and write the file\n"
     "  --printer FILE        append what the machine prints to FILE from here on\n"
     "  --trace FILE          write every executed instruction from here on\n"
     "  --save-state FILE     save the whole machine as a snapshot (.vzs)\n"
@@ -143,8 +149,10 @@ bool needs_value(const std::string& o)
 {
     return o == "--rom" || o == "--basic-speed" || o == "--ram-fill" || o == "--frames" || o == "--type" ||
            o == "--press" || o == "--load" || o == "--screenshot" || o == "--screen-text" || o == "--sound" ||
-           o == "--printer" || o == "--trace" || o == "--save-state" || o == "--load-state";
+           o == "--printer" || o == "--trace" || o == "--save-state" || o == "--load-state" || o == "--record-tape";
 }
+
+bool takes_no_value(const std::string& o) { return o == "--stop-tape-recording"; }
 
 bool parse_count(const std::string& s, uint64_t& n)
 {
@@ -160,6 +168,15 @@ bool parse_count(const std::string& s, uint64_t& n)
 // Frames the runner gives BASIC to carry out the line a --type text ends
 // with, at the most: a second.
 constexpr int line_settle_frames = 50;
+
+// Whether a file's name ends in .wav, in any case.
+bool ends_with_wav(const std::string& name)
+{
+    if (name.size() < 5) return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return tail == ".wav";
+}
 
 // "\n" in a --type text is RETURN and "\\" a backslash; every other character
 // is typed as it is.
@@ -214,7 +231,13 @@ private:
     {
         for (uint64_t i = 0; i < n; ++i) frame();
     }
-    void frame() { session_.run_frame(host_, recording_.on() ? &recording_ : nullptr); }
+    // A frame, then the file a CLOAD "NAME" asks for played when the loader
+    // hunts for it; what was amiss with a file of that name is told.
+    void frame()
+    {
+        session_.run_frame(host_, recording_.on() ? &recording_ : nullptr);
+        tell_trouble(session_.answer_tape_loader());
+    }
     Outcome type(const std::string& raw);
     void press(const PressableKey& key);
     Outcome load(const std::string& path);
@@ -257,6 +280,10 @@ Outcome Runner::run(const Step& s)
         return screen_text(v);
     } else if (s.option == "--sound") {
         return recording_.start(v, m.clock.ticks);
+    } else if (s.option == "--record-tape") {
+        return session_.record_tape(host_, v);
+    } else if (s.option == "--stop-tape-recording") {
+        return session_.stop_tape_recording(host_);
     } else if (s.option == "--printer") {
         return host_.start_printer(v);
     } else if (s.option == "--save-state") {
@@ -287,7 +314,12 @@ Outcome Runner::type(const std::string& raw)
         const int most = m.prompt.known ? line_settle_frames : vkey_hold_limit_slices;
         for (int i = 0; i < most && !emu_waiting_for_key(m.board, m.prompt); ++i) frame();
     }
-    return Outcome::done();
+    // A CLOAD "NAME" typed has found its file by now (the loader hunts as
+    // soon as the line is entered): the step runs on until that tape has
+    // played, and tells how it turned out, as --load does.
+    if (!session_.following_load()) return Outcome::done();
+    while (session_.hurrying()) frame();
+    return session_.follow_load();
 }
 
 // Holds the key as long as the typing engine holds one at the least (as a
@@ -331,6 +363,7 @@ Outcome Runner::screen_text(const std::string& path)
 Outcome Runner::finish()
 {
     Outcome o = recording_.finish();
+    o.then(session_.stop_tape_recording(host_));
     host_.printer.flush();
     if (host_.printer.ever_failed() && o.ok()) o.verdict = Verdict::failed;
     if (!host_.stop_trace()) o.then(trouble(Verdict::failed, "cannot finish the trace file"));
@@ -348,6 +381,10 @@ Outcome parse_steps(int argc, char** argv, std::vector<Step>& steps, bool& help,
             help = true;
             return Outcome::done();
         }
+        if (takes_no_value(o)) {
+            steps.push_back(Step{o, {}});
+            continue;
+        }
         if (!needs_value(o)) {
             unknown = true;
             return trouble(Verdict::refused, "unknown option " + o);
@@ -362,6 +399,9 @@ Outcome parse_steps(int argc, char** argv, std::vector<Step>& steps, bool& help,
         if (MemoryFill fill; o == "--ram-fill" && !parse_memory_fill(s.value, fill))
             return trouble(Verdict::refused,
                            "--ram-fill needs " + std::string(memory_fill_forms) + ", not '" + s.value + "'");
+        if (o == "--record-tape" && !ends_with_wav(s.value))
+            return trouble(Verdict::refused,
+                           "--record-tape writes a WAV recording: name it FILE.wav, not '" + s.value + "'");
         if (o == "--press" && !find_pressable_key(s.value))
             return trouble(Verdict::refused, "--press needs BREAK, RUBOUT, UP, DOWN, LEFT, RIGHT, FIRE, BUTTON, UP2, "
                                              "DOWN2, LEFT2, RIGHT2, FIRE2 or BUTTON2, not '" + s.value + "'");

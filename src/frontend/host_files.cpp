@@ -1,6 +1,6 @@
-// The host's file services: bounded reads of dropped files, saves written to a
-// temporary file and renamed into place, messages on standard error, and the
-// folder the user's state is kept in.
+// The host's file services: bounded reads of dropped files, folder listings,
+// saves written to a temporary file and renamed into place, messages on
+// standard error, and the folder the user's state is kept in.
 #include "host_files.h"
 
 #include <cerrno>
@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "sound_file.h"
 #include "user_message.h"
 #include "vz.h"
 
@@ -49,10 +50,10 @@ bool file_is_recording(const char* path)
     if (std::filesystem::is_directory(path, ec)) return false;
     std::FILE* f = std::fopen(path, "rb");
     if (!f) return false;
-    char magic[4] = {};
-    const bool riff = std::fread(magic, 1, sizeof magic, f) == sizeof magic && std::memcmp(magic, "RIFF", 4) == 0;
+    uint8_t mark[sound_mark_size] = {};
+    const size_t n = std::fread(mark, 1, sizeof mark, f);
     std::fclose(f);
-    return riff;
+    return sound_format_of(mark, n) != SoundFormat::none;
 }
 
 bool read_recording_file(const char* path, RecordingFile& rec, std::string& error)
@@ -68,33 +69,21 @@ bool read_recording_file(const char* path, RecordingFile& rec, std::string& erro
         error = read_failure_message(path, ReadResult::cannot_open);
         return false;
     }
-    WavReader reader;
-    wav_begin(reader, size);
     TapeLevelDetector detector;
-    std::vector<uint8_t> block(1 << 16);
-    WavStatus status = WavStatus::reading;
-    while (status == WavStatus::reading) {
-        const size_t n = std::fread(block.data(), 1, block.size(), f);
-        if (n == 0) break;
-        status = wav_feed(reader, block.data(), n, detector);
-    }
-    const bool read_failed = std::ferror(f) != 0;
+    SoundRead read;
+    const bool ok = read_sound_file(f, size, detector, read);
     std::fclose(f);
-    if (read_failed) {
+    if (read.io_failed) {
         error = read_failure_message(path, ReadResult::read_error);
         return false;
     }
-    status = wav_end(reader);
-    if (status != WavStatus::done) {
-        error = std::string(path) + ": not loaded: " + wav_problem(reader);
+    if (!ok) {
+        error = std::string(path) + ": not loaded: " + read.problem;
         return false;
     }
     rec.levels = std::move(detector.levels);
     rec.scan = tape_scan(rec.levels);
-    rec.cut_note.clear();
-    if (reader.data_cut)
-        rec.cut_note = "the WAV header claims " + std::to_string(reader.declared_data) +
-                       " bytes of sound but the file ends before them";
+    rec.cut_note = read.cut_note;
     return true;
 }
 
@@ -139,9 +128,12 @@ bool read_rom_file(const char* path, uint8_t* rom, size_t rom_size, std::string&
     return true;
 }
 
-bool write_file_replacing(const char* name, const uint8_t* data, size_t size, std::string& error)
+namespace {
+
+// Writes `data` to `temp`, whole or not at all; the error names `name`.
+bool write_temporary(const std::string& temp, const char* name, const uint8_t* data, size_t size,
+                     std::string& error)
 {
-    const std::string temp = std::string(name) + ".tmp";
     std::FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) {
         error = std::string("cannot write ") + name + ": " + std::strerror(errno);
@@ -156,6 +148,24 @@ bool write_file_replacing(const char* name, const uint8_t* data, size_t size, st
         std::remove(temp.c_str());
         return false;
     }
+    return true;
+}
+
+// Whether anything at all is at `name` (unknown counts as something).
+bool name_in_use(const char* name)
+{
+    std::error_code ec;
+    const auto st = std::filesystem::symlink_status(name, ec);
+    if (ec) return ec != std::errc::no_such_file_or_directory;
+    return st.type() != std::filesystem::file_type::not_found;
+}
+
+} // namespace
+
+bool write_file_replacing(const char* name, const uint8_t* data, size_t size, std::string& error)
+{
+    const std::string temp = std::string(name) + ".tmp";
+    if (!write_temporary(temp, name, data, size, error)) return false;
     // std::filesystem::rename replaces an existing file on every host.
     std::error_code ec;
     std::filesystem::rename(temp, name, ec);
@@ -167,15 +177,43 @@ bool write_file_replacing(const char* name, const uint8_t* data, size_t size, st
     return true;
 }
 
+bool write_new_file(const char* name, const uint8_t* data, size_t size, bool& taken, std::string& error)
+{
+    taken = false;
+    if (name_in_use(name)) {
+        taken = true;
+        return false;
+    }
+    const std::string temp = std::string(name) + ".tmp";
+    if (!write_temporary(temp, name, data, size, error)) return false;
+    // A link is made only where no name is: nothing written in between is
+    // lost. File systems without links (a memory stick's) get the file
+    // renamed into place after one more look.
+    std::error_code ec;
+    std::filesystem::create_hard_link(temp, name, ec);
+    if (ec == std::errc::operation_not_permitted || ec == std::errc::operation_not_supported ||
+        ec == std::errc::function_not_supported) {
+        if (name_in_use(name)) ec = std::make_error_code(std::errc::file_exists);
+        else std::filesystem::rename(temp, name, ec);
+    }
+    std::remove(temp.c_str());
+    if (ec == std::errc::file_exists) {
+        taken = true;
+        return false;
+    }
+    if (ec) {
+        error = std::string("cannot write ") + name + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
 bool FileHost::file_exists(const char* name)
 {
     // Any directory entry counts, readable or not (a dangling link too): a
     // name is free only when nothing is there. When the answer is unknown the
     // name is taken as used, so nothing is overwritten.
-    std::error_code ec;
-    const auto st = std::filesystem::symlink_status(name, ec);
-    if (ec) return ec != std::errc::no_such_file_or_directory;
-    return st.type() != std::filesystem::file_type::not_found;
+    return name_in_use(name);
 }
 
 size_t FileHost::read_file(const char* name, uint8_t* dest, size_t capacity)
@@ -214,6 +252,35 @@ std::string parsed_program_note(const char* path, const uint8_t* file, size_t si
                                "loading it all the same";
 }
 
+FolderListing read_folder(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    FolderListing listing;
+    std::error_code ec;
+    fs::directory_iterator it(path, ec);
+    if (ec) {
+        listing.problem = ec.message();
+        return listing;
+    }
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) break;
+        FolderEntry e;
+        e.name = it->path().filename().string();
+        // An entry whose kind cannot be told (a dangling link) is no folder.
+        std::error_code kind;
+        e.folder = it->is_directory(kind);
+        listing.entries.push_back(std::move(e));
+    }
+    if (ec) {
+        // Half a listing would look like the whole folder.
+        listing.entries.clear();
+        listing.problem = ec.message();
+        return listing;
+    }
+    listing.readable = true;
+    return listing;
+}
+
 std::string current_folder()
 {
     std::error_code ec;
@@ -221,13 +288,19 @@ std::string current_folder()
     return ec ? std::string(".") : p.string();
 }
 
-std::string host_state_folder()
+// "tallix" in the folder an XDG base directory variable names, else in the
+// home folder's default for it. A relative or empty value is not to be used
+// (the base directory rules): it would name a different folder from every
+// working folder. Empty when neither gives an absolute folder.
+static std::string xdg_folder(const char* variable, const char* home_default)
 {
-    // A relative XDG_STATE_HOME is not to be used (the XDG base directory
-    // rules): it would name a different folder from every working folder.
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state && state[0] == '/') return std::string(state) + "/tallix";
+    const char* base = std::getenv(variable);
+    if (base && base[0] == '/') return std::string(base) + "/tallix";
     const char* home = std::getenv("HOME");
-    if (home && *home) return std::string(home) + "/.local/state/tallix";
+    if (home && home[0] == '/') return std::string(home) + (home[1] ? "/" : "") + home_default + "/tallix";
     return {};
 }
+
+std::string host_state_folder() { return xdg_folder("XDG_STATE_HOME", ".local/state"); }
+
+std::string host_config_folder() { return xdg_folder("XDG_CONFIG_HOME", ".config"); }

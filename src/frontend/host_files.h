@@ -1,11 +1,12 @@
 // The host's file services for the machine: reading a dropped file into a
-// fixed buffer, writing saved files safely, the folder the user's state is
-// kept in, and the default host that the headless runner and the SDL program
-// build on.
+// fixed buffer, listing a folder, writing saved files safely, the folder the
+// user's state is kept in, and the default host that the headless runner and
+// the SDL program build on.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host.h"
 #include "program_save.h"
@@ -21,20 +22,22 @@ ReadResult read_file_into(const char* path, uint8_t* dest, size_t capacity, size
 // A one-line description of a failed read, naming the file.
 std::string read_failure_message(const char* path, ReadResult r);
 
-// True when the file at `path` opens with "RIFF", as WAV files do: a drop or
-// --load then plays it as a tape recording instead of reading a .VZ image.
+// True when the file at `path` opens with the mark of a sound recording
+// (WAV, FLAC, Ogg or MP3; sound_file.h): a drop or --load then plays it as a
+// tape recording instead of reading a .VZ image.
 bool file_is_recording(const char* path);
 
-// A WAV recording read for playing or converting.
+// A sound recording read for playing or converting.
 struct RecordingFile {
     TapeLevels levels;
     TapeScan scan;        // what our decoder finds on it
-    std::string cut_note; // when the file holds less sound than its header says
+    std::string cut_note; // when the file holds less sound than it says, or breaks off
 };
 
-// Reads a WAV recording a block at a time through the WAV reader and the
-// level detector, then has our decoder look for files on it. False when it
-// cannot be played, with `error` one line naming the file and the reason.
+// Reads a recording a block at a time through the host's decoder
+// (sound_file.h) into the level detector, then has our decoder look for
+// files on it. False when it cannot be played, with `error` one line naming
+// the file and the reason.
 bool read_recording_file(const char* path, RecordingFile& rec, std::string& error);
 
 // Why our decoder finds no good program on a recording ("no leader found",
@@ -46,6 +49,21 @@ std::string recording_doubt(const RecordingFile& rec);
 // end of the file. Empty when all is well.
 std::string parsed_program_note(const char* path, const uint8_t* file, size_t size);
 
+// What a folder holds, by name: its entries but "." and "..", in the order
+// the host gives them, each a folder (a link to one too) or not. A folder
+// that cannot be read is told by `readable` false with the reason in
+// `problem` ("permission denied"), and lists nothing.
+struct FolderEntry {
+    std::string name;
+    bool folder = false;
+};
+struct FolderListing {
+    bool readable = false;
+    std::string problem;
+    std::vector<FolderEntry> entries;
+};
+FolderListing read_folder(const std::string& path);
+
 // The current folder, for messages ("/home/u/games"); "." when unknown.
 std::string current_folder();
 
@@ -53,6 +71,12 @@ std::string current_folder();
 // resume): $XDG_STATE_HOME/tallix when that names an absolute folder, else
 // $HOME/.local/state/tallix; empty when neither is set. Not made here.
 std::string host_state_folder();
+
+// The folder for Tallix's configuration (its settings): "tallix" in
+// $XDG_CONFIG_HOME, or in ~/.config when that is unset, empty or not an
+// absolute path, as the desktop's base directory rules say. Not created
+// here. Empty when neither variable gives a folder.
+std::string host_config_folder();
 
 // Reads a ROM image that must be exactly `rom_size` bytes long into `rom`.
 // On any failure (unreadable, shorter, longer) `rom` is left as it was and
@@ -63,6 +87,13 @@ bool read_rom_file(const char* path, uint8_t* rom, size_t rom_size, std::string&
 // so a failed write never destroys the file it would replace. On failure the
 // temporary file is removed and `error` describes what went wrong.
 bool write_file_replacing(const char* name, const uint8_t* data, size_t size, std::string& error);
+
+// Writes `data` as a new file `name`: to a temporary file beside it, then
+// linked into place only while nothing is at that name, so no file is ever
+// replaced (on a file system without links, put in place after a check).
+// `taken` says a file is there already: nothing was written. On any other
+// failure `error` describes it; no temporary file is left behind.
+bool write_new_file(const char* name, const uint8_t* data, size_t size, bool& taken, std::string& error);
 
 // The machine's host with files in the current directory: a program the
 // machine saves is written there (program_save.h), told with the folder it

@@ -1,6 +1,7 @@
 // tallix: the desktop program. `--headless` runs the machine without a window
 // (headless.cpp), `--convert` turns programs into tape recordings and back
-// (convert.cpp); everything else is the window program (sdl_app.cpp).
+// and reads and builds disk images (convert.cpp); everything else is the
+// window program (sdl_app.cpp).
 #include <cstring>
 
 #include "convert.h"

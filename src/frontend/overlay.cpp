@@ -35,7 +35,9 @@ uint8_t overlay_code(char c)
 {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     // Codes 0x00-0x1F show @, A-Z, [ \ ] and two arrows; 0x20-0x3F space to ?.
-    if (c >= 0x40 && c <= 0x5D) return static_cast<uint8_t>(c - 0x40);
+    // The arrows stand where ASCII has ^ and _, which the machine shows as
+    // its up and left arrows.
+    if (c >= 0x40 && c <= 0x5F) return static_cast<uint8_t>(c - 0x40);
     if (c >= 0x20 && c <= 0x3F) return static_cast<uint8_t>(c);
     return '?';
 }

@@ -34,8 +34,9 @@ constexpr int glyph_height = 12;
 constexpr int picture_columns = 32; // cells across the 256-pixel picture
 
 // The character generator code that shows `c`: the machine has capitals,
-// digits and most symbols; lower-case letters show as capitals and anything
-// it lacks as '?'.
+// digits and most symbols; lower-case letters show as capitals, ^ and _ as
+// the machine's up and left arrows (its characters in their places), and
+// anything it lacks as '?'.
 uint8_t overlay_code(char c);
 
 // Lines of at most `columns` characters, broken at spaces where possible and

@@ -1,8 +1,11 @@
 // Naming the files of saved programs: NAME.VZ, NAME-2.VZ for another
 // program whose name gives the same file name, 001.VZ to 999.VZ for programs
-// without a name, and the messages when every name is taken.
+// without a name, and the messages when every name is taken; tapes recorded
+// from the cassette port alike, as .WAV files.
 #include "program_save.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -79,4 +82,102 @@ std::string save_program(SaveFolder& folder, const uint8_t* file, size_t size)
         }
     }
     return folder.write_file(name.c_str(), file, size) ? name : std::string();
+}
+
+namespace {
+
+std::string lower(std::string s)
+{
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The number N of "-N" (2 to 999, no leading zero), else 0.
+int copy_number(const std::string& digits)
+{
+    if (digits.empty() || digits.size() > 3 || digits[0] == '0') return 0;
+    int n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n >= 2 && n <= numbered_names ? n : 0;
+}
+
+// A program's name as the stem of a tape recording's file: capitals, and
+// what a saved program's name would have made safe; the stand-ins at the
+// ends are dropped.
+std::string recording_stem(const std::string& program)
+{
+    std::string stem;
+    for (char c : program) {
+        const auto u = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        stem += file_name_char(u);
+    }
+    const size_t first = stem.find_first_not_of("_ ");
+    if (first == std::string::npos) return {};
+    return stem.substr(first, stem.find_last_not_of("_ ") - first + 1);
+}
+
+std::string recording_candidate(const std::string& stem, int i)
+{
+    char numbered[16];
+    std::snprintf(numbered, sizeof numbered, "%03d.WAV", i);
+    if (stem.empty()) return numbered;
+    return i == 1 ? stem + ".WAV" : stem + "-" + std::to_string(i) + ".WAV";
+}
+
+} // namespace
+
+std::vector<std::string> saved_program_files(const std::vector<std::string>& files, const char* name)
+{
+    uint8_t header[vz_header_size] = {};
+    for (size_t i = 0; i < vz_name_max && name[i]; ++i) header[4 + i] = static_cast<uint8_t>(name[i]);
+    const std::string stem = program_file_stem(header);
+    if (stem.empty()) return {};
+    const bool made_safe = stem.find('_') != std::string::npos;
+    const std::string wanted = lower(stem);
+    struct Found {
+        int number; // 1 for NAME.VZ, N for NAME-N.VZ
+        bool exact; // spelled as the save spells it
+        const std::string* file;
+    };
+    std::vector<Found> found;
+    for (const std::string& file : files) {
+        const std::string l = lower(file);
+        if (l.size() < wanted.size() + 3 || l.compare(0, wanted.size(), wanted) != 0 ||
+            l.compare(l.size() - 3, 3, ".vz") != 0)
+            continue;
+        const std::string middle = l.substr(wanted.size(), l.size() - 3 - wanted.size());
+        int number = 0;
+        if (middle.empty()) number = 1;
+        else if (made_safe && middle[0] == '-') number = copy_number(middle.substr(1));
+        if (number == 0) continue;
+        const std::string spelled = number == 1 ? stem + ".VZ" : stem + "-" + std::to_string(number) + ".VZ";
+        found.push_back({number, file == spelled, &file});
+    }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (a.number != b.number) return a.number < b.number;
+        if (a.exact != b.exact) return a.exact;
+        return *a.file < *b.file;
+    });
+    std::vector<std::string> names;
+    for (const Found& f : found) names.push_back(*f.file);
+    return names;
+}
+
+std::string tape_recording_name(SaveFolder& folder, const std::string& program)
+{
+    const std::string stem = recording_stem(program);
+    for (int i = 1; i <= numbered_names; ++i) {
+        std::string name = recording_candidate(stem, i);
+        if (!folder.file_exists(name.c_str())) return name;
+    }
+    return {};
+}
+
+std::string tape_recording_names(const std::string& program)
+{
+    const std::string stem = recording_stem(program);
+    return recording_candidate(stem, 1) + " to " + recording_candidate(stem, numbered_names);
 }

@@ -2,11 +2,13 @@
 // over the program as a .VZ image; here it gets its file: NAME.VZ after the
 // name the machine gave it (made safe for a file name), or the first free
 // number from 001.VZ to 999.VZ when it has none. The window and the runner
-// both save through this.
+// both save through this, and a CLOAD of a name finds the file again. A tape
+// recorded from the cassette port (F8) is named the same way, as NAME.WAV.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The files a save looks at and writes, and where it tells the user about
 // them: the current folder for the programs, memory for the tests.
@@ -41,3 +43,24 @@ std::string program_file_stem(const uint8_t* header);
 // use. Returns the file's name, or empty when nothing was written (every
 // name taken, said in a message; or the write failed).
 std::string save_program(SaveFolder& folder, const uint8_t* file, size_t size);
+
+// The files among `files` (a folder's file names) that a save of a program
+// called `name` (its bytes as the machine has them, zero-terminated, as a
+// CLOAD asks for it) would have written: NAME.VZ for a name the host takes as
+// it is; NAME.VZ, NAME-2.VZ, ... NAME-999.VZ for a name made safe, where the
+// file of exactly that name may be any of them. Any case of the letters is
+// taken (a file copied from elsewhere as name.vz); the order is the one the
+// save tries them in, a name spelled exactly as the save spells it before
+// the others. Whether a file holds the program asked for is its header's to
+// say.
+std::vector<std::string> saved_program_files(const std::vector<std::string>& files, const char* name);
+
+// The file for a tape recorded from the cassette port, named like a saved
+// program after `program` (the program last loaded; its letters as
+// capitals, other characters made safe as above): NAME.WAV, else
+// NAME-2.WAV to NAME-999.WAV; without a name, 001.WAV to 999.WAV. Only a
+// name nothing in `folder` has; empty when every one is taken.
+std::string tape_recording_name(SaveFolder& folder, const std::string& program);
+// The names tape_recording_name tries, for a message ("GAME.WAV to
+// GAME-999.WAV", "001.WAV to 999.WAV").
+std::string tape_recording_names(const std::string& program);

@@ -1,13 +1,13 @@
 # Writes the header of the addresses by which the window program and the
-# runner tell that Tallix BASIC waits for a command (OUT, names starting with
-# PREFIX), taken from the assembler's symbol table of the ROM (IN) each time
+# runner tell that Tallix BASIC waits for a command or at its tape loader for
+# a tape (OUT, names starting with PREFIX), taken from the assembler's symbol table of the ROM (IN) each time
 # the ROM is assembled, so
 # moving the routines about never leaves a stale address behind. Run with
 # cmake -P at build time. A symbol that is gone leaves the header saying the
 # addresses are unknown: the program then treats the machine as busy, and the
 # tests that check the command prompt fail with the missing name.
 file(STRINGS "${IN}" lines)
-set(names getkey getkey_got CMDSP CURLINE)
+set(names getkey getkey_got CMDSP CURLINE rx_pulse rx_bit tape_load_hunted)
 set(found TRUE)
 set(body "")
 set(missing "")

@@ -1,4 +1,4 @@
-// The command prompt of Tallix BASIC, from the addresses the build takes out
+// The command prompt and the tape loader's hunt of Tallix BASIC, from the addresses the build takes out
 // of the assembler's symbol tables each time it assembles the ROM, for the
 // paced and for the fast build.
 #include "rom_prompt.h"
@@ -20,12 +20,14 @@ CommandPrompt rom_command_prompt(const uint8_t* rom)
         p.wait_to = rom_sym_getkey_got;
         p.stack_base = rom_sym_cmdsp;
         p.line = rom_sym_curline;
+        p.tape = {true, rom_sym_rx_pulse, rom_sym_rx_bit, rom_sym_tape_load_hunted};
     } else if (rom_fast_sym_prompt_found && std::memcmp(rom, tallix_rom_2_1_fast, vz_rom_size) == 0) {
         p.known = true;
         p.wait_from = rom_fast_sym_getkey;
         p.wait_to = rom_fast_sym_getkey_got;
         p.stack_base = rom_fast_sym_cmdsp;
         p.line = rom_fast_sym_curline;
+        p.tape = {true, rom_fast_sym_rx_pulse, rom_fast_sym_rx_bit, rom_fast_sym_tape_load_hunted};
     }
     return p;
 }

@@ -1,5 +1,6 @@
-// Where the ROM in use waits for a command: Tallix BASIC's key-wait loop and
-// command-level variables, from the assembler's symbol table of the ROM the
+// Where the ROM in use waits for a command and for a tape: Tallix BASIC's
+// key-wait loop, its command-level variables and its tape loader's hunt for a
+// leader, from the assembler's symbol table of the ROM the
 // build assembled, when the image in use is that ROM byte for byte; nothing
 // for any other image.
 #pragma once

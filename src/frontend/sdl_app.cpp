@@ -1,12 +1,13 @@
 // The window program's loop: sets up SDL (window, renderer, the picture's
 // texture, sound), starts the session from the command line (or from the
-// machine kept last, --resume), runs the frame loop, and keeps the machine
-// for a resume once the window is closed. Each iteration is one 20 ms frame
-// of host time on an absolute schedule: the machine runs one frame's cycles
-// (up to ten while a tape plays, or with --turbo as many as fit in 15 ms; as
-// many as fit while a paste is being typed), the events are routed to the
-// input, the commands and the files, the loop sleeps until the frame is due,
-// and the picture is drawn.
+// machine kept last, --resume) and the window from the settings kept, runs
+// the frame loop, and keeps the machine for a resume once the window is
+// closed. Each iteration is one 20 ms frame of host time on an absolute
+// schedule: the machine runs one frame's cycles (up to ten while a tape
+// plays, or with --turbo as many as fit in 15 ms; as many as fit while a
+// paste is being typed), the events are routed to the input, the commands
+// and the files, the loop sleeps until the frame is due, and the picture is
+// drawn.
 #include "sdl_app.h"
 
 #include <SDL.h>
@@ -22,6 +23,8 @@
 #include "window.h"
 #include "window_commands.h"
 #include "window_files.h"
+#include "window_picker.h"
+#include "window_settings.h"
 
 namespace {
 
@@ -39,23 +42,20 @@ constexpr uint64_t max_lag_ms = 1000;
 
 constexpr const char* resume_offer = "F9 RESUMES WHERE YOU LEFT OFF";
 
-constexpr int window_width = 2 * vz_screen_width;
-constexpr int window_height = 2 * vz_screen_height;
-
-// Runs the machine's frames for one host frame. The help page stands in
-// front of a paused machine. Fast-forward: while a tape plays or the typing
-// engine has text to type, up to ten frames of the machine per host frame,
-// or with --turbo as many more as 15 ms of host time allow. A paste runs
-// that way whether or not --turbo was given: nothing of it is worth
-// watching at the machine's pace, and a listing would take minutes. The
-// engine steps with every slice and the tape is timed in the machine's
+// Runs the machine's frames for one host frame. The help page and the file
+// picker stand in front of a paused machine. Fast-forward: while a tape plays
+// or the typing engine has text to type, up to ten frames of the machine per
+// host frame, or with --turbo as many more as 15 ms of host time allow. A
+// paste runs that way whether or not --turbo was given: nothing of it is
+// worth watching at the machine's pace, and a listing would take minutes.
+// The engine steps with every slice and the tape is timed in the machine's
 // cycles, so the machine sees the same keystrokes and the same tape in its
 // own time, and the user waits a fraction of it.
 void run_slices(Window& w)
 {
     WindowState& st = w.state;
     st.turbo_ran = false;
-    if (st.paused || st.help_open) return;
+    if (st.paused || st.help_open || st.picker_open) return;
     const uint64_t start = SDL_GetPerformanceCounter();
     const uint64_t budget = SDL_GetPerformanceFrequency() * turbo_budget_us / 1000000;
     for (int slices = 1;; ++slices) {
@@ -91,6 +91,7 @@ void dispatch(Window& w, const SDL_Event& e)
     case SDL_WINDOWEVENT:
         w.input.input_mode();
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) w.input.focus_lost();
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) keep_window_size(w);
         // Shown, exposed, resized, full screen: the window's picture may be
         // gone or need a new scale, so the next frame is drawn in any case.
         w.screen.changed();
@@ -98,6 +99,7 @@ void dispatch(Window& w, const SDL_Event& e)
     case SDL_DROPFILE:
         if (e.drop.file) {
             if (st.help_open) close_help(w);
+            if (st.picker_open) close_picker(w);
             drop_file(w, e.drop.file);
             SDL_free(e.drop.file);
         }
@@ -106,6 +108,8 @@ void dispatch(Window& w, const SDL_Event& e)
         set_paused(w, false);
         break;
     case SDL_MOUSEBUTTONDOWN:
+        // The picker takes its keys only; a click does nothing in front of it.
+        if (st.picker_open) break;
         if (st.help_open) close_help(w);
         else if (e.button.button == SDL_BUTTON_RIGHT) paste_clipboard(w);
         else if (e.button.button == SDL_BUTTON_LEFT) m.light_pen_button = true;
@@ -125,11 +129,16 @@ void dispatch(Window& w, const SDL_Event& e)
             if (!e.key.repeat) close_help(w);
             break;
         }
+        // The picker takes the keys while it is open; held, they repeat.
+        if (st.picker_open) {
+            picker_key(w, e.key.keysym, e.key.repeat != 0);
+            break;
+        }
         w.input.key_down(e.key, m);
         command_key(w, e.key.keysym);
         break;
     case SDL_TEXTINPUT:
-        if (!st.help_open) w.input.text(e.text.text);
+        if (!st.help_open && !st.picker_open) w.input.text(e.text.text);
         break;
     case SDL_KEYUP:
         w.input.key_up(e.key, m);
@@ -195,8 +204,10 @@ void iteration(Window& w)
     ++st.frame_no;
     ++st.frame_count;
     if (st.program_pending && st.frame_count >= boot_frames) load_pending(w);
+    answer_tape_loader(w);
     follow_load(w);
-    w.screen.render(w.session.machine().board, st.help_open, w.host);
+    w.settings.tick(SDL_GetTicks64());
+    w.screen.render(w.session.machine().board, st.help_open, st.picker_open ? &st.picker : nullptr, w.host);
     w.status.write(w);
 }
 
@@ -205,13 +216,19 @@ void iteration(Window& w)
 // Started without one, the band offers the machine kept last, if any; once
 // the window is closed, the machine is kept for the next start.
 int run_window(SDL_Window* window, SDL_Renderer* renderer, TexturePtr picture, Session& session,
-               const WindowOptions& options, HeldFile& program, const Outcome& start)
+               const WindowOptions& options, HeldFile& program, const Outcome& start, const WindowStart& kept,
+               SettingsStore& settings)
 {
     const bool sound = audio_open(session.machine().clock.ticks);
-    const auto w = std::make_unique<Window>(window, renderer, std::move(picture), session, options);
+    const auto w =
+        std::make_unique<Window>(window, renderer, std::move(picture), session, options, kept.natural_keys, settings);
+    w->state.zoom = kept.zoom;
+    w->state.fullscreen = kept.fullscreen;
     refresh_title(*w);
-    // Standard error has the reason; the band tells the user at once why
-    // nothing will be heard.
+    // The first hints, then what the user must know now: standard error has
+    // the reason, the band tells the user at once why nothing will be heard.
+    if (kept.first_start) w->screen.show(first_start_text);
+    if (kept.fullscreen) w->screen.show(fullscreen_text);
     if (!sound) w->screen.show(no_sound_text);
     tell(start);
     if (options.keep_resume && options.program_path.empty() && !newest_resume_snapshot(host_state_folder()).empty()) {
@@ -224,7 +241,10 @@ int run_window(SDL_Window* window, SDL_Renderer* renderer, TexturePtr picture, S
     }
     w->state.rebase();
     while (w->state.running) iteration(*w);
+    // A tape being recorded is written as the window closes.
+    tell(session.stop_tape_recording(w->host));
     tell_trouble(session.keep_for_resume());
+    settings.flush();
     w->status.write(*w);
     return exit_ok;
 }
@@ -232,10 +252,11 @@ int run_window(SDL_Window* window, SDL_Renderer* renderer, TexturePtr picture, S
 } // namespace
 
 Window::Window(SDL_Window* window, SDL_Renderer* renderer, TexturePtr picture, Session& s,
-               const WindowOptions& options)
+               const WindowOptions& options, bool natural_keys, SettingsStore& kept)
     : session(s), host(window), screen(window, renderer, std::move(picture), options.stretch),
-      input(options.natural_keys)
+      input(natural_keys), settings(kept)
 {
+    screen.help_keys(natural_keys);
     state.turbo = options.turbo;
     // Messages from anywhere in the program (saves, the printer) show in the
     // band as well as on standard error.
@@ -286,10 +307,16 @@ int sdl_main(int argc, char** argv)
     // Game controllers are a bonus: without them (or without the subsystem)
     // the program runs as ever and says nothing about it.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    // The settings kept from the last run, with the command line's options
+    // over them; read once SDL can tell the desktop's size.
+    SettingsStore settings(
+        [](const std::string& band, const std::string& line) { user_message(band, line); });
+    const WindowStart kept = start_settings(settings, options);
     int rc = exit_failed;
     {
-        WindowPtr window(SDL_CreateWindow("Tallix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, window_width,
-                                          window_height, SDL_WINDOW_RESIZABLE));
+        const Uint32 flags = SDL_WINDOW_RESIZABLE | (kept.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        WindowPtr window(SDL_CreateWindow("Tallix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kept.width,
+                                          kept.height, flags));
         if (!window) {
             report_line(std::string("cannot open the window: ") + SDL_GetError());
             SDL_Quit();
@@ -307,7 +334,8 @@ int sdl_main(int argc, char** argv)
         } else {
             SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
             SDL_SetWindowMinimumSize(window.get(), vz_screen_width, vz_screen_height);
-            rc = run_window(window.get(), renderer.get(), std::move(picture), *session, options, program, start);
+            rc = run_window(window.get(), renderer.get(), std::move(picture), *session, options, program, start,
+                            kept, settings);
         }
     }
     audio_close();

@@ -3,7 +3,7 @@
 // all of it, and the machine kept for a resume.
 #include "session.h"
 
-#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -11,6 +11,7 @@
 #include "disk_controller.h"
 #include "resume_store.h"
 #include "rom_prompt.h"
+#include "sound_file.h"
 #include "speaker.h"
 #include "tallix_dos.h"
 #include "tallix_rom.h"
@@ -116,6 +117,7 @@ void Session::power_on(const uint8_t* rom)
     settled_title_ = plain_title;
     tape_file_.clear();
     program_name_.clear();
+    hunt_seen_ = false;
     touched_ = false;
 }
 
@@ -126,6 +128,7 @@ Outcome Session::reset()
     typing_paste_ = false;
     following_ = false;
     settled_title_ = plain_title;
+    hunt_seen_ = false;
     touched_ = false;
     if (!kept.ok()) return Outcome::done("RESET - NOT KEPT FOR F9", "reset; " + kept.word.line);
     return Outcome::done(kept.word.empty() ? "RESET" : "RESET - F9 UNDOES IT");
@@ -136,7 +139,10 @@ Outcome Session::reset()
 void Session::run_frame(SessionHost& host, SoundSink* sound)
 {
     if (!touched_) touched_ = reached_by_user(*machine_);
+    const bool taping = host.tape.on();
+    if (taping) host.tape.frame_begins(vz_run_cycles(machine_->clock));
     vz_run_frame(*machine_, host);
+    if (taping) host.tape.frame_ends(vz_run_cycles(machine_->clock));
     if (sound) {
         while (const size_t n = speaker_render(machine_->clock.ticks, samples_, sample_block, sound->volume()))
             sound->take(samples_, n);
@@ -161,16 +167,6 @@ Outcome Session::type(std::string_view utf8, TypedBy by)
 // --- loading -------------------------------------------------------------------
 
 namespace {
-
-// Whether `name` ends in `extension`, in any case.
-bool has_extension(const std::string& name, const char* extension)
-{
-    const size_t n = std::strlen(extension);
-    if (name.size() < n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(name[name.size() - n + i])) != extension[i]) return false;
-    return true;
-}
 
 // The reason in a refusal's full line ("PATH: not restored: REASON; more",
 // or "cannot read PATH: REASON"),
@@ -216,11 +212,11 @@ Outcome Session::read(const std::string& path, HeldFile& file)
     }
     // Named as a recording but not one (a text file called fake.wav): say
     // so, rather than that it is no program.
-    if (has_extension(name, ".wav")) {
+    if (const SoundFormat named = sound_format_named(name); named != SoundFormat::none) {
         std::error_code ec;
         if (std::filesystem::exists(path, ec) && !std::filesystem::is_directory(path, ec))
-            return Outcome::refused("NOT A WAV RECORDING: " + name,
-                                    path + ": not loaded: not a WAV recording (no RIFF header)");
+            return Outcome::refused(not_a_recording_band(named) + ": " + name,
+                                    path + ": not loaded: " + not_a_recording_reason(named));
     }
     file.program.resize(vz_file_max);
     size_t size = 0;
@@ -333,6 +329,83 @@ Outcome Session::follow_load()
     return Outcome::done();
 }
 
+// --- the tape the machine's own loader asks for ----------------------------------
+
+namespace {
+
+// A name as the machine has it, for a line on standard error: characters
+// outside printable ASCII as '?'.
+std::string shown_name(const char* name)
+{
+    std::string s;
+    for (const char* p = name; *p; ++p) s += *p >= 0x20 && *p < 0x7F ? *p : '?';
+    return s;
+}
+
+} // namespace
+
+Outcome Session::answer_tape_loader()
+{
+    char wanted[vz_name_max + 1];
+    if (!emu_tape_wanted(*machine_, wanted)) {
+        hunt_seen_ = false;
+        return Outcome::done();
+    }
+    if (hunt_seen_) return Outcome::done();
+    hunt_seen_ = true;
+    // CLOAD without a name takes whatever tape comes: none is chosen for it.
+    if (wanted[0] == 0) return Outcome::done();
+    return play_saved_program(wanted);
+}
+
+Outcome Session::play_saved_program(const char* wanted)
+{
+    const std::string asked = "the machine asks for \"" + shown_name(wanted) + "\"";
+    const FolderListing folder = read_folder(".");
+    if (!folder.readable)
+        return Outcome::done().note("CANNOT READ THIS FOLDER",
+                                    asked + ": cannot look for it in " + current_folder() + ": " + folder.problem);
+    std::vector<std::string> files;
+    for (const FolderEntry& e : folder.entries)
+        if (!e.folder) files.push_back(e.name);
+    // What was wrong with the files of that name not played is told,
+    // whether or not another one plays.
+    Outcome o;
+    for (const std::string& path : saved_program_files(files, wanted)) {
+        HeldFile file;
+        const Outcome read_file = read(path, file);
+        if (!read_file.ok()) {
+            for (const Message& m : read_file.notes) o.note(m.band, m.line);
+            o.note(read_file.word.band, read_file.word.line);
+            continue;
+        }
+        if (file.kind != FileKind::program) continue;
+        char held[vz_name_max + 1] = {};
+        std::memcpy(held, file.program.data() + 4, vz_name_max);
+        // A program saved without a name is known by its file's name alone.
+        const bool nameless = held[0] == 0;
+        if (!nameless && std::strcmp(held, wanted) != 0) {
+            o.note(path + " HOLDS " + shown_name(held),
+                   path + ": holds the program \"" + shown_name(held) + "\", not \"" + shown_name(wanted) +
+                       "\": not played");
+            continue;
+        }
+        const DropResult d =
+            emu_play_tape(*machine_, file.program.data(), file.program.size(), nameless ? wanted : nullptr);
+        if (d != DropResult::loaded) {
+            const Outcome refused = program_refused(path, d);
+            o.note(refused.word.band, refused.word.line);
+            continue;
+        }
+        if (const std::string note = parsed_program_note(path.c_str(), file.program.data(), file.program.size());
+            !note.empty())
+            o.note("WARNING: " + path + " IS CUT SHORT", note);
+        o.then(loading(path, LoadStart::now, {}));
+        return o.then(Outcome::done("PLAYING " + path, asked + ": playing " + path + " from " + current_folder()));
+    }
+    return o;
+}
+
 // --- snapshots -------------------------------------------------------------------
 
 Outcome Session::save_snapshot(const std::string& path)
@@ -372,6 +445,7 @@ Outcome Session::restore_snapshot(const std::string& path)
     doubt_.clear();
     following_ = emu_tape_in_play(*machine_);
     settled_title_ = plain_title;
+    hunt_seen_ = false;
     program_name_ = tape_file.empty() ? std::string() : loaded_program_name(tape_file);
     // The machine is as the snapshot holds it: nothing worth keeping until
     // something reaches it.
@@ -391,6 +465,66 @@ Outcome Session::keep_for_resume()
     prune_resume_snapshots(resume_folder_);
     touched_ = false;
     return Outcome::done("KEPT FOR F9", "kept the machine as " + path);
+}
+
+// --- recording the tape -------------------------------------------------------------
+
+Outcome Session::record_tape(SessionHost& host, const std::string& path)
+{
+    Outcome o = stop_tape_recording(host);
+    host.tape.start(path, false, vz_cassette_level_of(machine_->board.output_latch));
+    return o;
+}
+
+Outcome Session::record_tape_to_new_file(SessionHost& host)
+{
+    Outcome o = stop_tape_recording(host);
+    const std::string name = tape_recording_name(host, program_name_);
+    if (name.empty())
+        return o.then(Outcome::failed("NO TAPE RECORDED: NO FREE NAME",
+                                      "no tape recorded: " + tape_recording_names(program_name_) +
+                                          " are all taken in " + current_folder()));
+    tape_program_name_ = program_name_;
+    host.tape.start(name, true, vz_cassette_level_of(machine_->board.output_latch));
+    return o.then(Outcome::done("RECORDING TAPE TO " + capitals(name),
+                                "recording the cassette output to " + name + " in " + current_folder()));
+}
+
+Outcome Session::stop_tape_recording(SessionHost& host)
+{
+    if (!host.tape.on()) return Outcome::done();
+    const std::string asked = host.tape.path();
+    const bool keep_files = host.tape.keeps_files();
+    const TapeRecording::Take take = host.tape.stop();
+    Outcome o;
+    if (take.cut) o.note("", asked + ": the tape recording stops after 30 minutes, as long as a recording plays");
+    std::string path = asked, error;
+    bool written = false;
+    if (!keep_files) {
+        written = write_file_replacing(path.c_str(), take.wav.data(), take.wav.size(), error);
+    } else {
+        // A file that has appeared under the name since the recording began
+        // stays; the recording takes the next free name.
+        bool taken = true;
+        for (int tries = 0; tries < 3 && taken && !path.empty(); ++tries) {
+            written = write_new_file(path.c_str(), take.wav.data(), take.wav.size(), taken, error);
+            if (taken) path = tape_recording_name(host, tape_program_name_);
+        }
+        if (!written && error.empty()) {
+            path = asked;
+            error = "cannot write " + asked + ": " + tape_recording_names(tape_program_name_) + " are all taken";
+        }
+    }
+    if (!written)
+        return o.then(Outcome::failed("CANNOT SAVE " + capitals(base_name(path)) + ": " + write_reason(path, error),
+                                      error));
+    char length[32];
+    std::snprintf(length, sizeof length, "%.1f s", take.seconds);
+    if (take.silent)
+        o.note("", path + ": nothing was sent to the cassette while it recorded (" + length + " of silence)");
+    if (!keep_files) return o; // the runner's file, where it was asked for
+    return o.then(Outcome::done("TAPE RECORDED: " + capitals(path),
+                                "TAPE RECORDED: " + path + " in " + current_folder() + " (" + length + ")"));
 }
 
 // --- what the user sees ------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "outcome.h"
 #include "printer_file.h"
 #include "snapshot_file.h"
+#include "tape_recording.h"
 #include "typed_text.h"
 #include "typing.h"
 #include "vz_machine.h"
@@ -38,12 +39,15 @@ protected:
 };
 
 // The host a session's machine runs with: saved programs in the current
-// folder (FileHost) and the printer's paper, written out after every frame.
-// The window adds the light pen's pointer, the runner the trace.
+// folder (FileHost), the printer's paper, written out after every frame, and
+// the tape recorder on the cassette port. The window adds the light pen's
+// pointer, the runner the trace.
 class SessionHost : public FileHost {
 public:
     void printer_byte(uint8_t code) override { printer.put(code); }
+    void cassette_output(uint64_t cycle, int level) override { tape.output(cycle, level); }
     PrinterFile printer;
+    TapeRecording tape;
 
 protected:
     ~SessionHost() = default;
@@ -130,9 +134,9 @@ public:
 
     // Reads the file at `path` into `file` and tells what it holds by its
     // content, changing nothing else: a snapshot (by its name or its mark;
-    // read when it is restored), a WAV tape recording (read and decoded; one
-    // with no tape signal at all is not worth playing), or else a .VZ
-    // program (checked).
+    // read when it is restored), a tape recording (WAV, FLAC, Ogg or MP3, by
+    // its mark; read and decoded; one with no tape signal at all is not
+    // worth playing), or else a .VZ program (checked).
     static Outcome read(const std::string& path, HeldFile& file);
     // Loads what read() found: restores the snapshot, or plays the recording
     // or the program's tape with CLOAD typed, as `start` says; the file's
@@ -147,6 +151,21 @@ public:
     Outcome follow_load();
     // A load is followed: its tape plays or waits to.
     bool following_load() const { return following_; }
+
+    // --- the tape the machine's own loader asks for --------------------------
+
+    // Once the ROM hunts for a tape at its loader with none in play (CLOAD
+    // "NAME", CRUN "NAME" or VERIFY "NAME" typed with nothing loading), the
+    // program saved under that name in the current folder (NAME.VZ, as a
+    // save names it) is played as the tape: as a drop plays it, but with
+    // nothing typed, as the machine runs its CLOAD already; the title follows
+    // the load. A program saved without a name (001.VZ) plays under the name
+    // asked for; a file of the name holding a program of another name is not
+    // played (the loader would skip it), and told. With no name asked for or
+    // no such file the machine waits on, as it would for a tape, and nothing
+    // is told. The folder is looked at once each time the hunt begins. Call
+    // after frames.
+    Outcome answer_tape_loader();
 
     // --- snapshots -------------------------------------------------------------
 
@@ -182,6 +201,21 @@ public:
     // it could not be written.
     Outcome keep_for_resume();
 
+    // --- recording the tape ------------------------------------------------------
+
+    // Records what the machine sends to the cassette from now on, into
+    // `path` when the recording stops (replacing a file there): the
+    // runner's --record-tape. A recording already on is stopped and written
+    // first.
+    Outcome record_tape(SessionHost& host, const std::string& path);
+    // F8's recording: from now on, into the first free NAME.WAV, NAME-2.WAV,
+    // ... in the current folder, NAME being the program's (001.WAV, ...
+    // for none; program_save.h), never over a file there.
+    Outcome record_tape_to_new_file(SessionHost& host);
+    // Stops the recording and writes its file (through a temporary file);
+    // done with nothing to say when none is on.
+    Outcome stop_tape_recording(SessionHost& host);
+
     // --- what the user sees ------------------------------------------------------
 
     // The window's title: "Tallix", or the program a tape is loading and how
@@ -197,6 +231,7 @@ public:
 
 private:
     Outcome loading(const std::string& path, LoadStart start, std::string doubt);
+    Outcome play_saved_program(const char* wanted);
     Outcome keep_before_load(LoadStart start);
     std::string loaded_program_name(const std::string& file_name) const;
 
@@ -215,6 +250,8 @@ private:
     std::string tape_file_;
     std::string program_name_;
     std::string last_snapshot_;
+    bool hunt_seen_ = false; // the loader's hunt for a tape was answered (or had nothing to answer)
+    std::string tape_program_name_; // what F8's recording is named after
     std::string resume_folder_;
     bool touched_ = false; // something reached the machine since power-on, reset or restore
 

@@ -1,6 +1,6 @@
 // The window's status file, for scripts and tests: when TALLIX_STATUS_FILE
 // names a file, the text screen and the loop's state (frames, clock, pause,
-// zoom, sound, title, message, keys) are written there every frame and at
+// zoom, sound, key mode, title, message, keys) are written there every frame and at
 // the end, replaced whole each time so a reader never sees half of it.
 // Written every frame, a script that watches it sees the machine's clock
 // within a frame (it times key presses by it).

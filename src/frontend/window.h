@@ -1,17 +1,20 @@
 // The window program's parts, which its files work on by job: the session it
 // runs (session.h), the host, the screen (window_screen), the input
-// (window_input), the state the loop and the commands keep, and the status
-// file. The loop is in sdl_app.cpp, the function keys in window_commands,
-// drops, loads and snapshots in window_files, the status file in
-// status_file.
+// (window_input), the state the loop and the commands keep, the settings
+// kept between runs, and the status file. The loop is in sdl_app.cpp, the
+// function keys in window_commands, drops, loads and snapshots in
+// window_files, the file picker's keys in window_picker, the settings in
+// window_settings, the status file in status_file.
 #pragma once
 #include <SDL.h>
 
 #include <cstdint>
 
 #include "audio.h"
+#include "file_picker.h"
 #include "host_sdl.h"
 #include "session.h"
+#include "settings_file.h"
 #include "status_file.h"
 #include "window_input.h"
 #include "window_options.h"
@@ -22,6 +25,8 @@ struct WindowState {
     bool running = true;
     bool paused = false;
     bool help_open = false; // the help page stands in front of a paused machine
+    bool picker_open = false; // so does the file picker (F5)
+    FilePicker picker;        // what it shows: its folder stays for the next F5
     bool turbo = false;     // fast-forward by host time (about 15 ms a frame) instead of ten slices
     bool turbo_ran = false; // this iteration ran fast-forward by host time (--turbo, or a paste)
     bool fullscreen = false;
@@ -51,7 +56,7 @@ struct WindowState {
 
 struct Window {
     Window(SDL_Window* window, SDL_Renderer* renderer, TexturePtr picture, Session& session,
-           const WindowOptions& options);
+           const WindowOptions& options, bool natural_keys, SettingsStore& settings);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -62,5 +67,6 @@ struct Window {
     WindowScreen screen;
     WindowInput input;
     WindowState state;
+    SettingsStore& settings;
     StatusFile status;
 };

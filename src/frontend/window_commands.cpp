@@ -11,31 +11,57 @@
 #include "user_message.h"
 #include "window.h"
 #include "window_files.h"
+#include "window_picker.h"
+#include "window_place.h"
+#include "window_settings.h"
 
 namespace {
 
-constexpr int max_zoom = 4;
 
 void toggle_fullscreen(Window& w)
 {
     w.state.fullscreen = !w.state.fullscreen;
     SDL_SetWindowFullscreen(w.screen.window(), w.state.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     w.screen.changed();
+    // Nothing on a full screen says how to get out of it but the band.
+    if (w.state.fullscreen) w.screen.show(fullscreen_text);
+    w.settings.set_fullscreen(w.state.fullscreen);
 }
 
-// Ctrl shrinks one step, then Shift enlarges one step; 256x192 to 1024x768.
+// Ctrl shrinks one step, then Shift enlarges one step; 256x192 to 1024x768,
+// as far as the desktop's usable area holds the window: a step it does not
+// hold is not taken, and a window that would run past the area's bottom or
+// right moves back onto it.
 void zoom_keys(Window& w, bool ctrl, bool shift)
 {
     int& zoom = w.state.zoom;
     if (w.state.fullscreen) return;
-    if (ctrl && zoom > 1) {
-        --zoom;
-        SDL_SetWindowSize(w.screen.window(), vz_screen_width * zoom, vz_screen_height * zoom);
+    int next = zoom;
+    if (ctrl && next > settings_min_zoom) --next;
+    if (shift && next < settings_max_zoom) {
+        if (resize_on_screen(w.screen.window(), vz_screen_width * (next + 1), vz_screen_height * (next + 1))) {
+            zoom = next + 1;
+        } else {
+            w.screen.show("NO LARGER WINDOW FITS THE SCREEN");
+            if (next != zoom) resize_on_screen(w.screen.window(), vz_screen_width * next, vz_screen_height * next);
+            zoom = next;
+        }
+    } else if (next != zoom) {
+        zoom = next;
+        resize_on_screen(w.screen.window(), vz_screen_width * zoom, vz_screen_height * zoom);
     }
-    if (shift && zoom < max_zoom) {
-        ++zoom;
-        SDL_SetWindowSize(w.screen.window(), vz_screen_width * zoom, vz_screen_height * zoom);
-    }
+    w.settings.set_zoom(zoom);
+}
+
+// F6: keys by place (for games, which read keys by where they are) or the
+// characters the keyboard types (for typing BASIC), at once.
+void toggle_keys(Window& w)
+{
+    const bool natural = !w.input.natural();
+    w.input.set_natural(natural, w.session.machine());
+    w.screen.show(natural ? natural_keys_text : positional_keys_text);
+    w.screen.help_keys(natural);
+    w.settings.set_natural_keys(natural);
 }
 
 void volume_keys(Window& w, bool ctrl, bool shift)
@@ -49,6 +75,7 @@ void volume_keys(Window& w, bool ctrl, bool shift)
     audio_volume_key(ctrl, shift);
     if (muted != was_muted) w.screen.show(muted ? "SOUND OFF" : "SOUND ON");
     else w.screen.show("VOLUME " + std::to_string(volume));
+    w.settings.set_sound(volume, muted);
 }
 
 void reset(Window& w)
@@ -107,8 +134,8 @@ void command_key(Window& w, const SDL_Keysym& k)
     const bool ctrl = k.mod & KMOD_CTRL;
     const bool shift = k.mod & KMOD_SHIFT;
     const SDL_Keycode sym = k.sym;
-    if (sym == SDLK_F1 || sym == SDLK_F2 || sym == SDLK_F3 || sym == SDLK_F4 || sym == SDLK_F7 || sym == SDLK_F9 ||
-        sym == SDLK_F11 || sym == SDLK_F12)
+    if (sym == SDLK_F1 || sym == SDLK_F2 || sym == SDLK_F3 || sym == SDLK_F4 || sym == SDLK_F5 || sym == SDLK_F6 ||
+        sym == SDLK_F7 || sym == SDLK_F8 || sym == SDLK_F9 || sym == SDLK_F11 || sym == SDLK_F12)
         ++w.state.commands;
     switch (sym) {
     case SDLK_F1:
@@ -125,9 +152,21 @@ void command_key(Window& w, const SDL_Keysym& k)
     case SDLK_F4:
         volume_keys(w, ctrl, shift);
         break;
+    case SDLK_F5:
+        open_picker(w);
+        break;
+    case SDLK_F6:
+        toggle_keys(w);
+        break;
     case SDLK_F7:
         if (!ctrl && !shift) toggle_fullscreen(w);
         else zoom_keys(w, ctrl, shift);
+        break;
+    case SDLK_F8:
+        // The tape recorder on the cassette port: on into a new NAME.WAV in
+        // the current folder, or off, writing it.
+        if (w.host.tape.on()) tell(w.session.stop_tape_recording(w.host));
+        else tell(w.session.record_tape_to_new_file(w.host));
         break;
     case SDLK_F9:
         resume_kept(w);

@@ -1,5 +1,5 @@
-// Drops, the command line's program, restores and the title, over the
-// session: it reads and loads the files and words what became of them; the
+// Drops, the command line's program, the file a CLOAD asks for, restores and
+// the title, over the session: it reads and loads the files and words what became of them; the
 // window adds the keys it holds, the pause, and when the title changes.
 #include "window_files.h"
 
@@ -62,6 +62,14 @@ void restore(Window& w, const std::string& path)
         set_paused(w, false);
         refresh_title(w);
     }
+    tell(o);
+}
+
+void answer_tape_loader(Window& w)
+{
+    const bool following = w.session.following_load();
+    const Outcome o = w.session.answer_tape_loader();
+    if (w.session.following_load() != following) refresh_title(w);
     tell(o);
 }
 

@@ -1,6 +1,6 @@
 // Host keys and controllers onto the machine's key matrix: positional keys,
-// natural typing, and the joystick lines the keyboard and the controllers
-// share.
+// natural typing and the switch between them, and the joystick lines the
+// keyboard and the controllers share.
 #include "window_input.h"
 
 #include <string>
@@ -29,13 +29,7 @@ void WindowInput::key_down(const SDL_KeyboardEvent& e, VzMachine& m)
 {
     const SDL_Keysym& k = e.keysym;
     if (natural_mode_) natural_.key_down(k, e.repeat != 0);
-    int row, col;
-    if (positional(k.scancode) && key_map(k, row, col)) {
-        const auto bit = static_cast<uint8_t>(1u << col);
-        if (row == stick1_row) keyboard_joystick(0, keyboard_lines_[0] | bit, m);
-        else if (row == stick2_row) keyboard_joystick(1, keyboard_lines_[1] | bit, m);
-        else m.board.key_matrix[row] |= bit;
-    }
+    if (positional(k.scancode)) place_key(k.scancode, true, m);
     // Escape is the machine's BREAK. It reaches the machine as ever, and it
     // stops a paste being typed: the text not yet typed is dropped.
     if (k.scancode == SDL_SCANCODE_ESCAPE) {
@@ -48,13 +42,39 @@ void WindowInput::key_up(const SDL_KeyboardEvent& e, VzMachine& m)
 {
     const SDL_Keysym& k = e.keysym;
     if (natural_mode_) natural_.key_up(k.scancode);
+    if (positional(k.scancode)) place_key(k.scancode, false, m);
+}
+
+void WindowInput::place_key(SDL_Scancode s, bool down, VzMachine& m)
+{
     int row, col;
-    if (positional(k.scancode) && key_map(k, row, col)) {
-        const auto bit = static_cast<uint8_t>(1u << col);
-        if (row == stick1_row) keyboard_joystick(0, keyboard_lines_[0] & ~bit, m);
-        else if (row == stick2_row) keyboard_joystick(1, keyboard_lines_[1] & ~bit, m);
-        else m.board.key_matrix[row] &= static_cast<uint8_t>(~bit);
+    if (s < 0 || s >= SDL_NUM_SCANCODES || !key_map(s, row, col)) return;
+    placed_.set(static_cast<size_t>(s), down);
+    const auto bit = static_cast<uint8_t>(1u << col);
+    if (row == stick1_row) keyboard_joystick(0, down ? keyboard_lines_[0] | bit : keyboard_lines_[0] & ~bit, m);
+    else if (row == stick2_row) keyboard_joystick(1, down ? keyboard_lines_[1] | bit : keyboard_lines_[1] & ~bit, m);
+    else if (down) m.board.key_matrix[row] |= bit;
+    else m.board.key_matrix[row] &= static_cast<uint8_t>(~bit);
+}
+
+void WindowInput::set_natural(bool on, VzMachine& m)
+{
+    if (on == natural_mode_) return;
+    if (on) {
+        // The keys natural typing takes over would never be let go of by
+        // place: their release goes to natural typing.
+        for (int s = 0; s < SDL_NUM_SCANCODES; ++s) {
+            const auto code = static_cast<SDL_Scancode>(s);
+            if (placed_.test(static_cast<size_t>(s)) && NaturalKeys::takes(code)) place_key(code, false, m);
+        }
+    } else {
+        // The key natural typing holds goes up with the keys typed ahead;
+        // the host keys held now go down by place only when pressed again.
+        natural_.cancel(m.board.key_matrix);
+        natural_.all_keys_up();
     }
+    natural_mode_ = on;
+    input_mode();
 }
 
 void WindowInput::text(const char* utf8)

@@ -1,10 +1,12 @@
 // The window's input to the machine: host keys on the machine's keyboard by
-// place (key_map.h) or as the characters they type (--keys natural), the
-// joystick keys and game controllers as the machine's two joysticks, and
-// Escape, which is BREAK and also stops a paste being typed.
+// place (key_map.h) or as the characters they type (natural typing: --keys
+// natural, or F6 at any time), the joystick keys and game controllers as the
+// machine's two joysticks, and Escape, which is BREAK and also stops a paste
+// being typed.
 #pragma once
 #include <SDL.h>
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 
@@ -20,6 +22,11 @@ public:
     WindowInput& operator=(const WindowInput&) = delete;
 
     bool natural() const { return natural_mode_; }
+    // Switches between keys by place and natural typing (F6). A key held
+    // down meanwhile never stays down on the machine: the keys the new mode
+    // would not let go of are let go of now, and natural typing's keys
+    // typed ahead are dropped when it ends.
+    void set_natural(bool on, VzMachine& m);
 
     // Positional keys arrive as key events only, with text input off;
     // natural typing needs the text. Set afresh on every window event, since
@@ -51,10 +58,14 @@ public:
 
 private:
     bool positional(SDL_Scancode s) const { return !natural_mode_ || !NaturalKeys::takes(s); }
+    // A host key by its place goes down or up on the machine.
+    void place_key(SDL_Scancode s, bool down, VzMachine& m);
     void keyboard_joystick(int stick, uint8_t now, VzMachine& m);
 
     bool natural_mode_;
     NaturalKeys natural_;
+    // The host keys held down on the machine by their place.
+    std::bitset<SDL_NUM_SCANCODES> placed_;
 
     // The game controllers in use, and the stick lines each source holds:
     // the keyboard's joystick keys and the controllers together make the two

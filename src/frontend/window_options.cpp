@@ -18,13 +18,14 @@ namespace {
 
 const char usage_text[] =
     "usage: tallix [--rom FILE] [--basic-speed machine|fast] [--keys positional|natural]\n"
-    "              [--turbo] [--stretch] [--ram-fill BYTE|random] [--no-resume]\n"
-    "              [--resume | FILE.VZ | FILE.wav | FILE.vzs]\n"
+    "              [--turbo] [--stretch] [--ram-fill BYTE|random] [--no-settings]\n"
+    "              [--no-resume] [--resume | FILE.VZ | FILE.wav | FILE.flac | FILE.ogg\n"
+    "              | FILE.mp3 | FILE.vzs]\n"
     "       tallix --headless [step...]   (see tallix --headless --help)\n"
     "       tallix --convert IN OUT       (see tallix --convert --help)\n"
-    "Runs the VZ computer in a window. FILE.VZ (or the tape recording FILE.wav)\n"
-    "is loaded through the cassette once the machine has started, as if dropped\n"
-    "onto the window. A snapshot FILE.vzs (saved with F2) starts the machine\n"
+    "Runs the VZ computer in a window. FILE.VZ (or a tape recording: WAV, FLAC,\n"
+    "Ogg or MP3) is loaded through the cassette once the machine has started, as\n"
+    "if dropped onto the window. A snapshot FILE.vzs (saved with F2) starts the machine\n"
     "where the snapshot left it.\n"
     "  --rom FILE   use this 16,384-byte BASIC ROM image instead of the built-in one\n"
     "               (snapshots taken with it restore only when it is given)\n"
@@ -34,7 +35,8 @@ const char usage_text[] =
     "               run two to three times as fast (SQR and the like much faster)\n"
     "  --keys positional  (the default) host keys are the machine's keys by place\n"
     "  --keys natural     the characters your keyboard types are typed on the\n"
-    "               machine's keys for them (\" gives \" whatever its place)\n"
+    "               machine's keys for them (\" gives \" whatever its place);\n"
+    "               F6 switches between the two at any time\n"
     "  --turbo      while a tape loads, run the machine as fast as the host allows\n"
     "               (about 15 ms of every 20) instead of ten times its speed, as a\n"
     "               paste always runs\n"
@@ -48,14 +50,21 @@ const char usage_text[] =
     "               machine was reset (as F9 does)\n"
     "  --no-resume  keep nothing to resume on closing the window or a reset, and do\n"
     "               not offer F9 at the start\n"
+    "  --no-settings  neither read nor write the settings file. Volume, mute, zoom,\n"
+    "               full screen, key mode and the window's size are kept in\n"
+    "               $XDG_CONFIG_HOME/tallix/settings (else ~/.config/tallix/settings);\n"
+    "               an option given here (--keys) goes before the file for this run\n"
     "  --help       show this text\n"
     "  --version    show the version\n"
     "Keys: F1 help (any key closes it), F2 save a snapshot (NAME-1.vzs, NAME-2.vzs,\n"
     "... in the current folder), F3 restore the last one saved (Shift+F3 the newest\n"
     ".vzs in the current folder), F4 sound on/off (Shift+F4 louder, Ctrl+F4\n"
-    "softer), F7 full screen (Shift+F7 larger, Ctrl+F7 smaller), F9 resume where\n"
-    "you left off, F11 pause, Ctrl+F12 reset. Dropping a .vzs file on the window\n"
-    "restores it. Close the window to quit.\n"
+    "softer), F5 open a file from a list of the folder's,\n"
+    "F6 natural typing or keys by place, F7 full screen (Shift+F7 larger, Ctrl+F7\n"
+    "smaller), F8 record what the machine saves to tape (CSAVE) as NAME.WAV in the\n"
+    "current folder (F8 again stops and writes it), F9 resume where you left off,\n"
+    "F11 pause, Ctrl+F12 reset. Dropping a .vzs file on the window restores it.\n"
+    "CLOAD \"NAME\" finds NAME.VZ in the current folder. Close the window to quit.\n"
     "Closing the window and a reset keep the machine (when anything reached it)\n"
     "as a snapshot in $XDG_STATE_HOME/tallix (or ~/.local/state/tallix), the last\n"
     "five of them; F9 and --resume restore the newest.\n"
@@ -136,6 +145,11 @@ int parse_window_options(int argc, char** argv, Session& session, WindowOptions&
                 return exit_refused;
             }
             o.natural_keys = mode == "natural";
+            o.keys_given = true;
+            continue;
+        }
+        if (a == "--no-settings") {
+            o.no_settings = true;
             continue;
         }
         if (a.size() > 1 && a[0] == '-') {

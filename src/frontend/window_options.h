@@ -13,6 +13,8 @@ struct WindowOptions {
     std::string program_path;  // a file to start with; empty when none
     bool turbo = false;        // --turbo
     bool natural_keys = false; // --keys natural
+    bool keys_given = false;   // --keys was given: it goes before the settings file's key mode
+    bool no_settings = false;  // --no-settings: the settings file neither read nor written
     bool stretch = false;      // --stretch
     MemoryFill fill;           // --ram-fill
     bool resume = false;       // --resume: start from the machine kept last

@@ -1,7 +1,7 @@
 // Drawing the window: the picture's texture filled from the machine's frame,
-// scaled into its place, the band and the help page drawn over it with the
-// display's own characters, and a frame identical to the one on show left as
-// it is.
+// scaled into its place, the band, the help page and the file picker drawn
+// over it with the display's own characters, and a frame identical to the
+// one on show left as it is.
 #include "window_screen.h"
 
 #include <algorithm>
@@ -25,6 +25,14 @@ constexpr uint32_t help_paper = 0xF0000000u;
 // The help page: 64 columns of 32 rows, twice the picture's cells across.
 constexpr int help_width = help_text_columns * glyph_width;
 constexpr int help_height = help_text_rows * glyph_height;
+// The short page: the picture's 32 columns of 16 rows.
+constexpr int short_help_width = help_short_columns * glyph_width;
+constexpr int short_help_height = help_short_rows * glyph_height;
+static_assert(short_help_width == vz_screen_width && short_help_height == vz_screen_height);
+// The picker's page is the help page's size; its selected line is black on
+// buff.
+constexpr uint32_t selected_ink = 0xFF000000u;
+static_assert(picker_columns == help_text_columns && picker_rows == help_text_rows);
 
 } // namespace
 
@@ -87,27 +95,49 @@ void WindowScreen::make_overlay_textures()
                                           vz_screen_width, band_height));
     help_texture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                           help_width, help_height));
+    short_help_texture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                                short_help_width, short_help_height));
+    picker_texture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                            help_width, help_height));
     band_shown_.clear();
+    picker_shown_.clear();
     if (band_texture_) SDL_SetTextureBlendMode(band_texture_.get(), SDL_BLENDMODE_BLEND);
-    if (!help_texture_) return;
-    SDL_SetTextureBlendMode(help_texture_.get(), SDL_BLENDMODE_BLEND);
-    // The help page never changes: drawn once, from the display's own
-    // character generator, lines as the help text lays them out.
-    std::vector<std::string> lines;
-    std::string line;
-    for (const char* p = help_text; *p; ++p) {
-        if (*p == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += *p;
-        }
+    if (picker_texture_) SDL_SetTextureBlendMode(picker_texture_.get(), SDL_BLENDMODE_BLEND);
+    draw_help_pages();
+}
+
+void WindowScreen::help_keys(bool natural)
+{
+    if (natural == help_natural_) return;
+    help_natural_ = natural;
+    draw_help_pages();
+    changed_ = true;
+}
+
+// The help pages change only with the key mode: drawn then, from the
+// display's own character generator. The page's lines as the help text lays
+// them out; the short page's centred in the picture's cells.
+void WindowScreen::draw_help_pages()
+{
+    if (help_texture_) {
+        SDL_SetTextureBlendMode(help_texture_.get(), SDL_BLENDMODE_BLEND);
+        std::vector<uint32_t> pixels(static_cast<size_t>(help_width) * help_height, help_paper);
+        draw_text(help_lines(help_text, help_natural_), fontrom.data(), pixels.data(), help_width, help_width,
+                  help_height, 0, 0, overlay_ink, help_paper);
+        SDL_UpdateTexture(help_texture_.get(), nullptr, pixels.data(), help_width * 4);
     }
-    if (!line.empty()) lines.push_back(line);
-    std::vector<uint32_t> pixels(static_cast<size_t>(help_width) * help_height, help_paper);
-    draw_text(lines, fontrom.data(), pixels.data(), help_width, help_width, help_height, 0, 0, overlay_ink,
-              help_paper);
-    SDL_UpdateTexture(help_texture_.get(), nullptr, pixels.data(), help_width * 4);
+    if (short_help_texture_) {
+        SDL_SetTextureBlendMode(short_help_texture_.get(), SDL_BLENDMODE_BLEND);
+        std::vector<uint32_t> pixels(static_cast<size_t>(short_help_width) * short_help_height, help_paper);
+        const std::vector<std::string> lines = help_lines(help_short_text, help_natural_);
+        const int top = (help_short_rows - static_cast<int>(lines.size())) / 2 * glyph_height;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const int left = (help_short_columns - static_cast<int>(lines[i].size())) / 2 * glyph_width;
+            draw_text({lines[i]}, fontrom.data(), pixels.data(), short_help_width, short_help_width,
+                      short_help_height, left, top + static_cast<int>(i) * glyph_height, overlay_ink, help_paper);
+        }
+        SDL_UpdateTexture(short_help_texture_.get(), nullptr, pixels.data(), short_help_width * 4);
+    }
 }
 
 // The band's text, centred line by line on the band's black, in picture pixels.
@@ -127,34 +157,85 @@ void WindowScreen::draw_band(const std::string& text)
     SDL_UpdateTexture(band_texture_.get(), nullptr, band_pixels_, vz_screen_width * 4);
 }
 
-// The page at a whole multiple of its size when the window holds it, else
-// shrunk to fit; centred over the picture.
+// The page at a whole multiple of its size when the window holds it at its
+// own size at least. Shrunk, its 8 x 12 characters would be a blur, so a
+// smaller window gets the short page instead, in the picture's own cells
+// (which every window holds), at a whole multiple too; centred over the
+// picture.
 void WindowScreen::draw_help(int out_w, int out_h)
 {
-    if (!help_texture_) return;
+    const bool full = out_w >= help_width && out_h >= help_height;
+    SDL_Texture* page = full ? help_texture_.get() : short_help_texture_.get();
+    if (!page) return;
+    const int page_w = full ? help_width : short_help_width;
+    const int page_h = full ? help_height : short_help_height;
+    const int k = std::min(out_w / page_w, out_h / page_h);
+    SDL_Rect to;
+    if (k >= 1) {
+        to = {(out_w - page_w * k) / 2, (out_h - page_h * k) / 2, page_w * k, page_h * k};
+        SDL_SetTextureScaleMode(page, SDL_ScaleModeNearest);
+    } else {
+        const PictureRect fit = picture_rect(out_w, out_h, false);
+        to = {fit.x, fit.y, fit.w, fit.h};
+        SDL_SetTextureScaleMode(page, SDL_ScaleModeLinear);
+    }
+    SDL_RenderCopy(renderer_, page, nullptr, &to);
+}
+
+// The picker's page as its model lays it out, the selected line as a bar of
+// buff with black letters across the page.
+void WindowScreen::draw_picker(const FilePicker& picker)
+{
+    if (!picker_texture_) return;
+    std::vector<std::string> lines = picker.page_lines();
+    const int row = picker.selected_row();
+    if (lines == picker_shown_ && row == picker_row_shown_) return;
+    picker_shown_ = lines;
+    picker_row_shown_ = row;
+    changed_ = true;
+    std::vector<uint32_t> pixels(static_cast<size_t>(help_width) * help_height, help_paper);
+    if (row >= 0 && row < picker_rows) {
+        std::string& bar = lines[static_cast<size_t>(row)];
+        bar.resize(picker_columns, ' ');
+        draw_text({bar}, fontrom.data(), pixels.data(), help_width, help_width, help_height, 0, row * glyph_height,
+                  selected_ink, overlay_ink);
+        bar.clear();
+    }
+    draw_text(lines, fontrom.data(), pixels.data(), help_width, help_width, help_height, 0, 0, overlay_ink,
+              help_paper);
+    SDL_UpdateTexture(picker_texture_.get(), nullptr, pixels.data(), help_width * 4);
+}
+
+// The picker's page at a whole multiple of its size when the window holds
+// it, else shrunk to the picture's place; centred over the picture.
+void WindowScreen::draw_picker_page(int out_w, int out_h)
+{
+    SDL_Texture* page = picker_texture_.get();
+    if (!page) return;
     const int k = std::min(out_w / help_width, out_h / help_height);
     SDL_Rect to;
     if (k >= 1) {
         to = {(out_w - help_width * k) / 2, (out_h - help_height * k) / 2, help_width * k, help_height * k};
-        SDL_SetTextureScaleMode(help_texture_.get(), SDL_ScaleModeNearest);
+        SDL_SetTextureScaleMode(page, SDL_ScaleModeNearest);
     } else {
         const PictureRect fit = picture_rect(out_w, out_h, false);
         to = {fit.x, fit.y, fit.w, fit.h};
-        SDL_SetTextureScaleMode(help_texture_.get(), SDL_ScaleModeLinear);
+        SDL_SetTextureScaleMode(page, SDL_ScaleModeLinear);
     }
-    SDL_RenderCopy(renderer_, help_texture_.get(), nullptr, &to);
+    SDL_RenderCopy(renderer_, page, nullptr, &to);
 }
 
 // The frame goes into the streaming texture, drawn 4:3 in the middle of the
 // window with black bars, whole multiples of the picture when they fill
 // nearly all of it and smoothly scaled otherwise (or over the whole window
-// with --stretch). The band and the help page are drawn over it, never into
-// the machine's frame. A frame identical to the one on show is not drawn
+// with --stretch). The band, the help page and the picker are drawn over it,
+// never into the machine's frame. A frame identical to the one on show is not drawn
 // again (the machine often shows the same picture for many frames, a prompt
 // waiting for a key), unless the window or what lies over the picture changed.
-void WindowScreen::render(const VzContext& board, bool help, SdlHost& host)
+void WindowScreen::render(const VzContext& board, bool help, const FilePicker* picker, SdlHost& host)
 {
     emu_drawscreen(board, frame_);
+    if (picker) draw_picker(*picker);
     const std::string& text = message();
     if (text != band_shown_) {
         band_shown_ = text;
@@ -199,6 +280,7 @@ void WindowScreen::render(const VzContext& board, bool help, SdlHost& host)
         SDL_RenderCopy(renderer_, band_texture_.get(), &from, &to);
     }
     if (help) draw_help(out_w, out_h);
+    if (picker) draw_picker_page(out_w, out_h);
     SDL_RenderPresent(renderer_);
 }
 

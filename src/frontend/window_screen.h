@@ -1,15 +1,18 @@
 // What the window shows: the machine's picture in a streaming texture, drawn
-// 4:3 with black bars (or stretched), the message band and the help page over
-// it, and the window's title. Works out nothing of its own: the places and
-// the text come from overlay.h, the picture from the display module.
+// 4:3 with black bars (or stretched), the message band, the help page and the
+// file picker over it, and the window's title. Works out nothing of its own:
+// the places and the text come from overlay.h and the picker's model, the
+// picture from the display module.
 #pragma once
 #include <SDL.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "display.h"
+#include "file_picker.h"
 #include "help_text.h"
 #include "machine.h"
 #include "overlay.h"
@@ -52,10 +55,13 @@ public:
     void changed() { changed_ = true; }
     // The renderer lost its textures (a graphics driver reset): new ones.
     void device_reset();
+    // The help page names the key mode in use.
+    void help_keys(bool natural);
 
-    // Draws the board's picture with the band, and the help page over it
-    // when `help` is on; the light pen is told where the picture lies.
-    void render(const VzContext& board, bool help, SdlHost& host);
+    // Draws the board's picture with the band, and over it the help page
+    // when `help` is on and the picker's page when `picker` is not null; the
+    // light pen is told where the picture lies.
+    void render(const VzContext& board, bool help, const FilePicker* picker, SdlHost& host);
 
     // Where the picture lies in the renderer's output now.
     PictureRect picture() const;
@@ -63,14 +69,20 @@ public:
 
 private:
     void make_overlay_textures();
+    void draw_help_pages();
     void draw_band(const std::string& text);
     void draw_help(int out_w, int out_h);
+    void draw_picker(const FilePicker& picker);
+    void draw_picker_page(int out_w, int out_h);
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;
     TexturePtr texture_;
     TexturePtr band_texture_;
     TexturePtr help_texture_;
+    TexturePtr short_help_texture_;
+    bool help_natural_ = false;
+    TexturePtr picker_texture_;
     bool stretch_;
 
     uint8_t frame_[vz_frame_bytes] = {};
@@ -88,4 +100,8 @@ private:
     MessageBand band_;
     std::string band_shown_;
     uint32_t band_pixels_[vz_screen_width * band_height] = {};
+
+    // The picker's page on show, and its selected row.
+    std::vector<std::string> picker_shown_;
+    int picker_row_shown_ = -1;
 };

@@ -1,14 +1,16 @@
 // Bad input end to end: the built tallix program, run headless in a temporary
 // directory, is handed every kind of file a user can get wrong (empty, a
 // directory, one byte too large, a cut header, a wrong magic, a program past
-// the top of memory, unreadable, a ROM of the wrong size, broken WAV
-// recordings, damaged snapshots or one of another ROM) and saves that
+// the top of memory, unreadable, a ROM of the wrong size, broken WAV, FLAC,
+// Ogg and MP3 recordings and files only named like them, damaged snapshots
+// or one of another ROM) and saves that
 // cannot be written (a read-only directory, a full disk, all numbered names
 // taken). Each must give exactly one line on standard error, change no file
 // that was there, and never crash or trip a sanitizer. Disk images that are
 // not disk images, read from their files as the host reads them, go to the
 // core's readers: one line each, and the disk in the drive stays in.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +28,7 @@
 #include "checksum.h"
 #include "disk_controller.h"
 #include "disk_fs.h"
+#include "tape_decode.h"
 #include "vz_machine.h"
 
 namespace fs = std::filesystem;
@@ -95,6 +98,25 @@ Bytes wav_file(uint16_t channels, uint32_t rate, uint16_t bits, const Bytes& dat
     le(uint32_t(data.size()), 4);
     f.insert(f.end(), data.begin(), data.end());
     return f;
+}
+
+// A short tape (a program of three bytes, as the converter renders it)
+// written by libsndfile at `path` as `format`; its bytes.
+Bytes sound_file(const fs::path& path, int format, uint32_t rate)
+{
+    const uint8_t data[3] = {1, 2, 3};
+    const TapeProgram program{0xF0, "GAME", 0x7AE9, data, 3};
+    const std::vector<int16_t> samples = tape_render(&program, 1, rate);
+    SF_INFO info{};
+    info.samplerate = static_cast<int>(rate);
+    info.channels = 1;
+    info.format = format;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!f) return {};
+    sf_writef_short(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(f);
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 void put(const fs::path& p, const Bytes& bytes)
@@ -235,6 +257,21 @@ TEST_F(BadInputTest, BadFilesAreRefusedWithOneLine)
     Bytes huge = wav_file(1, 22050, 16, Bytes(64, 0));
     std::fill(huge.begin() + 16, huge.begin() + 20, 0xFF); // the format chunk's length
     put(work / "huge.wav", huge);
+    // Recordings in the other formats, damaged: cut in their header, spoilt
+    // past it, of a rate no tape has; and text files named like recordings.
+    const Bytes flac = sound_file(root / "made.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050);
+    const Bytes ogg = sound_file(root / "made.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 22050);
+    const Bytes mp3 = sound_file(root / "made.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 22050);
+    ASSERT_TRUE(flac.size() > 1000 && ogg.size() > 1000 && mp3.size() > 1000);
+    put(work / "cut.flac", Bytes(flac.begin(), flac.begin() + 30));
+    Bytes spoilt = flac;
+    for (size_t i = 42; i < spoilt.size(); i += 7) spoilt[i] ^= 0x5A;
+    put(work / "spoilt.flac", spoilt);
+    put(work / "slow.flac", sound_file(root / "slow.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 4000));
+    put(work / "cut.ogg", Bytes(ogg.begin(), ogg.begin() + 40));
+    put(work / "cut.mp3", Bytes(mp3.begin(), mp3.begin() + 20));
+    for (const char* name : {"fake.wav", "notes.flac", "notes.ogg", "song.mp3"})
+        put(work / name, {'t', 'e', 'x', 't', '\n'});
     put(work / "unreadable.vz", vz_file(0x7AE9, 3));
     put(work / "short.rom", Bytes(16383, 0x76));
     put(work / "long.rom", Bytes(16385, 0x76));
@@ -284,6 +321,24 @@ TEST_F(BadInputTest, BadFilesAreRefusedWithOneLine)
          "silent.wav: not loaded: the WAV file declares 0 channels", false},
         {"WAV chunk of 4 GB", {"--rom", rom, "--load", "huge.wav"},
          "huge.wav: not loaded: the WAV file is cut short: its 'fmt ' chunk claims 4294967295 bytes", false},
+        {"FLAC header cut short", {"--rom", rom, "--load", "cut.flac"},
+         "cut.flac: not loaded: the FLAC file cannot be decoded: it is damaged or cut short", false},
+        {"FLAC spoilt past its header", {"--rom", rom, "--load", "spoilt.flac"},
+         "spoilt.flac: not loaded: the FLAC file cannot be decoded (flac decoder lost sync)", false},
+        {"FLAC at 4,000 Hz", {"--rom", rom, "--load", "slow.flac"},
+         "slow.flac: not loaded: the FLAC sample rate is 4000 Hz; from 8000 to 96000 Hz are read", false},
+        {"Ogg header cut short", {"--rom", rom, "--load", "cut.ogg"},
+         "cut.ogg: not loaded: the Ogg file cannot be decoded: it is damaged or cut short", false},
+        {"MP3 cut in its first frame", {"--rom", rom, "--load", "cut.mp3"},
+         "cut.mp3: not loaded: the MP3 file cannot be decoded: it is damaged or cut short", false},
+        {"text named .wav", {"--rom", rom, "--load", "fake.wav"},
+         "fake.wav: not loaded: not a WAV recording (no RIFF header)", false},
+        {"text named .flac", {"--rom", rom, "--load", "notes.flac"},
+         "notes.flac: not loaded: not a FLAC recording (no fLaC mark)", false},
+        {"text named .ogg", {"--rom", rom, "--load", "notes.ogg"},
+         "notes.ogg: not loaded: not an Ogg recording (no OggS page)", false},
+        {"text named .mp3", {"--rom", rom, "--load", "song.mp3"},
+         "song.mp3: not loaded: not an MP3 recording (no MPEG audio frame or ID3 tag at its start)", false},
         {"missing program", {"--rom", rom, "--load", "nothing.vz"}, "nothing.vz: cannot open it", false},
         {"unreadable program", {"--rom", rom, "--load", "unreadable.vz"}, "unreadable.vz: cannot open it", true},
         {"empty ROM", {"--rom", "empty"}, "empty: not a ROM image: it must be exactly 16384 bytes", false},

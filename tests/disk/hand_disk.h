@@ -4,6 +4,7 @@
 // layouts (stride 2,480 or 2,464, the last track short). The tests check the
 // library against these.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -143,4 +144,32 @@ inline DiskFsFile disk_file(char type, const std::string& name, uint16_t start, 
     f.start = start;
     f.bytes = std::move(bytes);
     return f;
+}
+
+// The files, saved one after the other by hand: their sectors in map order
+// from track 1 sector 0, the directory in track 0 sector 0 onwards, the map
+// in sector 15.
+inline HandDisk hand_built(const std::vector<DiskFsFile>& files)
+{
+    HandDisk h;
+    Bytes directory, map(128, 0);
+    int next = 0;
+    for (const DiskFsFile& f : files) {
+        const size_t n = std::max<size_t>(1, (f.bytes.size() + 125) / 126);
+        const int first = next;
+        for (size_t k = 0; k < n; ++k) {
+            const int at = next++;
+            const int nt = k + 1 < n ? 1 + next / 16 : 0, ns = k + 1 < n ? next % 16 : 0;
+            h.rewrite(1 + at / 16, at % 16, hand_file_sector(f.bytes, k * 126, nt, ns));
+            map[2 * (at / 16) + (at % 16 >= 8)] |= uint8_t(1 << (at % 8));
+        }
+        const unsigned end = f.type == 'D' ? 0 : f.start + unsigned(f.bytes.size());
+        const Bytes e = hand_entry(char(f.type), f.name, 1 + first / 16, first % 16, f.type == 'D' ? 0 : f.start, end);
+        directory.insert(directory.end(), e.begin(), e.end());
+    }
+    directory.resize((directory.size() + 127) / 128 * 128, 0);
+    for (size_t s = 0; s * 128 < directory.size(); ++s)
+        h.rewrite(0, int(s), Bytes(directory.begin() + long(s * 128), directory.begin() + long(s * 128 + 128)));
+    h.rewrite(0, 15, map);
+    return h;
 }

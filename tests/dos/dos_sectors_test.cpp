@@ -48,7 +48,7 @@ TEST_F(DosSectorsTest, MapTakesTheFirstFreeSectorInOrderAndMarksIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.track) + "/" + std::to_string(c.sector));
         std::memset(map_buffer(), 0, 80);
-        std::memcpy(map_buffer(), c.used.data(), c.used.size());
+        if (!c.used.empty()) std::memcpy(map_buffer(), c.used.data(), c.used.size());
         const DosRegs r = call_dos(MAP);
         EXPECT_EQ(r.a(), 0);
         EXPECT_TRUE(r.zero());

@@ -201,3 +201,16 @@ TEST_F(DosWordsTest, Rst10FromElsewherePassesOn)
     EXPECT_EQ(board.memory[0x9302], 'D');
     EXPECT_EQ(last_row(), "READY");
 }
+
+// BASIC's own statements, even those that start like a word, pass without
+// the work area: a program that has changed IY still runs (only the DOS's
+// commands need it). ld iy,0: ret.
+TEST_F(DosWordsTest, BasicsStatementsDoNotNeedTheWorkArea)
+{
+    const uint8_t code[] = {0xFD, 0x21, 0x00, 0x00, 0xC9};
+    std::memcpy(board.memory + 0x9000, code, sizeof code);
+    command("POKE 30862,0:POKE 30863,144\nCLS\n");
+    EXPECT_TRUE(run_line("X=USR(0):BA=9:SC=BA+1:  PRINT SC;:FOR I=1 TO 3:PRINT I;:NEXT").empty());
+    EXPECT_EQ(board.cpu.regs.word[5], 0);
+    EXPECT_TRUE(shows(" 10  1  2  3")) << screen();
+}

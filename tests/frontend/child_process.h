@@ -124,6 +124,22 @@ inline std::filesystem::path fresh_dir(const std::string& name)
     return d;
 }
 
+// A home of the program's own under `dir`: its configuration and state
+// folders (and HOME, where they would be by default) there, so a test never
+// reads or writes the user's own settings.
+inline std::vector<std::pair<std::string, std::string>> private_home_env(const std::filesystem::path& dir)
+{
+    std::vector<std::pair<std::string, std::string>> env;
+    for (const char* name : {"config", "state", "home"}) {
+        std::error_code ec;
+        std::filesystem::create_directories(dir / name, ec);
+    }
+    env.emplace_back("XDG_CONFIG_HOME", (dir / "config").string());
+    env.emplace_back("XDG_STATE_HOME", (dir / "state").string());
+    env.emplace_back("HOME", (dir / "home").string());
+    return env;
+}
+
 // Leaks that X and SDL's system libraries report at exit are theirs; ours
 // are still reported.
 inline std::vector<std::pair<std::string, std::string>> sanitizer_env()

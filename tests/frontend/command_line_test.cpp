@@ -39,6 +39,8 @@ TEST(CommandLineTest, AnswersAndRefusals)
     const CommandCase cases[] = {
         {{"--version"}, 0, "tallix ", ""},
         {{"--help"}, 0, "usage: tallix [--rom FILE] [--basic-speed machine|fast] [--keys positional|natural]", ""},
+        {{"--help"}, 0, "  --no-settings  neither read nor write the settings file", ""},
+        {{"--help"}, 0, "F6 natural typing or keys by place", ""},
         {{"--basic-speed", "slow"}, 2, "", "--basic-speed needs machine or fast"},
         {{"--rom", d + "missing.rom"}, 2, "", "cannot read"},
         {{"--rom", d + "short.rom"}, 2, "", "must be exactly 16384 bytes"},
@@ -50,6 +52,7 @@ TEST(CommandLineTest, AnswersAndRefusals)
         {{"--ram-fill", "-1"}, 2, "", "--ram-fill needs a byte (0 to 255, or 0x00 to 0xFF), random or random:SEED"},
         {{d + "missing.vz"}, 2, "", "cannot read"},
         {{d + "bad.vz"}, 2, "", "not a .VZ program file"},
+        {{"--no-settings", d + "bad.vz"}, 2, "", "not a .VZ program file"},
         {{d + "empty.vz"}, 2, "", "empty.vz: not loaded: the file is empty"},
         {{d + "bad.vz", d + "empty.vz"}, 2, "", "only one program file"},
         {{d + "bad.vzs"}, 2, "", "bad.vzs: not restored: not a Tallix snapshot"},
@@ -62,8 +65,8 @@ TEST(CommandLineTest, AnswersAndRefusals)
         s.argv = {TALLIX_PROGRAM};
         s.argv.insert(s.argv.end(), c.args.begin(), c.args.end());
         s.env = sanitizer_env();
+        for (auto& e : private_home_env(dir)) s.env.push_back(e);
         s.env.emplace_back("DISPLAY", ":none"); // must not get as far as a window
-        s.env.emplace_back("XDG_STATE_HOME", (dir / "state").string()); // nothing kept there
         s.cwd = dir;
         s.out = dir / "out";
         s.err = dir / "err";

@@ -65,6 +65,9 @@ TEST(OverlayTest, TextUsesTheDisplaysCharacters)
     EXPECT_EQ(overlay_code('9'), 0x39);
     EXPECT_EQ(overlay_code('\\'), 0x1C);
     EXPECT_EQ(overlay_code('{'), '?');
+    EXPECT_EQ(overlay_code('^'), 0x1E); // the machine's arrows in ASCII's places
+    EXPECT_EQ(overlay_code('_'), 0x1F);
+    EXPECT_EQ(overlay_code('`'), '?');
     EXPECT_EQ(overlay_code('\t'), '?');
 
     // "A" drawn at (8, 0) of a 24x12 area: the font's rows, bit 0 leftmost.

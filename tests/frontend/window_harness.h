@@ -85,8 +85,9 @@ inline std::string trim(std::string s)
 
 class XServer {
 public:
-    // Starts Xvfb on a free display; empty `why` when it is up.
-    void start()
+    // Starts Xvfb on a free display with a screen of `size` (width x height
+    // x depth); empty `why` when it is up.
+    void start(const std::string& size = "1280x1024x24")
     {
         if (!on_path("Xvfb") || !on_path("xdotool")) {
             why_ = "Xvfb or xdotool is not installed (scripts/setup.sh installs them)";
@@ -100,7 +101,7 @@ public:
         Child::Launch s;
         // Key auto-repeat off in effect (a minute's delay): a held key must
         // stay one key-down, whatever the load on the machine.
-        s.argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+        s.argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size,
                   "-nolisten", "tcp", "-ardelay", "60000", "-arinterval", "60000"};
         s.keep_fd = fds[1];
         s.err = fs::temp_directory_path() / ("tallix-xvfb-" + std::to_string(getpid()) + ".log");
@@ -186,16 +187,26 @@ inline Status parse_status(const std::string& text)
     return st;
 }
 
+// Whether the program keeps its settings file. Every test gets folders of its
+// own for its configuration and state (XDG_CONFIG_HOME, XDG_STATE_HOME and
+// HOME in the test's folder), and by default --no-settings, so that no test
+// depends on what another left there; the settings' own tests keep them,
+// and give a folder of their own that outlives a run to see them kept.
+enum class SettingsFile { ignored, kept };
+
 class Tallix {
 public:
     Tallix(const std::string& name, std::vector<std::string> args = {},
-           std::vector<std::pair<std::string, std::string>> env = {})
+           std::vector<std::pair<std::string, std::string>> env = {},
+           SettingsFile settings = SettingsFile::ignored)
         : dir_(fresh_dir(name))
     {
         Child::Launch s;
         s.argv = {TALLIX_PROGRAM};
+        if (settings == SettingsFile::ignored) s.argv.push_back("--no-settings");
         s.argv.insert(s.argv.end(), args.begin(), args.end());
         s.env = sanitizer_env();
+        for (auto& e : private_home_env(dir_)) s.env.push_back(e);
         s.env.emplace_back("TALLIX_STATUS_FILE", (dir_ / "status").string());
         s.env.emplace_back("SDL_AUDIODRIVER", "dummy");
         // SDL's software renderer drawing straight into the X window: in Xvfb
@@ -203,11 +214,8 @@ public:
         // checker, reported for blocks it keeps after it has been unloaded.
         s.env.emplace_back("SDL_RENDER_DRIVER", "software");
         s.env.emplace_back("SDL_FRAMEBUFFER_ACCELERATION", "0");
-        // The user's own state and settings are never touched: the program
-        // keeps what it keeps in the test's folder (a test may name another).
-        s.env.emplace_back("XDG_STATE_HOME", (dir_ / "state").string());
-        s.env.emplace_back("XDG_CONFIG_HOME", (dir_ / "config").string());
-        s.env.emplace_back("HOME", (dir_ / "home").string());
+        // A test may name other folders for its state or settings (the
+        // variables given last win).
         for (auto& e : env) s.env.push_back(e);
         s.cwd = dir_;
         s.out = dir_ / "stdout";
@@ -289,12 +297,16 @@ public:
     // frame schedule afresh, so no backlog of frames runs meanwhile, and the
     // machine's clock in the status file tells exactly how many frames ran
     // with the key down: a key seen too briefly is pressed again.
-    bool type(const std::vector<std::string>& keys)
+    // A last key that sets the machine going faster than its time (the
+    // RETURN of a CLOAD whose tape starts at once) is `last_hurries`: the
+    // frames counted with it down include fast-forwarded ones, which the
+    // machine, busy loading, never scans for keys.
+    bool type(const std::vector<std::string>& keys, bool last_hurries = false)
     {
         Status st;
         if (!command("F11", &st) || st.num("paused") != 1) return false;
-        for (const std::string& k : keys)
-            if (!press_while_paused(k)) return false;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (!press_while_paused(keys[i], last_hurries && i + 1 == keys.size())) return false;
         return command("F11", &st) && st.num("paused") == 0;
     }
     bool hold_key(const std::string& key) { return type({key}); }
@@ -316,7 +328,7 @@ public:
         return (to.num("ticks") - from.num("ticks")) / frame_cycles;
     }
 
-    bool press_while_paused(const std::string& key)
+    bool press_while_paused(const std::string& key, bool hurries = false)
     {
         for (int attempt = 0; attempt < 20; ++attempt) {
             const long long scans = run_paused_machine("keydown " + key, 0.15, "keyup " + key);
@@ -329,7 +341,7 @@ public:
                 if (n < 0) return false;
                 empty += n;
             }
-            if (scans >= 26) {
+            if (scans >= 26 && !hurries) {
                 harness_failure(key + " was held for " + std::to_string(scans) + " frames: the machine repeated it");
                 return false;
             }
@@ -375,15 +387,26 @@ public:
 
     std::pair<int, int> geometry() const
     {
+        const std::map<std::string, int> g = window_geometry();
+        return {g.count("WIDTH") ? g.at("WIDTH") : -1, g.count("HEIGHT") ? g.at("HEIGHT") : -1};
+    }
+    // The window's top left corner on the screen.
+    std::pair<int, int> position() const
+    {
+        const std::map<std::string, int> g = window_geometry();
+        return {g.count("X") ? g.at("X") : -1, g.count("Y") ? g.at("Y") : -1};
+    }
+    std::map<std::string, int> window_geometry() const
+    {
         const std::string out = run("xdotool getwindowgeometry --shell " + window_);
-        int w = -1, h = -1;
+        std::map<std::string, int> g;
         std::stringstream in(out);
         std::string line;
         while (std::getline(in, line)) {
-            if (line.rfind("WIDTH=", 0) == 0) w = std::atoi(line.c_str() + 6);
-            if (line.rfind("HEIGHT=", 0) == 0) h = std::atoi(line.c_str() + 7);
+            const size_t eq = line.find('=');
+            if (eq != std::string::npos) g[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
         }
-        return {w, h};
+        return g;
     }
 
 private:

@@ -30,6 +30,9 @@
 
 #include "../common/sound_measure.h"
 #include "child_process.h"
+#include "display.h"
+#include "help_text.h"
+#include "overlay.h"
 #include "speaker.h"
 #include "user_rom.h"
 #include "window_harness.h"
@@ -221,7 +224,8 @@ TEST_F(WindowTest, DropOnARunningProgramResetsAndLoads)
 // it, every machine pixel the same whole number of window pixels when that
 // fills at least 90 % of the space. Checked on screenshots of the window in
 // full screen (this X server has no window manager, so the test moves the
-// window over the screen as one would) and after resizes.
+// window over the screen as one would) and after resizes, once no message
+// covers the bottom of the picture.
 void check_letterbox(Tallix& t, int width, int height, int scale)
 {
     Status st;
@@ -229,7 +233,8 @@ void check_letterbox(Tallix& t, int width, int height, int scale)
         [&](const Status& s) {
             std::stringstream in(s.str("picture"));
             int x, y, w, h, whole;
-            return (in >> x >> y >> w >> h >> whole) && w == 256 * scale && h == 192 * scale && whole == 1;
+            return (in >> x >> y >> w >> h >> whole) && w == 256 * scale && h == 192 * scale && whole == 1 &&
+                   s.str("message").empty();
         },
         &st))
         << width << "x" << height << "\n" << st.dump();
@@ -276,6 +281,7 @@ TEST_F(WindowTest, PictureKeepsItsShapeInFullScreenAndAnySize)
     Status st;
     ASSERT_TRUE(t.command("F7", &st));
     ASSERT_EQ(st.num("fullscreen"), 1);
+    EXPECT_EQ(st.str("last_message"), "FULL SCREEN - F7 TO LEAVE") << "the band says how to leave";
     run("xdotool windowmove " + t.window() + " 0 0 windowsize " + t.window() + " 1280 1024");
     ASSERT_NO_FATAL_FAILURE(check_letterbox(t, 1280, 1024, 5));
     ASSERT_TRUE(t.command("F7", &st));
@@ -536,6 +542,134 @@ TEST_F(WindowTest, F1ShowsHelpOverThePausedMachine)
     run("xdotool key space");
     EXPECT_TRUE(t.wait_for([](const Status& s) { return s.num("help") == 0 && s.num("fullscreen") == 1; }, &st))
         << st.dump();
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+}
+
+// The dots of the machine's characters in `lines`: the white pixels of a page
+// drawn at its own size (the picture at READY has none).
+size_t ink_dots(const std::vector<std::string>& lines)
+{
+    size_t dots = 0;
+    for (const std::string& line : lines)
+        for (char c : line)
+            for (int y = 0; y < glyph_height; ++y)
+                dots += static_cast<size_t>(__builtin_popcount(fontrom[glyph_height * overlay_code(c) + y]));
+    return dots;
+}
+
+// The help page is drawn at its own size or a whole multiple of it, never
+// shrunk into a blur: a window too small for it (the smallest, 256 x 192)
+// shows the short page in the picture's own cells, which says how to enlarge
+// the window. Both name the key mode in use. Every white pixel of the window
+// is then a dot of the page's characters, and every dot is there.
+TEST_F(WindowTest, HelpPageIsLegibleInEveryWindowSize)
+{
+    Tallix t("help-size");
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    Screenshot shot;
+    const auto white_pixels = [&] {
+        std::string why;
+        if (!take_screenshot(t.window(), shot, why)) {
+            ADD_FAILURE() << why;
+            return size_t{0};
+        }
+        return static_cast<size_t>(std::count(shot.pixels.begin(), shot.pixels.end(), 0xFFFFFFu));
+    };
+    const auto page_shows = [&](const std::vector<std::string>& lines, const char* what) {
+        Status st;
+        ASSERT_TRUE(t.command("F1", &st));
+        ASSERT_EQ(st.num("help"), 1) << st.dump();
+        const size_t dots = ink_dots(lines);
+        const auto end = Clock::now() + patience;
+        while (white_pixels() != dots && Clock::now() < end) std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(white_pixels(), dots) << what;
+        run("xdotool key space");
+        ASSERT_TRUE(t.wait_for([](const Status& s) { return s.num("help") == 0; }, &st)) << st.dump();
+    };
+    page_shows(help_lines(help_text, false), "the page at 512x384");
+    Status st;
+    ASSERT_TRUE(t.command("ctrl+F7", &st));
+    const auto end = Clock::now() + patience;
+    while (t.geometry() != std::make_pair(256, 192) && Clock::now() < end) std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(t.geometry(), std::make_pair(256, 192));
+    page_shows(help_lines(help_short_text, false), "the short page at 256x192");
+    ASSERT_TRUE(t.command("F6", &st));
+    page_shows(help_lines(help_short_text, true), "the short page naming natural typing");
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+}
+
+// F6 switches at once between keys by place and natural typing, and the
+// band says which is on and how to go back. By place, the host's
+// Shift+apostrophe is the machine's SHIFT with its colon key, an asterisk;
+// typed naturally it is the double quote it shows on a US keyboard.
+TEST_F(WindowTest, F6SwitchesBetweenKeysByPlaceAndNaturalTyping)
+{
+    Tallix t("f6");
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    Status st = t.status();
+    EXPECT_EQ(st.num("natural"), 0);
+    ASSERT_TRUE(t.command("F6", &st));
+    EXPECT_EQ(st.num("natural"), 1);
+    EXPECT_EQ(st.str("last_message"), "NATURAL TYPING: F6 KEYS BY PLACE");
+    // Typed while the machine is paused, the key waits in natural typing's
+    // queue and is typed once when it runs again.
+    ASSERT_TRUE(t.command("F11", &st));
+    run("xdotool key shift+apostrophe");
+    ASSERT_TRUE(t.wait_for([](const Status& s) { return s.num("natural_typed") == 1 && s.num("natural_held") == 0; },
+                           &st))
+        << st.dump();
+    ASSERT_TRUE(t.command("F11", &st));
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.screen[3] == "\""; }, &st)) << st.dump();
+
+    ASSERT_TRUE(t.command("F6", &st));
+    EXPECT_EQ(st.num("natural"), 0);
+    EXPECT_EQ(st.str("last_message"), "KEYS BY PLACE: F6 NATURAL TYPING");
+    ASSERT_TRUE(t.type({"shift+apostrophe"}));
+    EXPECT_TRUE(t.wait_for([](const Status& s) { return s.screen[3] == "\"*"; }, &st)) << st.dump();
+    EXPECT_EQ(st.num("natural_typed"), 1);
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+    EXPECT_EQ(t.err(), "");
+}
+
+// A key held down while F6 switches never stays down on the machine: Shift
+// held by place goes up with the switch to natural typing (which would
+// never let go of it), and the letter natural typing holds goes up with the
+// switch back. Letting go of the host keys afterwards changes nothing.
+TEST_F(WindowTest, SwitchingTheKeyModeLeavesNoKeyHeld)
+{
+    Tallix t("f6-held");
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    Status st;
+    ASSERT_TRUE(t.command("F11", &st));
+    run("xdotool keydown shift");
+    ASSERT_TRUE(t.wait_for([](const Status& s) { return !s.keys_up(); }, &st)) << st.dump();
+    ASSERT_TRUE(t.command("F6", &st));
+    EXPECT_EQ(st.num("natural"), 1);
+    EXPECT_TRUE(st.keys_up()) << st.dump();
+    run("xdotool keyup shift");
+    ASSERT_TRUE(t.wait_frames(5));
+    st = t.status();
+    EXPECT_TRUE(st.keys_up()) << st.dump();
+    EXPECT_EQ(st.num("natural_held"), 0);
+    ASSERT_TRUE(t.command("F11", &st));
+
+    run("xdotool keydown a");
+    ASSERT_TRUE(t.wait_for([](const Status& s) { return !s.keys_up() && s.screen[3].rfind('A', 0) == 0; }, &st))
+        << st.dump();
+    ASSERT_TRUE(t.command("F6", &st));
+    EXPECT_EQ(st.num("natural"), 0);
+    EXPECT_TRUE(st.keys_up()) << st.dump();
+    run("xdotool keyup a");
+    ASSERT_TRUE(t.wait_frames(5));
+    st = t.status();
+    EXPECT_TRUE(st.keys_up()) << st.dump();
+    EXPECT_EQ(st.num("natural_held"), 0);
+    EXPECT_EQ(st.num("natural_waiting"), 0);
+    // The machine's line holds the A typed and its repeats, and no more
+    // come once the switch has let go of it.
+    const std::string line = st.screen[3];
+    ASSERT_TRUE(t.wait_frames(60));
+    EXPECT_EQ(t.status().screen[3], line);
     EXPECT_EQ(t.child().stop(), 0) << t.err();
 }
 
@@ -937,6 +1071,7 @@ TEST_F(WindowTest, SnapshotOnTheCommandLineStartsFromIt)
     Child::Launch s;
     s.argv = {TALLIX_PROGRAM, (dir / "mine.vzs").string()};
     s.env = sanitizer_env();
+    for (auto& e : private_home_env(dir)) s.env.push_back(e);
     s.env.emplace_back("DISPLAY", ":none"); // must not get as far as a window
     s.err = dir / "err";
     Child refused(s);
@@ -972,6 +1107,51 @@ TEST_F(WindowTest, SnapshotOnTheCommandLineStartsFromIt)
         EXPECT_EQ(t.child().stop(), 0) << t.err();
     }
     fs::remove_all(dir);
+}
+
+// F8 records what the machine sends to the cassette: a CSAVE recorded in the
+// window is a tape the converter decodes to the file the save wrote. The
+// recording is named like a saved program (001.WAV, ... with no program
+// loaded), never over a file already there, and one still on when the
+// window closes is written then.
+TEST_F(WindowTest, F8RecordsTheTapeTheMachineSaves)
+{
+    Tallix t("tape-recording");
+    const fs::path dir = t.dir();
+    write_bytes(dir / "001.WAV", {'m', 'i', 'n', 'e'});
+    ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+    Status st;
+    ASSERT_TRUE(t.type(keys_for("10 PRINT 42\n")));
+    ASSERT_TRUE(t.command("F8", &st));
+    EXPECT_EQ(st.str("last_message"), "RECORDING TAPE TO 002.WAV");
+    EXPECT_EQ(st.str("tape_recording"), "002.WAV");
+    std::vector<std::string> csave = keys_for("CSAVE");
+    for (const char* k : {"shift+2", "h", "i", "shift+2", "Return"}) csave.push_back(k); // CSAVE"HI"
+    ASSERT_TRUE(t.type(csave));
+    // The save writes HI.VZ once the leader has gone out, and BASIC is back
+    // once the trailer has.
+    ASSERT_TRUE(t.wait_for([&](const Status& s) { return fs::exists(dir / "HI.VZ") && s.screen[5] == "READY"; }, &st))
+        << st.dump();
+    ASSERT_TRUE(t.command("F8", &st));
+    EXPECT_EQ(st.str("last_message"), "TAPE RECORDED: 002.WAV");
+    EXPECT_EQ(st.str("tape_recording"), "");
+    EXPECT_NE(t.err().find("tallix: TAPE RECORDED: 002.WAV in " + fs::canonical(dir).string() + " ("),
+              std::string::npos)
+        << t.err();
+    const std::string convert = "cd '" + dir.string() + "' && '" TALLIX_PROGRAM "' --convert 002.WAV out.vz >/dev/null";
+    EXPECT_EQ(0, std::system(convert.c_str()));
+    EXPECT_EQ(read_text(dir / "HI.VZ"), read_text(dir / "out.vz"));
+    EXPECT_EQ(read_text(dir / "001.WAV"), "mine");
+
+    // On again, into the next free name; written as the window closes.
+    ASSERT_TRUE(t.command("F8", &st));
+    EXPECT_EQ(st.str("last_message"), "RECORDING TAPE TO 003.WAV");
+    ASSERT_TRUE(t.wait_frames(5));
+    EXPECT_EQ(t.child().stop(), 0) << t.err();
+    EXPECT_TRUE(fs::exists(dir / "003.WAV"));
+    EXPECT_NE(t.err().find("tallix: 003.WAV: nothing was sent to the cassette while it recorded ("), std::string::npos)
+        << t.err();
+    EXPECT_NE(t.err().find("tallix: TAPE RECORDED: 003.WAV in "), std::string::npos) << t.err();
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // Where a program the machine saves goes: the file-name form of its name,
 // NAME.VZ replaced by a save of the same name, the numbered names of
 // nameless programs, NAME-2.VZ for another program whose name comes out
-// alike, and nothing written (with one message) when every name is taken.
-// The runner's tests write real files the same way end to end.
+// alike, and nothing written (with one message) when every name is taken;
+// and a CLOAD of a name finding that file again. The runner's tests write
+// and find real files the same way end to end.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -150,3 +151,81 @@ TEST(ProgramSaveTest, NothingIsWrittenWhenEveryNameIsTaken)
 }
 
 } // namespace
+
+// A CLOAD of a name finds the file a save of that name writes, round trip:
+// for every name saved into the folder, the lookup's first candidate that
+// holds exactly that name is the file the save wrote. Then the lookup on its
+// own terms: any case of the letters, the exact spelling first, a made-safe
+// name's numbered copies in the save's order, and nothing else that merely
+// starts alike.
+TEST(ProgramSaveTest, ALoadOfANameFindsTheFileASaveOfItWrote)
+{
+    MemoryFolder folder;
+    const std::string names[] = {"HELLO", "de", "*?", "?*", "A.B", "GAME 2", "X"};
+    std::map<std::string, std::string> written;
+    for (const std::string& n : names) written[n] = save(folder, program(n));
+    std::vector<std::string> files;
+    for (const auto& [file, bytes] : folder.files) files.push_back(file);
+    for (const std::string& n : names) {
+        std::string found;
+        for (const std::string& f : saved_program_files(files, n.c_str())) {
+            const Bytes& b = folder.files[f];
+            if (std::memcmp(b.data() + 4, program(n).data() + 4, vz_name_max) == 0) {
+                found = f;
+                break;
+            }
+        }
+        EXPECT_EQ(written[n], found) << n;
+    }
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"HELLO", {"hello.vz", "HELLO.VZ", "Hello.Vz", "HELLO-2.VZ", "HELLO.VZS", "HELLO2.VZ", "XHELLO.VZ"},
+         {"HELLO.VZ", "Hello.Vz", "hello.vz"}},
+        {"de", {"__-10.VZ", "__.vz", "__-2.VZ", "__-02.VZ", "__-1.VZ", "__-1000.VZ", "__-x.VZ"},
+         {"__.vz", "__-2.VZ", "__-10.VZ"}},
+        {"001", {"001.VZ", "1.VZ", "0001.VZ"}, {"001.VZ"}},
+        {"", {".VZ", "001.VZ"}, {}}, // no name: nothing to look for
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.found, saved_program_files(c.files, c.name)) << c.name;
+}
+
+// A tape recorded from the cassette port is named like a saved program, but
+// never takes a name in use: NAME.WAV (the program's name in capitals, made
+// safe), then NAME-2.WAV on; 001.WAV on without a program; nothing when
+// every name is taken.
+TEST(ProgramSaveTest, TapeRecordingsTakeTheFirstFreeNameLikeSavedPrograms)
+{
+    MemoryFolder folder;
+    struct Case {
+        const char* program;
+        const char* taken[2];
+        const char* name;
+    };
+    const Case cases[] = {
+        {"GAME", {nullptr, nullptr}, "GAME.WAV"},
+        {"GAME", {"GAME.WAV", nullptr}, "GAME-2.WAV"},
+        {"GAME", {"GAME.WAV", "GAME-2.WAV"}, "GAME-3.WAV"},
+        {"hello", {nullptr, nullptr}, "HELLO.WAV"},     // a file's name, in the machine's capitals
+        {"MY/GAME*", {nullptr, nullptr}, "MY_GAME.WAV"}, // made safe; the stand-in at the end dropped
+        {"", {nullptr, nullptr}, "001.WAV"},
+        {"", {"001.WAV", "001.VZ"}, "002.WAV"},
+        {"**", {nullptr, nullptr}, "001.WAV"},
+    };
+    for (const Case& c : cases) {
+        folder.files.clear();
+        for (const char* t : c.taken)
+            if (t) folder.files[t] = {};
+        EXPECT_EQ(c.name, tape_recording_name(folder, c.program)) << c.program;
+    }
+    folder.files.clear();
+    for (int i = 1; i <= 999; ++i) folder.files[i == 1 ? "GAME.WAV" : "GAME-" + std::to_string(i) + ".WAV"] = {};
+    EXPECT_EQ("", tape_recording_name(folder, "GAME"));
+    EXPECT_EQ("GAME.WAV to GAME-999.WAV", tape_recording_names("GAME"));
+    EXPECT_EQ("001.WAV to 999.WAV", tape_recording_names(""));
+    EXPECT_TRUE(folder.messages.empty());
+}

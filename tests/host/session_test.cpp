@@ -2,9 +2,10 @@
 // files loaded by what they hold whatever they are called, bad files
 // refused with one outcome that changes nothing, snapshots saved and
 // restored, the machine kept for a resume, the title while a tape loads and
-// after, the text screen, text typed and a paste told apart, the disk
-// drives fitted with the built-in DOS, and the speaker's samples handed to
-// the host's sink after every frame.
+// after, the machine's own CLOAD of a name finding its file, the text screen,
+// text typed and a paste told apart, the disk drives fitted with the
+// built-in DOS, the speaker's samples handed to the host's sink after every
+// frame, and the cassette output recorded without a frame allocating.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -314,6 +315,104 @@ TEST_F(SessionTest, TapeThatLoadsNothingFailsOnceItHasPlayed)
     EXPECT_EQ(halt[1], session->user_rom()[1]);
 }
 
+// The machine's own CLOAD "NAME" finds NAME.VZ in the current folder, round
+// trip: CSAVE writes the file, NEW forgets the program, CLOAD of the same
+// name plays the file to the loader that hunts for it (nothing is typed) and
+// the program comes back; a nameless CSAVE's 001.VZ comes back under the
+// name asked for. A name with no file, or none asked for, keeps the machine
+// waiting and tells nothing; a file of the name that holds another program,
+// or no program, is told once and not played.
+TEST_F(SessionTest, TheMachinesCloadOfANameFindsItsFileInTheFolder)
+{
+    boot();
+    std::vector<Outcome> told;
+    const auto answering = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            session->run_frame(host, nullptr);
+            Outcome o = session->answer_tape_loader();
+            if (!o.notes.empty() || !o.word.empty()) told.push_back(std::move(o));
+        }
+    };
+    // Types `text` and runs until it is typed and a tape it found has played.
+    const auto cload = [&](const std::string& text) {
+        told.clear();
+        ASSERT_TRUE(emu_vkey_type(session->machine(), text.data(), text.size()));
+        for (int i = 0; i < 5000 && (session->hurrying() || i < 50); ++i) answering(1);
+    };
+    const auto escape = [&] {
+        session->machine().board.key_matrix[8] = hostkey::escape;
+        frames(5);
+        session->machine().board.key_matrix[8] = 0;
+        frames(5);
+    };
+    type("10 PRINT 6*7\n");
+    type("CSAVE \"HELLO\"\n");
+    ASSERT_TRUE(run_until([] { return fs::exists("HELLO.VZ"); }));
+    frames(50);
+    type("NEW\n");
+    cload("CLOAD \"HELLO\"\n");
+    ASSERT_EQ(told.size(), 1u) << session->screen_text();
+    EXPECT_EQ("PLAYING HELLO.VZ", told[0].word.band);
+    EXPECT_EQ("the machine asks for \"HELLO\": playing HELLO.VZ from " + fs::current_path().string(),
+              told[0].word.line);
+    EXPECT_TRUE(told[0].notes.empty());
+    EXPECT_TRUE(has_line("FOUND HELLO")) << session->screen_text();
+    EXPECT_EQ("HELLO", session->program_name());
+    EXPECT_TRUE(session->follow_load().ok());
+    type("RUN\n");
+    EXPECT_TRUE(has_line(" 42")) << session->screen_text();
+
+    type("CSAVE\n");
+    ASSERT_TRUE(run_until([] { return fs::exists("001.VZ"); }));
+    frames(50);
+    type("NEW\n");
+    cload("CLOAD \"001\"\n");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ("PLAYING 001.VZ", told[0].word.band);
+    EXPECT_TRUE(has_line("FOUND 001")) << session->screen_text();
+    EXPECT_EQ("001", session->program_name());
+    EXPECT_TRUE(session->follow_load().ok());
+    type("RUN\n");
+    EXPECT_TRUE(has_line(" 42")) << session->screen_text();
+
+    // Nothing to play: the machine waits on, and nothing is said.
+    for (const char* line : {"CLOAD \"NOPE\"\n", "CLOAD\n", "CRUN\n"}) {
+        cload(line);
+        answering(200);
+        EXPECT_TRUE(told.empty()) << line << told.front().word.line;
+        EXPECT_FALSE(session->following_load()) << line;
+        char wanted[18];
+        EXPECT_TRUE(emu_tape_wanted(session->machine(), wanted)) << line;
+        escape();
+    }
+
+    // A file of the name holding another program, or none: told once each
+    // time the hunt begins, not played.
+    fs::copy_file("HELLO.VZ", "OTHER.VZ");
+    write_file("BROKEN.VZ", {'V', 'Z', 'F', '0'});
+    struct Case {
+        const char* line;
+        const char* band;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"CLOAD \"OTHER\"\n", "OTHER.VZ HOLDS HELLO", "OTHER.VZ: holds the program \"HELLO\", not \"OTHER\": not played"},
+        {"VERIFY \"BROKEN\"\n", "NOT A VZ PROGRAM: BROKEN.VZ", "BROKEN.VZ: not loaded: not a .VZ program file"},
+    };
+    for (const Case& c : cases) {
+        cload(c.line);
+        answering(200);
+        ASSERT_EQ(told.size(), 1u) << c.line;
+        EXPECT_TRUE(told[0].ok());
+        ASSERT_EQ(told[0].notes.size(), 1u) << c.line;
+        EXPECT_EQ(c.band, told[0].notes[0].band);
+        EXPECT_EQ(0u, told[0].notes[0].line.rfind(c.told, 0)) << told[0].notes[0].line;
+        EXPECT_FALSE(session->following_load());
+        EXPECT_FALSE(session->machine().tape.start_tick != 0) << c.line;
+        escape();
+    }
+}
+
 // F2's snapshots: TALLIX-1.vzs before any program is loaded, then named
 // after the program; restoring the last one brings back its screen, and one
 // taken while a tape plays follows the tape again, title and all.
@@ -601,6 +700,35 @@ TEST_F(SessionTest, FrameAllocatesNothing)
     EXPECT_EQ(0u, allocations.load());
     EXPECT_GT(sink.taken, 0u);
     EXPECT_TRUE(session->hurrying());
+}
+
+// The tape recorder fills room it made when the recording started: a frame
+// allocates nothing however often the cassette output changes (here through
+// the leader a CSAVE sends). The recording, named after no program, holds
+// the program the save wrote.
+TEST_F(SessionTest, RecordingTheTapeAllocatesNothingInAFrame)
+{
+    boot();
+    type("10 PRINT 1\n");
+    const Outcome started = session->record_tape_to_new_file(host);
+    ASSERT_TRUE(started.ok());
+    EXPECT_EQ("RECORDING TAPE TO 001.WAV", started.word.band);
+    const char csave[] = "CSAVE\"X\"\n";
+    ASSERT_TRUE(emu_vkey_type(session->machine(), csave, sizeof csave - 1));
+    ASSERT_TRUE(run_until([&] { return !session->hurrying(); }));
+    counting_allocations = true;
+    for (int i = 0; i < 40; ++i) session->run_frame(host, nullptr);
+    counting_allocations = false;
+    EXPECT_EQ(0u, allocations.load());
+    ASSERT_TRUE(run_until([&] { return fs::exists("X.VZ") && emu_at_command_prompt(session->machine()); }));
+    const Outcome stopped = session->stop_tape_recording(host);
+    EXPECT_TRUE(stopped.ok());
+    EXPECT_EQ("TAPE RECORDED: 001.WAV", stopped.word.band);
+    RecordingFile rec;
+    std::string error;
+    ASSERT_TRUE(read_recording_file("001.WAV", rec, error)) << error;
+    ASSERT_NE(nullptr, rec.scan.first_good()) << rec.scan.problem;
+    EXPECT_STREQ("X", rec.scan.first_good()->name);
 }
 
 } // namespace

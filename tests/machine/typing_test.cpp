@@ -2,6 +2,7 @@
 // the tape it starts, and the files it refuses without changing anything.
 #include <algorithm>
 #include <functional>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,7 @@ TEST_F(TypingTest, FirstKeyOfALineIsHeldSeventeenSlices)
 // goes up once BASIC waits for keys again, which may be soon or late.
 TEST_F(TypingTest, FirstKeyOfALineIsHeldUntilBasicWaitsForKeys)
 {
-    machine.prompt = CommandPrompt{true, 0x0100, 0x0110, 0x7900, 0x7902};
+    machine.prompt = CommandPrompt{true, 0x0100, 0x0110, 0x7900, 0x7902, TapeLoaderWait{}};
     for (const int busy : {0, 8}) {
         SCOPED_TRACE(busy);
         type("A\nB");
@@ -180,6 +181,40 @@ TEST_F(TypingTest, DropTypesCloadAndStartsTheTape)
     EXPECT_LT(66 * vz_frame_cycles, 7000ull * cas_unit_cycles);
 }
 
+// A tape played to a loader already running starts at once with nothing
+// typed, and the typing in progress goes on; it carries the name it is
+// given instead of the file's own when one is given.
+TEST_F(TypingTest, TapePlayedToTheLoaderTypesNothing)
+{
+    type("RUN\n");
+    timeline(3);
+    const TypingState typing = machine.typing;
+    const int32_t pos = m.vkey_text_pos;
+    uint8_t held[sizeof m.vkey_matrix];
+    std::memcpy(held, m.vkey_matrix, sizeof held);
+    machine.clock.ticks = 5000;
+    auto file = vz_file(0x7AE9, 10);
+    ASSERT_EQ(DropResult::loaded, emu_play_tape(machine, file.data(), file.size()));
+    EXPECT_EQ(5000u, machine.tape.start_tick);
+    EXPECT_STREQ("GAME", cas_status(machine.tape).name);
+    // The typing goes on from where it was, key held and all.
+    EXPECT_STREQ("RUN\n", m.vkey_text);
+    EXPECT_EQ(pos, m.vkey_text_pos);
+    EXPECT_EQ(0, std::memcmp(held, m.vkey_matrix, sizeof held));
+    EXPECT_EQ(typing.keydown, machine.typing.keydown);
+    EXPECT_EQ(typing.held, machine.typing.held);
+    EXPECT_FALSE(emu_load_waiting(machine));
+
+    const char* const names[] = {"001", "SEVENTEEN-LETTERS"};
+    for (const char* name : names) {
+        file = vz_file(0x7AE9, 10);
+        ASSERT_EQ(DropResult::loaded, emu_play_tape(machine, file.data(), file.size(), name)) << name;
+        const TapeStatus tape = cas_status(machine.tape);
+        EXPECT_STREQ(name, tape.name);
+        EXPECT_EQ(0x7AE9 + 10, tape.end) << name;
+    }
+}
+
 TEST_F(TypingTest, DropDuringTypingStartsCloadFromItsFirstLetter)
 {
     type("PRINT 1\n");
@@ -221,6 +256,7 @@ TEST_F(TypingTest, RefusedDropsChangeNothing)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.result, emu_drop_check(c.bytes.data(), c.bytes.size())) << c.what;
+        EXPECT_EQ(c.result, emu_play_tape(machine, c.bytes.data(), c.bytes.size())) << c.what;
         EXPECT_EQ(c.result, emu_drop(machine, c.bytes.data(), c.bytes.size())) << c.what;
         EXPECT_EQ(0u, machine.tape.start_tick) << c.what;
         EXPECT_STREQ("RUN\n", m.vkey_text) << c.what;

@@ -2,7 +2,9 @@
 // with the addresses the build takes from the ROM's symbol table: at READY
 // and after a command, not while a program runs or waits at INPUT, never with
 // another ROM. And what a drop does with it: types CLOAD at once at the
-// prompt, resets a busy machine first and loads once BASIC is back.
+// prompt, resets a busy machine first and loads once BASIC is back. Where its
+// tape loader hunts for a tape with none in play, and the name it asks for:
+// a tape played to it then is loaded without anything typed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -71,10 +73,13 @@ TEST_F(CommandPromptTest, TheBuildFoundTheRomsSymbols)
     const CommandPrompt p = rom_command_prompt(tested_rom());
     EXPECT_TRUE(p.known);
     EXPECT_LT(p.wait_from, p.wait_to);
+    EXPECT_TRUE(p.tape.known);
+    EXPECT_LT(p.tape.pulse_from, p.tape.pulse_to);
     // Any other image, even one byte off, is a ROM we know nothing of.
     std::vector<uint8_t> other(tested_rom(), tested_rom() + vz_rom_size);
     other[vz_rom_size - 1] ^= 1;
     EXPECT_FALSE(rom_command_prompt(other.data()).known);
+    EXPECT_FALSE(rom_command_prompt(other.data()).tape.known);
 }
 
 TEST_F(CommandPromptTest, WaitingForACommandOnlyAtTheCommandLevel)
@@ -165,6 +170,82 @@ TEST_F(CommandPromptTest, ALoadAtStartWaitsForTheMachine)
         ++waited;
     }
     EXPECT_EQ(waited, load_boot_slices);
+}
+
+// The loader hunts for a tape (CLOAD, CRUN, VERIFY, named or not) from the
+// moment it shows WAITING until a tape plays; a tape played to it then loads
+// as if it had been in the player all along. Stopped in the middle of a
+// file's body, the loader waits on too, but not in its hunt: a tape started
+// there would not load, so it is not asked for.
+TEST_F(CommandPromptTest, TheTapeLoaderIsSeenHuntingForATapeWithTheNameItWants)
+{
+    char name[18] = "junk";
+    EXPECT_FALSE(emu_tape_wanted(machine, name)) << "at READY";
+    EXPECT_STREQ(name, "");
+    type("CLOAD \"HELLO\"\n");
+    ASSERT_TRUE(screen_shows(board, "WAITING"));
+    ASSERT_TRUE(emu_tape_wanted(machine, name));
+    EXPECT_STREQ(name, "HELLO");
+    frames(50);
+    EXPECT_TRUE(emu_tape_wanted(machine, name)) << "for as long as no tape plays";
+    std::vector<uint8_t> file = hello_file();
+    ASSERT_EQ(emu_play_tape(machine, file.data(), file.size()), DropResult::loaded);
+    EXPECT_FALSE(emu_tape_wanted(machine, name)) << "a tape plays";
+    EXPECT_FALSE(emu_vkey_busy(machine)) << "nothing typed";
+    finish_load();
+    EXPECT_TRUE(screen_shows(board, "FOUND HELLO"));
+    EXPECT_EQ(vz_peek_word(board, vzaddr::basic_end), 0x7B05) << "the program is in memory";
+    EXPECT_FALSE(emu_tape_wanted(machine, name));
+
+    // VERIFY hunts as CLOAD does; a tape carrying another name is skipped
+    // and the hunt goes on for the name asked for.
+    type("VERIFY \"HELLO\"\n");
+    ASSERT_TRUE(emu_tape_wanted(machine, name));
+    EXPECT_STREQ(name, "HELLO");
+    file = hello_file();
+    ASSERT_EQ(emu_play_tape(machine, file.data(), file.size(), "OTHER"), DropResult::loaded);
+    finish_load();
+    EXPECT_TRUE(screen_shows(board, "SKIP OTHER"));
+    ASSERT_TRUE(emu_tape_wanted(machine, name)) << "hunting again after the skip";
+    EXPECT_STREQ(name, "HELLO");
+    file = hello_file();
+    ASSERT_EQ(emu_play_tape(machine, file.data(), file.size()), DropResult::loaded);
+    finish_load();
+    EXPECT_TRUE(screen_shows(board, "VERIFY OK"));
+
+    // CLOAD without a name takes the first tape: nothing in the buffer.
+    type("CLOAD\n");
+    ASSERT_TRUE(emu_tape_wanted(machine, name));
+    EXPECT_STREQ(name, "");
+    board.key_matrix[8] = hostkey::escape;
+    frames(5);
+    board.key_matrix[8] = 0;
+    frames(5);
+    EXPECT_FALSE(emu_tape_wanted(machine, name)) << "BREAK leaves the loader";
+
+    // A tape that stops in the leader leaves the loader hunting; one that
+    // stops in the body leaves it reading bits that never come.
+    const auto stop_at = [&](int progress) {
+        type("CRUN \"HELLO\"\n");
+        std::vector<uint8_t> f = hello_file();
+        ASSERT_EQ(emu_play_tape(machine, f.data(), f.size()), DropResult::loaded);
+        while (machine.tape.start_tick != 0 && machine.tape.progress < progress) frames(1);
+        machine.tape.start_tick = 0;
+        frames(5);
+    };
+    stop_at(20);
+    EXPECT_TRUE(emu_tape_wanted(machine, name)) << "stopped in the leader";
+    board.key_matrix[8] = hostkey::escape;
+    frames(5);
+    board.key_matrix[8] = 0;
+    frames(5);
+    stop_at(90);
+    EXPECT_FALSE(emu_tape_wanted(machine, name)) << "stopped in the body";
+    EXPECT_FALSE(emu_at_command_prompt(machine));
+
+    // Of another ROM nothing is known.
+    machine.prompt = CommandPrompt{};
+    EXPECT_FALSE(emu_tape_wanted(machine, name));
 }
 
 } // namespace

@@ -27,13 +27,15 @@
 #include "tallix_rom.h"
 #include "vz_machine.h"
 
-// Where a build of the ROM waits for a key and for a command, from its
-// symbol table, as the front end's build finds them for the machine.
+// Where a build of the ROM waits for a key, for a command and for a tape,
+// from its symbol table, as the front end's build finds them for the machine.
 inline CommandPrompt rom_key_wait_from(const char* symbols_file)
 {
     const auto s = read_symbols_file(symbols_file);
+    const TapeLoaderWait tape{true, uint16_t(s.at("rx_pulse")), uint16_t(s.at("rx_bit")),
+                              uint16_t(s.at("tape_load_hunted"))};
     return CommandPrompt{true, uint16_t(s.at("getkey")), uint16_t(s.at("getkey_got")), uint16_t(s.at("CMDSP")),
-                         uint16_t(s.at("CURLINE"))};
+                         uint16_t(s.at("CURLINE")), tape};
 }
 
 // The same for the ROM under test.

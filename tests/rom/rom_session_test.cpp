@@ -1,8 +1,10 @@
 // Whole sessions with our BASIC ROM through the headless runner, the way a
 // user (or CI) drives the program: boot, type and list a program, run it, save
-// it to tape through the emulator's trap, load the file into a fresh machine,
-// and load a machine-code program.
+// it to tape through the emulator's trap, load the file into a fresh machine
+// (dropped, or by the machine's own CLOAD of its name), and load a
+// machine-code program.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -261,6 +263,35 @@ TEST_F(RomSessionTest, CsaveWritesTheProgramAndAFreshMachineLoadsIt)
          "CLS\nRUN\n", "--frames", "10", "--screen-text", "-"});
     EXPECT_EQ(joined(after("LIST", 0)), joined({"10 PRINT \"HI\"", "20 A=A+1:IF A<3 GOTO 10"}));
     EXPECT_EQ(joined(after("RUN", 1)), joined({"HI", "HI", "HI"}));
+}
+
+// The machine's own CLOAD "NAME" finds the NAME.VZ that CSAVE "NAME" wrote
+// in the current folder, in the same run and in a fresh machine; a nameless
+// CSAVE's 001.VZ comes back with CLOAD "001". The --type step runs until the
+// tape has played. A name with no file, and CLOAD without a name, wait at
+// WAITING as the machine does with no tape, and nothing is said.
+TEST_F(RomSessionTest, CloadOfANameLoadsTheFileCsaveWrote)
+{
+    run({"--frames", "50", "--type", "10 PRINT \"HI\"\n20 A=A+1:IF A<3 GOTO 10\nCSAVE \"HELLO\"\n", "--frames",
+         "150", "--type", "NEW\n", "--type", "CLOAD \"HELLO\"\n", "--type", "CLS\nLIST\n", "--screen-text", "-",
+         "--type", "CLS\nRUN\n", "--frames", "10", "--screen-text", "-"});
+    EXPECT_EQ(joined(after("LIST", 0)), joined({"10 PRINT \"HI\"", "20 A=A+1:IF A<3 GOTO 10"})) << joined(screens[0]);
+    EXPECT_EQ(joined(after("RUN", 1)), joined({"HI", "HI", "HI"}));
+    EXPECT_EQ(read_text("err.txt"), "tallix: SAVED HELLO.VZ in " + fs::canonical(dir).string() + "\n");
+
+    run({"--frames", "50", "--type", "CLOAD \"HELLO\"\n", "--screen-text", "-", "--type", "CSAVE\nNEW\n", "--frames",
+         "150", "--type", "CLOAD \"001\"\n", "--type", "CLS\nRUN\n", "--frames", "10", "--screen-text", "-"});
+    EXPECT_EQ(joined(after("CLOAD \"HELLO\"", 0)), joined({"WAITING", "FOUND HELLO"}));
+    EXPECT_EQ(joined(after("RUN", 1)), joined({"HI", "HI", "HI"}));
+    EXPECT_EQ(read_bytes("001.VZ").size(), read_bytes("HELLO.VZ").size());
+
+    for (const char* line : {"CLOAD \"NOPE\"\n", "CLOAD\n"}) {
+        run({"--frames", "50", "--type", line, "--frames", "300", "--screen-text", "-"});
+        std::vector<std::string> rows = after(std::string(line, std::strlen(line) - 1), 0);
+        while (!rows.empty() && rows.back().empty()) rows.pop_back();
+        EXPECT_EQ(joined(rows), joined({"WAITING"})) << line;
+        EXPECT_EQ(read_text("err.txt"), "") << line;
+    }
 }
 
 TEST_F(RomSessionTest, ProgramTextAsRealProgramsWriteIt)

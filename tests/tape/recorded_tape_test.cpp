@@ -10,12 +10,12 @@
 
 #include "../common/quiet_host.h"
 #include "../common/test_machine.h"
+#include "read_recording.h"
 #include "tallix_rom.h"
 #include "tape_decode.h"
 #include "test_recording.h"
 #include "vz.h"
 #include "vz_machine.h"
-#include "wav.h"
 
 using namespace tape_test;
 
@@ -92,12 +92,9 @@ TEST_F(RecordedTapeTest, LevelFollowsTheRecordingAtEmulatedTime)
 TEST_F(RecordedTapeTest, StatusShowsTheHeaderWhenItIsKnown)
 {
     const Bytes wav = record({counting_program()}, Recording{});
-    WavReader r;
-    TapeLevelDetector d;
-    wav_begin(r, wav.size());
-    wav_feed(r, wav.data(), wav.size(), d);
-    const TapeScan scan = tape_scan(d.levels);
-    cas_set_recording(tape, std::move(d.levels), scan);
+    TapeLevels levels = levels_of(wav);
+    const TapeScan scan = tape_scan(levels);
+    cas_set_recording(tape, std::move(levels), scan);
     tape.progress = 42;
     TapeStatus s = cas_status(tape);
     EXPECT_TRUE(s.header_known);
@@ -142,13 +139,10 @@ TEST_F(RecordedTapeTest, SixteenKilobyteProgramLoadsThroughOurBasic)
     r.bits = 8;
     r.noise = 0.1;
     const Bytes wav = record({big}, r);
-    WavReader reader;
-    TapeLevelDetector d;
-    wav_begin(reader, wav.size());
-    wav_feed(reader, wav.data(), wav.size(), d);
-    const TapeScan scan = tape_scan(d.levels);
+    TapeLevels levels = levels_of(wav);
+    const TapeScan scan = tape_scan(levels);
     ASSERT_NE(nullptr, scan.first_good());
-    emu_drop_recording(machine, std::move(d.levels), scan);
+    emu_drop_recording(machine, std::move(levels), scan);
     EXPECT_TRUE(tape.header_known);
     int n = 0;
     while ((tape.start_tick != 0 || emu_vkey_busy(machine)) && n < 50 * 60 * 10) {

@@ -9,23 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "read_recording.h"
 #include "tape_decode.h"
 #include "test_recording.h"
-#include "wav.h"
 
 using namespace tape_test;
 
 namespace {
 
-TapeScan scan_wav(const Bytes& file)
-{
-    WavReader r;
-    TapeLevelDetector d;
-    wav_begin(r, file.size());
-    wav_feed(r, file.data(), file.size(), d);
-    EXPECT_EQ(WavStatus::done, wav_end(r)) << wav_problem(r);
-    return tape_scan(d.levels);
-}
+TapeScan scan_wav(const Bytes& file) { return tape_scan(levels_of(file)); }
 
 void expect_file(const TapeFile& f, const Program& p, const std::string& what)
 {

@@ -1,16 +1,21 @@
 // Tape recordings end to end through the built tallix program: recordings
 // made by the tests' own recorder, at the usual rates and sample sizes and
-// spoilt the ways real ones are, load on Tallix BASIC through the runner's
-// --load and the program lists and runs; a damaged one says what is wrong
-// and loads nothing; --convert turns programs into recordings and back.
+// spoilt the ways real ones are, and in every format, load on Tallix BASIC
+// through the runner's --load and the program lists and runs; a damaged one
+// says what is wrong and loads nothing; --convert turns programs into
+// recordings and back; what CSAVE sends to the cassette, recorded by
+// --record-tape, loads back.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_recording.h"
@@ -119,6 +124,44 @@ TEST_F(TapeRunnerTest, ConvertedFileLoadsLikeTheProgram)
         ASSERT_EQ(0, run({"--convert", "hello.vz", "hello.wav", "--rate", rate, "--force"})) << err;
         ASSERT_EQ(0, load_list_run("hello.wav")) << err;
         EXPECT_TRUE(listed_and_ran(out)) << rate << ":\n" << out;
+    }
+}
+
+// The converter's recording made into FLAC, Ogg Vorbis and MP3 by
+// libsndfile loads on our BASIC through --load like the WAV it came from,
+// and --convert decodes each to the program file it was made from.
+TEST_F(TapeRunnerTest, EveryFormatLoadsLikeTheWavItWasMadeFrom)
+{
+    put("hello.vz", vz_bytes(counting_program()));
+    ASSERT_EQ(0, run({"--convert", "hello.vz", "hello.wav"})) << err;
+    SF_INFO in_info{};
+    SNDFILE* in = sf_open((dir / "hello.wav").c_str(), SFM_READ, &in_info);
+    ASSERT_NE(nullptr, in);
+    std::vector<short> samples(static_cast<size_t>(in_info.frames));
+    sf_readf_short(in, samples.data(), in_info.frames);
+    sf_close(in);
+    const struct {
+        const char* name;
+        int format;
+    } formats[] = {
+        {"hello.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"hello.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        {"hello.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
+    };
+    for (const auto& f : formats) {
+        SF_INFO info{};
+        info.samplerate = in_info.samplerate;
+        info.channels = 1;
+        info.format = f.format;
+        SNDFILE* made = sf_open((dir / f.name).c_str(), SFM_WRITE, &info);
+        ASSERT_NE(nullptr, made) << f.name << ": " << sf_strerror(nullptr);
+        sf_writef_short(made, samples.data(), in_info.frames);
+        sf_close(made);
+        EXPECT_EQ(0, load_list_run(f.name)) << f.name << "\n" << err;
+        EXPECT_TRUE(listed_and_ran(out)) << f.name << ":\n" << out;
+        EXPECT_EQ("", err) << f.name;
+        ASSERT_EQ(0, run({"--convert", f.name, "out.vz", "--force"})) << f.name << ": " << err;
+        EXPECT_EQ(vz_bytes(counting_program()), get("out.vz")) << f.name;
     }
 }
 
@@ -251,6 +294,79 @@ TEST_F(TapeRunnerTest, RecordingShorterThanItsHeaderSaysPlaysWhatIsThere)
               err);
 }
 
+// What the machine sends to the cassette while BASIC saves, recorded by the
+// runner's --record-tape, is a tape a machine loads: --load plays it to the
+// same program, which lists and runs, and --convert decodes it to the very
+// file the save wrote; on the built-in BASIC at both speeds. The file is the
+// converter's kind of recording: 8-bit mono at 44,100 samples a second.
+TEST_F(TapeRunnerTest, CsaveRecordedByTheRunnerLoadsBackOnBothRoms)
+{
+    for (const char* speed : {"machine", "fast"}) {
+        fs::remove(dir / "HELLO.VZ");
+        ASSERT_EQ(0, run({"--headless", "--basic-speed", speed, "--frames", "100", "--type",
+                          "10 FOR I=1 TO 3\\n20 PRINT I*7\\n30 NEXT\\n", "--record-tape", "tape.wav", "--type",
+                          "CSAVE\"HELLO\"\\n", "--frames", "200", "--stop-tape-recording", "--frames", "10"}))
+            << speed << ": " << err;
+        EXPECT_EQ("tallix: SAVED HELLO.VZ in " + fs::canonical(dir).string() + "\n", err) << speed;
+        ASSERT_EQ(vz_bytes(counting_program()), get("HELLO.VZ")) << speed << ": the save wrote the typed program";
+        const Bytes wav = get("tape.wav");
+        ASSERT_GT(wav.size(), 44u) << speed;
+        const Bytes format = wav_file(1, 44100, 8, {});
+        EXPECT_EQ(Bytes(format.begin() + 8, format.begin() + 36), Bytes(wav.begin() + 8, wav.begin() + 36)) << speed;
+
+        ASSERT_EQ(0, run({"--convert", "tape.wav", "out.vz", "--force"})) << speed << ": " << err;
+        EXPECT_EQ(get("HELLO.VZ"), get("out.vz")) << speed;
+        EXPECT_EQ("out.vz: BASIC program \"HELLO\" 7AE9-7B09 (32 bytes)\n", out) << speed;
+
+        ASSERT_EQ(0, run({"--headless", "--basic-speed", speed, "--frames", "100", "--load", "tape.wav", "--type",
+                          "LIST\\nRUN\\n", "--screen-text", "-"}))
+            << speed << ": " << err;
+        EXPECT_TRUE(listed_and_ran(out)) << speed << ":\n" << out;
+        EXPECT_EQ("", err) << speed;
+    }
+}
+
+// A recording is written when the next --record-tape starts one, at
+// --stop-tape-recording, or at the end of the run, replacing a file of its
+// name; one the machine sent nothing to is written all the same, with a line
+// saying it is silent. A recording that cannot be written says so and
+// fails the run; one not named .wav is refused before anything runs.
+TEST_F(TapeRunnerTest, RecordTapeStepsWriteTheirFiles)
+{
+    put("b.wav", {'o', 'l', 'd'});
+    ASSERT_EQ(0, run({"--headless", "--record-tape", "a.wav", "--frames", "10", "--record-tape", "b.wav", "--frames",
+                      "20", "--stop-tape-recording", "--stop-tape-recording", "--record-tape", "c.WAV", "--frames",
+                      "5"}))
+        << err;
+    EXPECT_EQ("tallix: a.wav: nothing was sent to the cassette while it recorded (0.2 s of silence)\n"
+              "tallix: b.wav: nothing was sent to the cassette while it recorded (0.4 s of silence)\n"
+              "tallix: c.WAV: nothing was sent to the cassette while it recorded (0.1 s of silence)\n",
+              err);
+    for (const auto& [name, frames] : {std::pair{"a.wav", 10}, std::pair{"b.wav", 20}, std::pair{"c.WAV", 5}}) {
+        const Bytes wav = get(name);
+        ASSERT_GT(wav.size(), 44u) << name;
+        // Silence is the middle of the 8-bit range; the frames' cycles give
+        // the length (a frame's last instruction may run a little over).
+        const size_t samples = wav.size() - 44 - (wav.size() & 1);
+        const size_t want = static_cast<size_t>(frames) * 70980 * 44100 / 3549000;
+        EXPECT_GE(samples, want) << name;
+        EXPECT_LE(samples, want + 2) << name;
+        EXPECT_EQ(std::count(wav.begin() + 44, wav.begin() + 44 + static_cast<long>(samples), 128),
+                  static_cast<long>(samples))
+            << name;
+    }
+
+    EXPECT_EQ(1, run({"--headless", "--record-tape", "missing/t.wav", "--frames", "2", "--screen-text",
+                      "screen.txt"}));
+    EXPECT_EQ(0u, err.rfind("tallix: cannot write missing/t.wav: ", 0)) << err;
+    EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
+    EXPECT_TRUE(fs::exists(dir / "screen.txt")) << "the steps after it ran";
+
+    EXPECT_EQ(2, run({"--headless", "--record-tape", "t.mp3", "--frames", "2"}));
+    EXPECT_EQ("tallix: --record-tape writes a WAV recording: name it FILE.wav, not 't.mp3'\n", err);
+    EXPECT_FALSE(fs::exists(dir / "t.mp3"));
+}
+
 // Mistakes on the --convert command line are refused with one line.
 TEST_F(TapeRunnerTest, ConvertRefusesBadCommandLines)
 {
@@ -264,8 +380,8 @@ TEST_F(TapeRunnerTest, ConvertRefusesBadCommandLines)
         const char* message;
     };
     const Case cases[] = {
-        {{"--convert", "pic.png", "out.vz"}, "pic.png: not converted: neither a .VZ program file nor a WAV recording"},
-        {{"--convert", "pic.png", "out.wav"}, "pic.png: not converted: neither a .VZ program file nor a WAV recording"},
+        {{"--convert", "pic.png", "out.vz"}, "pic.png: not converted: neither a .VZ program file nor a sound recording (WAV, FLAC, Ogg or MP3)"},
+        {{"--convert", "pic.png", "out.wav"}, "pic.png: not converted: neither a .VZ program file nor a sound recording (WAV, FLAC, Ogg or MP3)"},
         {{"--convert", "in.vz"}, "needs an input and an output file"},
         {{"--convert", "in.vz", "out.vz"}, "name the output FILE.wav"},
         {{"--convert", "in.wav", "out.wav"}, "name the output FILE.vz"},
