@@ -250,3 +250,59 @@ TEST_F(DosDatafilesTest, EveryErrorOfTheDataFiles)
         expect_disk_layout(disk(0));
     }
 }
+
+// The session README.md shows, line for line.
+TEST_F(DosDatafilesTest, TheSessionTheReadmeShows)
+{
+    insert_files(0, {});
+    struct Step {
+        const char* typed;
+        Rows shown;
+    };
+    const Step steps[] = {
+        {"10 OPEN\"SCORES\",1:FORI=1TO5:PR#\"SCORES\",I,I*I:NEXT:CLOSE\"SCORES\"", {}},
+        {"RUN", {}},
+        {"SAVE\"WRITER\"", {}},
+        {"NEW", {}},
+        {"10 OPEN\"SCORES\",0:FORI=1TO5:IN#\"SCORES\",A,B:PRINTA;B:NEXT", {}},
+        {"20 CLOSE\"SCORES\"", {}},
+        {"RUN", {" 1  1", " 2  4", " 3  9", " 4  16", " 5  25"}},
+        {"DIR", {"D:SCORES", "T:WRITER"}},
+        {"LOAD\"WRITER\"", {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.typed);
+        command("CLS\n");
+        command(std::string(step.typed) + "\n");
+        Rows want = step.shown;
+        want.insert(want.begin(), step.typed);
+        if (std::string(step.typed).rfind("10 ", 0) != 0 && std::string(step.typed).rfind("20 ", 0) != 0)
+            want.push_back("READY");
+        Rows rows; // under the READY that CLS leaves
+        for (int r = 1; r < 16 && !row(r).empty(); ++r) rows.push_back(row(r));
+        // A line of 64 characters takes two rows of the screen.
+        if (rows.size() > 1 && rows[0].size() == 32 && std::string(step.typed).size() > 32) {
+            rows[0] += rows[1];
+            rows.erase(rows.begin() + 1);
+        }
+        EXPECT_EQ(rows, want) << screen();
+    }
+    EXPECT_EQ(file_bytes("SCORES"), text(" 1 , 1 \r 2 , 4 \r 3 , 9 \r 4 , 16 \r 5 , 25 \r"));
+    expect_disk_layout(disk(0));
+}
+
+// A program stopped before its CLOSE leaves the file open, what it wrote
+// reaching the disk before the next command uses it: running it again
+// stops at OPEN, and a line of CLOSE run on its own closes the file.
+TEST_F(DosDatafilesTest, AFileLeftOpenIsClosedByALineOfItsOwn)
+{
+    insert_files(0, {});
+    EXPECT_EQ(run({"10 OPEN\"LOG\",1:PR#\"LOG\",\"FIRST\":STOP:CLOSE\"LOG\""}), Rows{"BREAK IN 10"}) << screen();
+    lines({"CLS", "RUN"});
+    EXPECT_EQ(after("RUN"), Rows{"?FILE ALREADY OPEN IN 10"}) << screen();
+    EXPECT_EQ(file_bytes("LOG"), text("FIRST\r")) << "written before the next command used the disk";
+    lines({"1 CLOSE\"LOG\":END", "CLS", "RUN 1"});
+    EXPECT_EQ(after("RUN 1"), Rows{});
+    EXPECT_EQ(file_bytes("LOG"), text("FIRST\r"));
+    expect_disk_layout(disk(0));
+}
