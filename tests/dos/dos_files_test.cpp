@@ -499,3 +499,27 @@ TEST_F(DosFilesTest, MachineCodeCallsTheFileRoutines)
     lines({"CLS", "RUN"});
     EXPECT_EQ(after("RUN"), Rows{"STILL HERE"}) << "BASIC's program as it was";
 }
+
+// A program saved on another machine may hold LOAD, SAVE, OPEN and CLOSE
+// as BASIC's tokens of them, alone and inside BLOAD and BSAVE: each is the
+// DOS's command all the same, its name and addresses read as typed ones.
+TEST_F(DosFilesTest, CommandsSpeltWithBasicsTokensWork)
+{
+    const std::vector<uint8_t> other = basic_program({
+        {10, "B\xAD\"SCR\",7000,701F"},
+        {20, "\xAD\"SAVED\""},
+        {30, "\xA2\"F\",1:PR#\"F\",42:\xA6\"F\""},
+        {40, "\xB1 28672,0:B\xA7\"SCR\":\xB2\"BACK\""},
+        {50, "\xA7\"ONE\""},
+    });
+    insert_files(0, {disk_file('T', "OTHER", 0x7AE9, other),
+                     disk_file('T', "ONE", 0x7AE9, print_program("LOADED"))});
+    lines({"CLS", "RUN\"OTHER\""});
+    EXPECT_EQ(after("RUN\"OTHER\""), Rows{"BACK"}) << screen();
+    EXPECT_EQ(entry("SCR").end, 0x7020);
+    EXPECT_EQ(file_bytes("SAVED"), other);
+    EXPECT_EQ(file_bytes("F"), (std::vector<uint8_t>{' ', '4', '2', ' ', 13}));
+    lines({"CLS", "LIST"});
+    EXPECT_EQ(after("LIST"), Rows{"10 PRINT\"LOADED\""});
+    expect_disk_layout(disk(0));
+}
