@@ -8,7 +8,8 @@
 //  - INIT of a blank disk (the machine's DOS took two to three minutes);
 //  - DIR of a disk of 30 files;
 //  - LOAD of a 16 KB program, from RETURN to READY, beside what the
-//    disk's rotation and interleave allow.
+//    disk's rotation and interleave allow;
+//  - a data file of 100 records written and read back.
 //   dos_bench
 #include <cstdio>
 #include <cstdlib>
@@ -152,5 +153,17 @@ int main()
     std::printf("LOAD of a 16 KB program (%d sectors): %.1f emulated s (%.2f s of the host's)%s; the disk's\n"
                 "  rotation and interleave allow about %.1f s (a turn %.3f s, a sector three slots of %.1f ms)\n",
                 sectors, load.emulated, load.host, loaded ? "" : ": FAILED", bound, turn, 1000 * slot);
+
+    // Data files: a program writing 100 records of two numbers, and one
+    // reading them back.
+    boot(session, false, true);
+    if (!insert(session, {})) return 1;
+    run_line(session, "10 OPEN\"SCORES\",1:FORI=1TO100:PR#\"SCORES\",I,I*I:NEXT\n");
+    run_line(session, "20 CLOSE\"SCORES\"\n");
+    const Timed written = run_line(session, "RUN\n");
+    run_line(session, "10 OPEN\"SCORES\",0:FORI=1TO100:IN#\"SCORES\",A,B:NEXT\n");
+    const Timed read = run_line(session, "RUN\n");
+    std::printf("100 records written with PR#: %.1f emulated s, read with IN#: %.1f s%s\n", written.emulated,
+                read.emulated, written.finished && read.finished && !screen_shows(session, "?") ? "" : ": FAILED");
     return 0;
 }
