@@ -7,9 +7,9 @@
 //    loop's time;
 //  - INIT of a blank disk (the machine's DOS took two to three minutes);
 //  - DIR of a disk of 30 files;
-//  - LOAD of a 16 KB program, from RETURN to READY: the file commands'
-//    figure, told as not yet measured while LOAD still answers ?SYNTAX
-//    ERROR.
+//  - LOAD of a 16 KB program, from RETURN to READY, beside what the
+//    disk's rotation and interleave allow;
+//  - a data file of 100 records written and read back.
 //   dos_bench
 #include <cstdio>
 #include <cstdlib>
@@ -113,19 +113,57 @@ int main()
     const Timed dir = run_line(session, "DIR\n");
     std::printf("DIR of 30 files: %.2f emulated s (%.3f s of the host's)\n", dir.emulated, dir.host);
 
-    // LOAD of a 16 KB program: a BASIC file of 16,384 bytes.
+    // LOAD of a 16 KB program: a BASIC program of 16,384 bytes, lines of
+    // REM text linked from 0x7AE9 up to its closing 00 00.
     DiskFsFile big;
     big.type = 'T';
     big.name = "BIG";
     big.start = 0x7AE9;
-    for (size_t i = 0; i < 16384; ++i) big.bytes.push_back(uint8_t(i * 13));
+    for (unsigned line = 1; big.bytes.size() < 16384 - 2; ++line) {
+        const size_t room = 16384 - 2 - big.bytes.size();
+        const size_t text = room >= 2 * 60 ? 55 : room - 5; // 4 bytes of link and number, the text, its 0
+        const unsigned next = 0x7AE9 + unsigned(big.bytes.size() + 4 + text + 1);
+        for (unsigned b : {next & 0xFF, next >> 8, line & 0xFF, line >> 8}) big.bytes.push_back(uint8_t(b));
+        big.bytes.push_back(0x93); // REM
+        for (size_t i = 1; i < text; ++i) big.bytes.push_back(uint8_t('A' + i % 26));
+        big.bytes.push_back(0);
+    }
+    big.bytes.push_back(0);
+    big.bytes.push_back(0);
     boot(session, false, true);
     if (!insert(session, {big})) return 1;
     const Timed load = run_line(session, "LOAD\"BIG\"\n");
-    if (screen_shows(session, "?SYNTAX ERROR"))
-        std::printf("LOAD of a 16 KB program: not measured yet (LOAD is still to be written)\n");
-    else
-        std::printf("LOAD of a 16 KB program: %.1f emulated s (%.2f s of the host's)%s\n", load.emulated, load.host,
-                    load.finished ? "" : ": did not finish");
+    const bool loaded = load.finished && !screen_shows(session, "?") &&
+                        session.machine().board.memory[0x78F9] == uint8_t(0x7AE9 + 16384) &&
+                        session.machine().board.memory[0x78FA] == uint8_t((0x7AE9 + 16384) >> 8);
+    // What the disk allows: a file's sectors follow each other three slots
+    // apart (a slot is a record of 154 bytes), so a track's 16 are read in
+    // two turns and 14 slots from its first; the next track's first sector
+    // is on average half a turn away once the head has stepped (two
+    // half-steps of 10 ms and 20 ms to settle); before all that the
+    // directory sector and the first sector are on average half a turn
+    // away each, after the motor's 50 ms.
+    const double turn = double(disk_revolution_cycles) / 3549000.0;
+    const double slot = double(disk_record_bytes * 8 * disk_cell_cycles) / 3549000.0;
+    const int sectors = int((16384 + disk_fs_data_per_sector - 1) / disk_fs_data_per_sector);
+    const int tracks = sectors / 16, rest = sectors % 16;
+    const double step = 0.040;
+    const double bound = 0.050 + turn / 2 + step + turn / 2 + tracks * (2 * turn + 14 * slot) +
+                         (tracks - (rest ? 0 : 1)) * (step + turn / 2) + (rest ? (rest - 1) * 3 * slot + slot : 0);
+    std::printf("LOAD of a 16 KB program (%d sectors): %.1f emulated s (%.2f s of the host's)%s; the disk's\n"
+                "  rotation and interleave allow about %.1f s (a turn %.3f s, a sector three slots of %.1f ms)\n",
+                sectors, load.emulated, load.host, loaded ? "" : ": FAILED", bound, turn, 1000 * slot);
+
+    // Data files: a program writing 100 records of two numbers, and one
+    // reading them back.
+    boot(session, false, true);
+    if (!insert(session, {})) return 1;
+    run_line(session, "10 OPEN\"SCORES\",1:FORI=1TO100:PR#\"SCORES\",I,I*I:NEXT\n");
+    run_line(session, "20 CLOSE\"SCORES\"\n");
+    const Timed written = run_line(session, "RUN\n");
+    run_line(session, "10 OPEN\"SCORES\",0:FORI=1TO100:IN#\"SCORES\",A,B:NEXT\n");
+    const Timed read = run_line(session, "RUN\n");
+    std::printf("100 records written with PR#: %.1f emulated s, read with IN#: %.1f s%s\n", written.emulated,
+                read.emulated, written.finished && read.finished && !screen_shows(session, "?") ? "" : ": FAILED");
     return 0;
 }

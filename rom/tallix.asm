@@ -366,9 +366,26 @@ stmt_rst:
 	rst 0x10
 	jp exec_stmt
 
-; 0x1D5E-0x1D77
+; 0x1D5E-0x1D77: the interpreter's parts a disk system's data files use
+; (PR# writes values as PRINT does, IN# reads them into variables as INPUT
+; does): five jumps in a row, the rest free.
+	org 0x1D5E			; the expression at HL into the FAC, of
+dos_eval_entry:				; any type (VALTYPE), HL after it
+	jp eval
+	org 0x1D61			; the variable named at HL: DE its value,
+dos_getvar_entry:			; A its type, HL after the name
+	jp getvar
+	org 0x1D64			; the FAC, converted to type A, into the
+dos_assign_entry:			; variable whose value is at DE
+	jp assign
+	org 0x1D67			; the FAC's string used up: A its length,
+dos_strfree_entry:			; DE its text
+	jp str_facfree
+	org 0x1D6A			; a new string of A bytes copied from HL
+dos_strnew_entry:			; (outside string space) into the FAC
+	jp str_new
 	IF $ > 0x1D78
-	.ERROR stretch 0x1D5E overruns 0x1D78
+	.ERROR stretch 0x1D6D overruns 0x1D78
 	ENDIF
 
 	org 0x1D78			; next non-blank character after HL

@@ -26,6 +26,8 @@
 	include "names.asm"
 	include "disk_cmds.asm"
 	include "files.asm"
+	include "datafiles.asm"
+	include "dcopy.asm"
 
 ; ---------------------------------------------------------------- 0x4000
 	org 0x4000			; the mark BASIC looks for
@@ -75,6 +77,8 @@ jump_table:
 	DOS_NAMES
 	DOS_DISK_CMDS
 	DOS_FILES
+	DOS_DATAFILES
+	DOS_DCOPY
 	IF $ > 0x6000
 	.ERROR stretch 0x4047 (the DOS) overruns the ROM's end at 0x6000
 	ENDIF

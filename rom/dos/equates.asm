@@ -67,6 +67,15 @@ TRKPTR		equ 55		; DCOPY's track pointer
 PHASE		equ 56		; the stepper phase on: its latch bit, 1 2 4 or 8
 DCPYF		equ 57		; DCOPY's flag
 RESVE		equ 58		; 10 bytes kept free for the file commands
+; RESVE as the file commands use it (files.asm, datafiles.asm).
+FSTART		equ 58		; a program file's start address, 2 bytes
+FEND		equ 60		; its end (the address after it), 2 bytes
+FCBDK		equ 62		; the drive of each FCB's file, FCB1's then FCB2's
+DKSAVE		equ 64		; DK while a data file's own drive is in use
+LOADING		equ 65		; not 0 once DKLOAD has put bytes in memory
+MAPDRV		equ 66		; the drive whose map the map buffer holds for
+				; the data files; 0: none that can be trusted
+FIELDEND	equ 67		; what ended the last value IN# read
 ; The vectors: what the DOS keeps for itself.
 OLDRST		equ 68		; the RST 10 vector found at start-up, 2 bytes
 HEADDRV		equ 70		; the drive whose head DTRCK describes (0: none
@@ -132,12 +141,34 @@ B_CHRGET	equ 0x1D78	; RST 10's body: the next non-blank character
 B_EVAL		equ 0x2B02	; the expression at HL into DE, HL after it
 B_CLEAR		equ 0x1E83	; CLEAR with DE bytes of string space; returns
 				; on the new stack, HL kept
+B_RELINK	equ 0x1AF8	; the program's lines relinked from its start
+B_NEW		equ 0x1B49	; NEW: no program, no variables
+B_RUNSETUP	equ 0x1B5D	; RUN's set-up: variables cleared, the stacks
+				; reset; returns on the new stack
+B_RUNPROG	equ 0x19AE	; run the program in memory; does not return
+B_NUMTEXT	equ 0x0FBD	; the FAC as PRINT writes it, HL = the text
+B_NUMPARSE	equ 0x0E65	; the number written at HL into the FAC; carry
+				; when there is none
+; Entries of Tallix BASIC for the data files (its 0x1D5E-0x1D6C): the
+; machine's documented entries have no evaluator of strings, no variable
+; finder and no assignment.
+B_EVALANY	equ 0x1D5E	; the expression at HL into the FAC, any type
+B_GETVAR	equ 0x1D61	; the variable at HL: DE its value, A its type
+B_ASSIGN	equ 0x1D64	; the FAC into the variable at DE of type A
+B_STRUSE	equ 0x1D67	; the FAC's string used up: A length, DE text
+B_STRNEW	equ 0x1D6A	; a new string of A bytes from HL into the FAC
 ; System variables
 B_CURCOL	equ 0x78A6	; the cursor's column
 B_OUTDEV	equ 0x789C	; the output device: 0 the screen
 B_STACK		equ 0x78A0	; BASIC's stack, the bottom of string space
 B_CURLINE	equ 0x78A2	; the line running, 0xFFFF in direct mode
 B_MEMTOP	equ 0x78B1	; the top of memory (first byte above it)
+B_USRADDR	equ 0x788E	; the USR / machine code start address
+B_TXTTAB	equ 0x78A4	; the program's start
+B_VARTAB	equ 0x78F9	; the program's end, the simple variables' start
+B_ARYTAB	equ 0x78FB	; the arrays' start
+B_FRETOP	equ 0x78FD	; free memory's start
+B_VALTYPE	equ 0x78AF	; the FAC's type: 2 integer, 3 string, 4, 8
 ; tokens of words the DOS knows
 T_RUN		equ 0x8E
 T_ELSE		equ 0x95

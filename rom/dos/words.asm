@@ -166,6 +166,7 @@ rst_notours:
 	pop bc
 	ret				; on
 rst_run:
+	call cmd_sync			; the sector buffer set free for it
 	ex de,hl			; (HL after the word, kept in DE)
 	ld hl,10			; the statement's start, DE, BC, where the
 	add hl,sp			; hook would go on to and the return to the

@@ -46,11 +46,27 @@ protected:
         frame_host = &noter;
         DosMachine::SetUp();
     }
+    // Types the line and waits for READY; DCOPY's first question, which
+    // waits for a key, is answered with BREAK.
     std::vector<int> run_line(const std::string& line)
     {
         noter.commands.clear();
-        command(line + "\n");
+        const std::string typed = line + "\n";
+        EXPECT_TRUE(emu_vkey_type(machine, typed.data(), typed.size()));
+        while (emu_vkey_busy(machine)) frames(1);
+        for (int i = 0; i < 50 * 30 && !emu_waiting_for_key(board, machine.prompt); ++i) {
+            frames(1);
+            if (row_starts("SOURCE DISK (1/2)?")) board.key_matrix[8] |= escape_key;
+        }
+        board.key_matrix[8] &= uint8_t(~escape_key);
+        frames(5);
         return noter.commands;
+    }
+    bool row_starts(const std::string& text) const
+    {
+        for (int r = 0; r < 16; ++r)
+            if (row(r).rfind(text, 0) == 0) return true;
+        return false;
     }
     // A program of one line 10 holding `text` as it stands (tokens and all).
     void store_program(const std::string& text)
