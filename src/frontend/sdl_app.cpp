@@ -16,6 +16,7 @@
 #include <string>
 #include <utility>
 
+#include "disk_files.h"
 #include "host_files.h"
 #include "outcome.h"
 #include "resume_store.h"
@@ -263,6 +264,7 @@ Window::Window(SDL_Window* window, SDL_Renderer* renderer, TexturePtr picture, S
 {
     screen.help_keys(natural_keys);
     state.turbo = options.turbo;
+    state.no_disk = options.no_disk;
     // Messages from anywhere in the program (saves, the printer) show in the
     // band as well as on standard error.
     set_band_sink([this](const std::string& text) { screen.show(text); });
@@ -287,8 +289,18 @@ int sdl_main(int argc, char** argv)
     }
     if (options.keep_resume) session->keep_for_resume_in(state_folder);
     session->set_memory_fill(options.fill);
+    // The settings kept from the last run, with the command line's options
+    // over them: read before the machine is powered on, as the drive fitted
+    // last time is fitted again (unless --no-disk).
+    SettingsStore settings(
+        [](const std::string& band, const std::string& line) { user_message(band, line); });
+    const SettingsFound found = open_settings(settings, options);
     // A disk given on the command line has the machine start with the drive.
-    if (!options.disk_paths[0].empty() || !options.disk_paths[1].empty()) session->fit_disk_drives(true);
+    const bool drive_given = options.dos_rom || !options.disk_paths[0].empty() || !options.disk_paths[1].empty() ||
+                             file_is_disk_image(options.program_path);
+    if (!options.disk_paths[0].empty() || !options.disk_paths[1].empty() ||
+        (settings.kept().disk_drive && !options.no_disk))
+        session->fit_disk_drives(true);
     session->power_on(options.user_rom ? session->user_rom() : Session::builtin_rom(options.fast_basic));
     // The file named on the command line is read and checked before any
     // window opens, so a mistyped name is found at once: a program or a
@@ -324,11 +336,12 @@ int sdl_main(int argc, char** argv)
     // Game controllers are a bonus: without them (or without the subsystem)
     // the program runs as ever and says nothing about it.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-    // The settings kept from the last run, with the command line's options
-    // over them; read once SDL can tell the desktop's size.
-    SettingsStore settings(
-        [](const std::string& band, const std::string& line) { user_message(band, line); });
-    const WindowStart kept = start_settings(settings, options);
+    // The window's start from the settings, once SDL can tell the desktop's
+    // size; the drive kept for the next start once this one has fitted it,
+    // and forgotten with --no-disk.
+    const WindowStart kept = start_settings(settings, options, found);
+    if (options.no_disk) settings.set_disk_drive(false);
+    else if (drive_given) settings.set_disk_drive(true);
     int rc = exit_failed;
     {
         const Uint32 flags = SDL_WINDOW_RESIZABLE | (kept.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);

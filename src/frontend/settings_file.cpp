@@ -90,6 +90,8 @@ std::string take(Settings& s, const std::string& key, const std::string& value)
         }
         return "keys " + v + " is not positional or natural";
     }
+    if (key == "disk_drive")
+        return yes_no(value, s.disk_drive) ? std::string() : "disk_drive " + v + " is not yes or no";
     if (key == "window") {
         if (window_size(value, s.window_width, s.window_height)) return {};
         return "window " + v + " is not a size from 256x192 to 16384x16384";
@@ -109,7 +111,7 @@ bool is_text(const std::string& line)
 
 bool known(const std::string& key)
 {
-    for (const char* k : {"volume", "muted", "zoom", "fullscreen", "keys", "window"})
+    for (const char* k : {"volume", "muted", "zoom", "fullscreen", "keys", "window", "disk_drive"})
         if (key == k) return true;
     return false;
 }
@@ -159,6 +161,7 @@ std::string format_settings(const Settings& s)
     text += std::string("keys = ") + (s.natural_keys ? "natural" : "positional") + "\n";
     if (s.window_width > 0 && s.window_height > 0)
         text += "window = " + std::to_string(s.window_width) + "x" + std::to_string(s.window_height) + "\n";
+    text += std::string("disk_drive = ") + (s.disk_drive ? "yes" : "no") + "\n";
     for (const std::string& line : s.others) text += line + "\n";
     return text;
 }
@@ -249,6 +252,13 @@ void SettingsStore::set_natural_keys(bool on)
 {
     Settings next = kept_;
     next.natural_keys = on;
+    change(next);
+}
+
+void SettingsStore::set_disk_drive(bool fitted)
+{
+    Settings next = kept_;
+    next.disk_drive = fitted;
     change(next);
 }
 

@@ -1,5 +1,5 @@
 // The window program's settings that stay from one run to the next (volume,
-// mute, zoom, full screen, key mode, the window's size) and the small text
+// mute, zoom, full screen, key mode, the window's size, the disk drive) and the small text
 // file they are kept in, `settings` in the configuration folder
 // (host_config_folder): one "key = value" a line, '#' starting a comment
 // (on a line of its own or after the value).
@@ -35,6 +35,9 @@ struct Settings {
     // the zoom's size (256 x 192 times the zoom).
     int window_width = 0;
     int window_height = 0;
+    // The machine starts with the disk drive and its DOS fitted: once the
+    // window has fitted it (a disk or a DOS ROM given), until --no-disk.
+    bool disk_drive = false;
     // Lines naming settings this program does not know (a later version's),
     // kept as they were when the file is written again.
     std::vector<std::string> others;
@@ -102,6 +105,7 @@ public:
     void set_zoom(int zoom);
     void set_fullscreen(bool on);
     void set_natural_keys(bool on);
+    void set_disk_drive(bool fitted);
     // The window's size at host time `now_ms`, written once it has settled.
     void set_window_size(int width, int height, uint64_t now_ms);
     // Writes a size that has settled by `now_ms`; at the end, whatever waits.

@@ -30,6 +30,7 @@ struct WindowState {
     FilePicker picker;        // what it shows: its folder stays for the next F5
     bool turbo = false;     // fast-forward by host time (about 15 ms a frame) instead of ten slices
     bool turbo_ran = false; // this iteration ran fast-forward by host time (--turbo, or a paste)
+    bool no_disk = false;   // --no-disk: disks dropped or picked are refused, the drive never fitted
     bool fullscreen = false;
     int zoom = 2;
     uint32_t frame_count = 0; // host frames since the window opened

@@ -27,12 +27,20 @@ void drop_file(Window& w, const char* path, int drive)
         restore(w, path);
         return;
     }
+    if (o.ok() && file.kind == FileKind::disk && w.state.no_disk) {
+        tell(Outcome::refused("NO DISK DRIVE: STARTED WITH --NO-DISK",
+                              std::string(path) + ": not inserted: the window was started with --no-disk, "
+                                                  "without the disk drive"));
+        return;
+    }
     if (o.ok() && file.kind == FileKind::disk) {
         // A machine powered on afresh to fit the drive holds none of the
         // keys typed ahead.
         const bool had_drive = w.session.machine_has_drives();
         if (!had_drive) w.input.cancel(w.session.machine().board.key_matrix);
         o.then(w.session.insert_disk(file, drive));
+        // The drive the window fitted is fitted again at the next start.
+        if (o.ok()) w.settings.set_disk_drive(true);
     } else if (o.ok()) {
         o.then(w.session.load(file, LoadStart::reset_if_busy));
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "disk_files.h"
 #include "memory_fill_option.h"
 #include "outcome.h"
 #include "session.h"
@@ -19,7 +20,7 @@ namespace {
 const char usage_text[] =
     "usage: tallix [--rom FILE] [--basic-speed machine|fast] [--keys positional|natural]\n"
     "              [--turbo] [--stretch] [--ram-fill BYTE|random] [--no-settings]\n"
-    "              [--disk FILE.dsk] [--disk2 FILE.dsk] [--dos-rom FILE]\n"
+    "              [--disk FILE.dsk] [--disk2 FILE.dsk] [--dos-rom FILE] [--no-disk]\n"
     "              [--no-resume] [--resume | FILE.VZ | FILE.wav | FILE.flac | FILE.ogg\n"
     "              | FILE.mp3 | FILE.vzs | FILE.dsk]\n"
     "       tallix --headless [step...]   (see tallix --headless --help)\n"
@@ -54,14 +55,18 @@ const char usage_text[] =
     "               goes in write-protected\n"
     "  --dos-rom FILE  fit the disk drive with your own 8,192-byte DOS ROM image\n"
     "               (at 0x4000-0x5FFF)\n"
+    "  --no-disk    start without the disk drive, and from now on (the settings\n"
+    "               file keeps the drive once a disk or DOS ROM has fitted it, and\n"
+    "               the machine starts with it and its DOS); refuses disks this run\n"
     "  --resume     start from the machine kept when the window last closed or the\n"
     "               machine was reset (as F9 does)\n"
     "  --no-resume  keep nothing to resume on closing the window or a reset, and do\n"
     "               not offer F9 at the start\n"
     "  --no-settings  neither read nor write the settings file. Volume, mute, zoom,\n"
-    "               full screen, key mode and the window's size are kept in\n"
-    "               $XDG_CONFIG_HOME/tallix/settings (else ~/.config/tallix/settings);\n"
-    "               an option given here (--keys) goes before the file for this run\n"
+    "               full screen, key mode, the window's size and the disk drive are\n"
+    "               kept in $XDG_CONFIG_HOME/tallix/settings (else\n"
+    "               ~/.config/tallix/settings); an option given here (--keys) goes\n"
+    "               before the file for this run\n"
     "  --help       show this text\n"
     "  --version    show the version\n"
     "Keys: F1 help (any key closes it), F2 save a snapshot (NAME-1.vzs, NAME-2.vzs,\n"
@@ -126,6 +131,11 @@ int parse_window_options(int argc, char** argv, Session& session, WindowOptions&
                 tell(read);
                 return exit_refused;
             }
+            o.dos_rom = true;
+            continue;
+        }
+        if (a == "--no-disk") {
+            o.no_disk = true;
             continue;
         }
         if (a == "--disk" || a == "--disk2") {
@@ -194,6 +204,12 @@ int parse_window_options(int argc, char** argv, Session& session, WindowOptions&
     }
     if (o.resume && !o.program_path.empty()) {
         report_line("--resume starts from the machine kept last: it takes no file");
+        return exit_refused;
+    }
+    if (o.no_disk && (o.dos_rom || !o.disk_paths[0].empty() || !o.disk_paths[1].empty() ||
+                      file_is_disk_image(o.program_path))) {
+        report_line("--no-disk starts without the disk drive: "
+                    "it takes no --disk, --disk2, --dos-rom or disk image");
         return exit_refused;
     }
     return -1;

@@ -20,6 +20,8 @@ struct WindowOptions {
     bool resume = false;       // --resume: start from the machine kept last
     bool keep_resume = true;   // --no-resume turns off keeping the machine (and the offer to resume it)
     std::string disk_paths[2]; // --disk and --disk2: the disks in drives 1 and 2 at the start
+    bool dos_rom = false;      // --dos-rom: the session holds the user's DOS ROM, and fits the drive
+    bool no_disk = false;      // --no-disk: no disk drive this run, whatever the settings file says
 };
 
 // Reads the command line (argv[0] is the program's name) into `o`; a ROM

@@ -12,20 +12,23 @@
 static_assert(settings_max_volume == audio_max_volume && settings_default_volume == audio_start_volume,
               "the settings file keeps the sound's own steps");
 
-WindowStart start_settings(SettingsStore& store, const WindowOptions& options)
+SettingsFound open_settings(SettingsStore& store, const WindowOptions& options)
+{
+    if (options.no_settings) return SettingsFound::ignored;
+    const std::string path = settings_file_path();
+    if (path.empty()) {
+        report_line("no folder for the settings (neither XDG_CONFIG_HOME nor HOME is set): they are not kept");
+        return SettingsFound::ignored;
+    }
+    std::string complaint;
+    const SettingsFound found = store.open(path, complaint);
+    if (!complaint.empty()) report_line(complaint);
+    return found;
+}
+
+WindowStart start_settings(SettingsStore& store, const WindowOptions& options, SettingsFound found)
 {
     WindowStart start;
-    SettingsFound found = SettingsFound::ignored;
-    if (!options.no_settings) {
-        const std::string path = settings_file_path();
-        if (path.empty()) {
-            report_line("no folder for the settings (neither XDG_CONFIG_HOME nor HOME is set): they are not kept");
-        } else {
-            std::string complaint;
-            found = store.open(path, complaint);
-            if (!complaint.empty()) report_line(complaint);
-        }
-    }
     const Settings& s = store.kept();
     volume = static_cast<uint8_t>(s.volume);
     muted = s.muted;

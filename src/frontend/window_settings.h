@@ -24,10 +24,15 @@ constexpr const char* fullscreen_text = "FULL SCREEN - F7 TO LEAVE";
 
 // Opens the store on the settings file unless --no-settings (one line on
 // standard error when the file is damaged, or when there is no folder for
-// it), sets the sound's volume and mute from it, and works out the start.
-// Expects SDL's video to be up (for the desktop's size). A first start
-// writes the file, so the next start is not one.
-WindowStart start_settings(SettingsStore& store, const WindowOptions& options);
+// it): before the machine is powered on, which the file's disk drive
+// setting may fit with the drive.
+SettingsFound open_settings(SettingsStore& store, const WindowOptions& options);
+
+// Sets the sound's volume and mute from the settings `found` by
+// open_settings, and works out the start. Expects SDL's video to be up (for
+// the desktop's size). A first start writes the file, so the next start is
+// not one.
+WindowStart start_settings(SettingsStore& store, const WindowOptions& options, SettingsFound found);
 
 // The window's size changed (a window event): kept once it has settled,
 // unless the window is in full screen or maximised.

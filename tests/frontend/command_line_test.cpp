@@ -36,6 +36,7 @@ TEST(CommandLineTest, AnswersAndRefusals)
     write_bytes(dir / "empty.vz", {});
     write_bytes(dir / "bad.vzs", {'V', 'Z', 'S'});
     write_bytes(dir / "bad.dsk", std::vector<uint8_t>(3000, 0x80));
+    write_bytes(dir / "dos.rom", std::vector<uint8_t>(8192, 0xC9));
     const std::string d = dir.string() + "/";
     const CommandCase cases[] = {
         {{"--version"}, 0, "tallix ", ""},
@@ -69,6 +70,11 @@ TEST(CommandLineTest, AnswersAndRefusals)
         {{d + "bad.dsk"}, 2, "", "bad.dsk: not inserted: not a disk image"},
         {{"--dos-rom", d + "long.rom"}, 2, "", "long.rom: not a DOS ROM image: it must be exactly 8,192 bytes"},
         {{"--dos-rom"}, 2, "", "--dos-rom needs a file name"},
+        {{"--help"}, 0, "  --no-disk    start without the disk drive", ""},
+        {{"--no-disk", "--disk", d + "bad.dsk"}, 2, "", "--no-disk starts without the disk drive: it takes no --disk"},
+        {{"--disk2", d + "bad.dsk", "--no-disk"}, 2, "", "--no-disk starts without the disk drive: it takes no"},
+        {{"--no-disk", "--dos-rom", d + "dos.rom"}, 2, "", "--no-disk starts without the disk drive: it takes no"},
+        {{"--no-disk", d + "Game.DSK"}, 2, "", "--no-disk starts without the disk drive: it takes no"},
     };
     for (const CommandCase& c : cases) {
         Child::Launch s;

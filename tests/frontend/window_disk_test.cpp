@@ -5,7 +5,8 @@
 // image is refused with one line and changes nothing; a read-only file goes
 // in write-protected; what the machine writes (the disk tests' routines,
 // called from BASIC) goes back to the file, with the title following the
-// head while the motor runs, and the status file showing the drives. Driven
+// head while the motor runs, and the status file showing the drives; the
+// settings file keeps the drive for the next start until --no-disk. Driven
 // in an X server of the tests' own and watched through the status file, as
 // the other window tests are.
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../disk/disk_routines.h"
@@ -260,6 +262,72 @@ TEST_F(WindowDiskTest, WhatTheMachineWritesGoesBackToTheFile)
     EXPECT_EQ(t.err().find("cannot"), std::string::npos) << t.err();
     EXPECT_EQ(std::distance(fs::directory_iterator(files), fs::directory_iterator{}), 1) << "left beside the file";
     fs::remove_all(files);
+}
+
+// The settings file keeps the drive: a disk dropped once has every later
+// start boot with the drive and Tallix DOS, disk or none; --no-disk starts
+// plain BASIC, sets the file back, and refuses a dropped disk for its run,
+// changing nothing; the start after it has no drive either.
+TEST_F(WindowDiskTest, TheDriveIsKeptForTheNextStartUntilNoDisk)
+{
+    const fs::path kept = fresh_dir("disk-kept");
+    write_bytes(kept / "GAME.DSK", disk_image(0x41));
+    const std::vector<std::pair<std::string, std::string>> config = {{"XDG_CONFIG_HOME", (kept / "config").string()}};
+    const fs::path settings = kept / "config" / "tallix" / "settings";
+    const auto file_says = [&](const std::string& line) {
+        const auto end = Clock::now() + patience;
+        while (read_text(settings).find(line + "\n") == std::string::npos && Clock::now() < end)
+            std::this_thread::sleep_for(30ms);
+        return read_text(settings).find(line + "\n") != std::string::npos;
+    };
+    const auto plain_basic = [](const Status& s) { return s.screen[2] == "READY" && s.num("disk_drive") == 0; };
+    {
+        Tallix t("disk-kept-drop", {}, config, SettingsFile::kept);
+        ASSERT_TRUE(t.booted()) << t.status().dump() << t.err();
+        EXPECT_TRUE(file_says("disk_drive = no")) << read_text(settings);
+        ASSERT_TRUE(drop(t, kept / "GAME.DSK"));
+        Status st;
+        ASSERT_TRUE(t.wait_for(booted_with_dos, &st)) << st.dump() << t.err();
+        EXPECT_TRUE(file_says("disk_drive = yes")) << read_text(settings);
+        EXPECT_EQ(t.child().stop(), 0) << t.err();
+    }
+    {
+        Tallix t("disk-kept-next", {}, config, SettingsFile::kept);
+        Status st;
+        ASSERT_TRUE(t.wait_for(booted_with_dos, &st)) << st.dump() << t.err();
+        EXPECT_EQ(st.num("disk_drive"), 1);
+        EXPECT_EQ(st.str("disk1"), "") << "the drive, without a disk";
+        EXPECT_EQ(st.str("last_message"), "");
+        EXPECT_EQ(t.child().stop(), 0) << t.err();
+        EXPECT_EQ(t.err(), "");
+    }
+    {
+        Tallix t("disk-kept-none", {"--no-disk"}, config, SettingsFile::kept);
+        Status st;
+        ASSERT_TRUE(t.wait_for(plain_basic, &st) && t.find_window()) << st.dump() << t.err();
+        EXPECT_EQ(st.screen[3], "") << "no DOS signed on";
+        EXPECT_TRUE(file_says("disk_drive = no")) << read_text(settings);
+        ASSERT_TRUE(drop(t, kept / "GAME.DSK"));
+        EXPECT_TRUE(t.wait_for(
+            [](const Status& s) { return s.str("last_message") == "NO DISK DRIVE: STARTED WITH --NO-DISK"; }, &st))
+            << st.dump() << t.err();
+        EXPECT_EQ(st.num("disk_drive"), 0);
+        EXPECT_EQ(st.str("disk1"), "");
+        EXPECT_EQ(st.screen[2], "READY") << "not restarted";
+        EXPECT_TRUE(file_says("disk_drive = no")) << read_text(settings);
+        EXPECT_EQ(t.child().stop(), 0) << t.err();
+        EXPECT_EQ(t.err(), "tallix: " + (kept / "GAME.DSK").string() +
+                               ": not inserted: the window was started with --no-disk, without the disk drive\n");
+    }
+    {
+        Tallix t("disk-kept-after", {}, config, SettingsFile::kept);
+        Status st;
+        ASSERT_TRUE(t.wait_for(plain_basic, &st)) << st.dump() << t.err();
+        EXPECT_EQ(st.screen[3], "");
+        EXPECT_EQ(t.child().stop(), 0) << t.err();
+    }
+    EXPECT_EQ(slurp(kept / "GAME.DSK"), disk_image(0x41));
+    fs::remove_all(kept);
 }
 
 } // namespace

@@ -49,6 +49,7 @@ Settings changed_settings()
     s.natural_keys = true;
     s.window_width = 1000;
     s.window_height = 700;
+    s.disk_drive = true;
     s.others = {"palette = amber"};
     return s;
 }
@@ -66,13 +67,14 @@ TEST(SettingsFileTest, ReadsBackWhatItWritesAndTheFormsPeopleWrite)
     EXPECT_EQ(problems[0].what, "unknown setting \"palette\"");
     EXPECT_EQ(format_settings(Settings{}),
               "# Tallix's settings, written by the program whenever one of them changes.\n"
-              "volume = 4\nmuted = no\nzoom = 2\nfullscreen = no\nkeys = positional\n");
+              "volume = 4\nmuted = no\nzoom = 2\nfullscreen = no\nkeys = positional\ndisk_drive = no\n");
     // Written by hand: a byte order mark, Windows line ends, tabs, comments
     // (after a value too), blank lines, no spaces round the '=', on/off and
     // true/false, a capital X, no line end at the end; a setting given twice
     // takes the last value.
     const Settings s = parse_settings("\xEF\xBB\xBF# mine\r\n\r\n\tvolume=7 # loud enough\r\n  muted =on#\nfullscreen= true\n"
-                                      "zoom = 1\nzoom = 3\nkeys = natural\n   # indented comment\nwindow = 800X600",
+                                      "zoom = 1\nzoom = 3\nkeys = natural\n   # indented comment\ndisk_drive=1 #\n"
+                                      "window = 800X600",
                                       problems);
     EXPECT_TRUE(problems.empty()) << problems.front().what;
     EXPECT_EQ(s.volume, 7);
@@ -80,6 +82,7 @@ TEST(SettingsFileTest, ReadsBackWhatItWritesAndTheFormsPeopleWrite)
     EXPECT_TRUE(s.fullscreen);
     EXPECT_EQ(s.zoom, 3);
     EXPECT_TRUE(s.natural_keys);
+    EXPECT_TRUE(s.disk_drive);
     EXPECT_EQ(s.width(), 800);
     EXPECT_EQ(s.height(), 600);
     // Without a window line the window is the zoom's size.
@@ -126,6 +129,10 @@ TEST(SettingsFileTest, EachBadLineCostsOnlyItsOwnSetting)
         {"muted = maybe\n", 1, "muted \"maybe\" is not yes or no", 1},
         {"fullscreen = YES PLEASE\n", 1, "fullscreen \"YES PLEASE\" is not yes or no", 1},
         {"keys = qwerty\n", 1, "keys \"qwerty\" is not positional or natural", 1},
+        {"disk_drive = fitted\n", 1, "disk_drive \"fitted\" is not yes or no", 1},
+        {"disk_drive =\n", 1, "disk_drive \"\" is not yes or no", 1},
+        {"disk_drive = YES\nkeys = natural\n", 1, "disk_drive \"YES\" is not yes or no", 1},
+        {"Disk_Drive = yes\n", 1, "unknown setting \"Disk_Drive\"", 1},
         {"window = 100x100\n", 1, "window \"100x100\" is not a size from 256x192 to 16384x16384", 1},
         {"window = 512x\n", 1, "window \"512x\" is not a size from 256x192 to 16384x16384", 1},
         {"window = big\n", 1, "window \"big\" is not a size from 256x192 to 16384x16384", 1},
@@ -221,11 +228,13 @@ TEST(SettingsFileTest, StoreWritesEachChangeAtOnceAndTheSizeOnceSettled)
     s.store.set_zoom(3);
     s.store.set_fullscreen(true);
     s.store.set_natural_keys(true);
+    s.store.set_disk_drive(true);
     Settings want;
     want.muted = true;
     want.zoom = 3;
     want.fullscreen = true;
     want.natural_keys = true;
+    want.disk_drive = true;
     EXPECT_EQ(read_all(path), format_settings(want));
     // Nothing left beside it: the temporary file was renamed into place.
     EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()), 1);
@@ -234,6 +243,7 @@ TEST(SettingsFileTest, StoreWritesEachChangeAtOnceAndTheSizeOnceSettled)
     fs::remove(path);
     s.store.set_zoom(3);
     s.store.set_natural_keys(true);
+    s.store.set_disk_drive(true);
     EXPECT_FALSE(fs::exists(path));
 
     // The window's size waits until it has stood still for a while; a size
@@ -280,7 +290,7 @@ TEST(SettingsFileTest, StoreKeepsWhatItCannotUse)
     damaged.store.set_natural_keys(true);
     EXPECT_EQ(read_all(dir / "settings"),
               "# Tallix's settings, written by the program whenever one of them changes.\n"
-              "volume = 9\nmuted = no\nzoom = 2\nfullscreen = no\nkeys = natural\npalette = amber\n");
+              "volume = 9\nmuted = no\nzoom = 2\nfullscreen = no\nkeys = natural\ndisk_drive = no\npalette = amber\n");
 
     // A file that could not be read is never written over.
     fs::create_directories(dir / "folder");
