@@ -25,25 +25,14 @@
 #include "disk_format.h"
 #include "disk_fs.h"
 #include "dsk_image.h"
-#include "window_harness.h"
+#include "window_suite.h"
 #include "x11_helpers.h"
 
 #ifdef TALLIX_PROGRAM
 
 namespace {
 
-XServer xserver;
-
-class WindowDiskTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { xserver.start(); }
-    static void TearDownTestSuite() { xserver.stop(); }
-    void SetUp() override
-    {
-        harness_failure = [](const std::string& what) { ADD_FAILURE() << what; };
-        if (!xserver.why().empty()) GTEST_SKIP() << "window tests skipped: " << xserver.why();
-    }
-};
+class WindowDiskTest : public WindowSuite {};
 
 // A disk image as the converter builds one, holding a program named GAME.
 std::vector<uint8_t> disk_image(uint8_t fill)

@@ -10,24 +10,13 @@
 #include <vector>
 
 #include "child_process.h"
-#include "window_harness.h"
+#include "window_suite.h"
 
 #ifdef TALLIX_PROGRAM
 
 namespace {
 
-XServer xserver;
-
-class WindowFilesTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { xserver.start(); }
-    static void TearDownTestSuite() { xserver.stop(); }
-    void SetUp() override
-    {
-        harness_failure = [](const std::string& what) { ADD_FAILURE() << what; };
-        if (!xserver.why().empty()) GTEST_SKIP() << "window tests skipped: " << xserver.why();
-    }
-};
+class WindowFilesTest : public WindowSuite {};
 
 // The keys of a command with a quoted name: `word "NAME"` and RETURN.
 std::vector<std::string> quoted_command(const std::string& word, const std::string& name)

@@ -14,25 +14,14 @@
 #include <vector>
 
 #include "child_process.h"
-#include "window_harness.h"
+#include "window_suite.h"
 #include "x11_helpers.h"
 
 #ifdef TALLIX_PROGRAM
 
 namespace {
 
-XServer xserver;
-
-class WindowPickerTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { xserver.start(); }
-    static void TearDownTestSuite() { xserver.stop(); }
-    void SetUp() override
-    {
-        harness_failure = [](const std::string& what) { ADD_FAILURE() << what; };
-        if (!xserver.why().empty()) GTEST_SKIP() << "window tests skipped: " << xserver.why();
-    }
-};
+class WindowPickerTest : public WindowSuite {};
 
 // The picture's white pixels: the READY screen has none, so they are a page
 // drawn over it.

@@ -16,25 +16,21 @@
 
 #include "child_process.h"
 #include "user_rom.h"
-#include "window_harness.h"
+#include "window_suite.h"
 #include "x11_helpers.h"
 
 #ifdef TALLIX_PROGRAM
 
 namespace {
 
-XServer xserver;
-
 constexpr const char* offer = "F9 RESUMES WHERE YOU LEFT OFF";
 
-class WindowResumeTest : public ::testing::Test {
+class WindowResumeTest : public WindowSuite {
 protected:
-    static void SetUpTestSuite() { xserver.start(); }
-    static void TearDownTestSuite() { xserver.stop(); }
     void SetUp() override
     {
-        harness_failure = [](const std::string& what) { ADD_FAILURE() << what; };
-        if (!xserver.why().empty()) GTEST_SKIP() << "window tests skipped: " << xserver.why();
+        WindowSuite::SetUp();
+        if (IsSkipped()) return;
         state = fresh_dir(std::string("resume-state-") +
                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         env = {{"XDG_STATE_HOME", state.string()}};

@@ -35,26 +35,14 @@
 #include "overlay.h"
 #include "speaker.h"
 #include "user_rom.h"
-#include "window_harness.h"
+#include "window_suite.h"
 #include "x11_helpers.h"
 
 #ifdef TALLIX_PROGRAM
 
 namespace {
 
-XServer xserver;
-
-class WindowTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { xserver.start(); }
-    static void TearDownTestSuite() { xserver.stop(); }
-    void SetUp() override
-    {
-        harness_failure = [](const std::string& what) { ADD_FAILURE() << what; };
-        if (!xserver.why().empty())
-            GTEST_SKIP() << "window tests skipped: " << xserver.why();
-    }
-};
+class WindowTest : public WindowSuite {};
 
 TEST_F(WindowTest, TypedKeysReachTheMachine)
 {
@@ -725,7 +713,9 @@ TEST_F(WindowTest, TitleReachesTheWindowManager)
     write_bytes(dir / "BIG.VZ", big_program(end));
     for (const char* locale : {"C", "C.UTF-8"}) {
         SCOPED_TRACE(locale);
-        Tallix t("title", {"--turbo", (dir / "BIG.VZ").string()}, {{"LC_ALL", locale}, {"LANG", locale}});
+        // At ten-fold speed, not --turbo: the load lasts long enough for the
+        // title of a loading tape to be read however busy the host is.
+        Tallix t("title", {(dir / "BIG.VZ").string()}, {{"LC_ALL", locale}, {"LANG", locale}});
         ASSERT_TRUE(t.find_window()) << t.err();
         auto names = [&] { return run("xprop -id " + t.window() + " _NET_WM_NAME WM_NAME"); };
         std::string seen;
