@@ -15,14 +15,6 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-std::vector<uint8_t> built(const std::vector<DiskFsFile>& files)
-{
-    std::vector<uint8_t> disk;
-    std::string error;
-    EXPECT_TRUE(disk_fs_build_disk(files, disk, error)) << error;
-    return disk;
-}
-
 std::vector<DiskFsFile> source_files()
 {
     return {disk_file('T', "PROG", 0x7AE9, basic_program({{10, "\xB2\"COPIED\""}})),

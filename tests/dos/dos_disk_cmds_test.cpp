@@ -46,23 +46,6 @@ void edit_sector(std::vector<uint8_t>& disk, int t, int s, const std::function<v
     ASSERT_TRUE(disk_write_sector(disk_ring(disk, t), t, s, data));
 }
 
-// One data byte of a sector changed behind its sum's back.
-void damage_sector(std::vector<uint8_t>& disk, int t, int s)
-{
-    uint8_t data[128];
-    DiskSectorPlace place;
-    ASSERT_EQ(disk_read_sector(disk_ring(disk, t), t, s, data, &place), DiskSectorRead::ok);
-    disk_ring(disk, t)[(place.dam + 4 + 10) % disk_ring_bytes] ^= 0x01;
-}
-
-std::vector<uint8_t> built(const std::vector<DiskFsFile>& files)
-{
-    std::vector<uint8_t> disk;
-    std::string error;
-    EXPECT_TRUE(disk_fs_build_disk(files, disk, error)) << error;
-    return disk;
-}
-
 } // namespace
 
 class DosDiskCmdsTest : public DosMachine {

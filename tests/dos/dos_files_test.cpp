@@ -33,23 +33,6 @@ const char* const THREE_SECTORS[] = {
 };
 const Rows THREE_SECTORS_RUN = {"LINE 1", "LINE 2", "LINE 3", "DONE"};
 
-// One data byte of a sector changed behind its sum's back.
-void damage(std::vector<uint8_t>& disk, int t, int s)
-{
-    uint8_t data[128];
-    DiskSectorPlace place;
-    ASSERT_EQ(disk_read_sector(disk_ring(disk, t), t, s, data, &place), DiskSectorRead::ok);
-    disk_ring(disk, t)[(place.dam + 4 + 10) % disk_ring_bytes] ^= 0x01;
-}
-
-std::vector<uint8_t> built(const std::vector<DiskFsFile>& files)
-{
-    std::vector<uint8_t> disk;
-    std::string error;
-    EXPECT_TRUE(disk_fs_build_disk(files, disk, error)) << error;
-    return disk;
-}
-
 // A program of one line as a disk holds it: PRINT "text".
 std::vector<uint8_t> print_program(const std::string& text) { return basic_program({{10, "\xB2\"" + text + "\""}}); }
 
@@ -390,7 +373,7 @@ TEST_F(DosFilesTest, EveryErrorOfTheFileCommands)
         case Disk::unformatted: d = disk_blank(false); break;
         case Disk::damaged:
             d = built({disk_file('T', "PROG", 0x7AE9, print_program(std::string(200, 'X')))});
-            damage(d, 1, 1);
+            damage_sector(d, 1, 1);
             break;
         }
         if (kind == Disk::write_protected) d[0] |= disk_flag_protected;
@@ -418,7 +401,7 @@ TEST_F(DosFilesTest, EveryErrorOfTheFileCommands)
 TEST_F(DosFilesTest, ALoadThatFailsHalfWayLeavesNoProgram)
 {
     std::vector<uint8_t> d = built({disk_file('T', "PROG", 0x7AE9, print_program(std::string(300, 'X')))});
-    damage(d, 1, 2);
+    damage_sector(d, 1, 2);
     insert(0, d);
     type_three_sectors();
     lines({"LOAD\"PROG\"", "CLS", "LIST"});

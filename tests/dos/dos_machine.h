@@ -62,6 +62,24 @@ constexpr int fnam = 1, type = 9, dk = 11, sctr = 17, trck = 18, retry = 19, dtr
               secbuf = 76, secdata = 100, mapbuf = 230, size = 310;
 } // namespace dos_field
 
+// A disk built by the converter's builder from `files`.
+inline std::vector<uint8_t> built(const std::vector<DiskFsFile>& files)
+{
+    std::vector<uint8_t> disk;
+    std::string error;
+    EXPECT_TRUE(disk_fs_build_disk(files, disk, error)) << error;
+    return disk;
+}
+
+// One data byte of sector `s` of track `t` changed behind its sum's back.
+inline void damage_sector(std::vector<uint8_t>& disk, int t, int s)
+{
+    uint8_t data[128];
+    DiskSectorPlace place;
+    ASSERT_EQ(disk_read_sector(disk_ring(disk, t), t, s, data, &place), DiskSectorRead::ok);
+    disk_ring(disk, t)[(place.dam + 4 + 10) % disk_ring_bytes] ^= 0x01;
+}
+
 inline DiskFsFile disk_file(uint8_t type, const std::string& name, uint16_t start, std::vector<uint8_t> bytes)
 {
     DiskFsFile f;

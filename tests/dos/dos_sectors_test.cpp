@@ -9,14 +9,6 @@
 
 namespace {
 
-std::vector<uint8_t> built(const std::vector<DiskFsFile>& files)
-{
-    std::vector<uint8_t> disk;
-    std::string error;
-    EXPECT_TRUE(disk_fs_build_disk(files, disk, error)) << error;
-    return disk;
-}
-
 int free_sectors(const std::vector<uint8_t>& disk)
 {
     DiskFsListing listing;
