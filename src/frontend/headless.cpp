@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "disk_controller.h"
 #include "host_files.h"
 #include "memory_fill_option.h"
 #include "outcome.h"
@@ -182,8 +183,23 @@ bool parse_count(const std::string& s, uint64_t& n)
 }
 
 // Frames the runner gives BASIC to carry out the line a --type text ends
-// with, at the most: a second.
+// with, at the most: a second, not counting the frames the DOS spends at
+// work with a drive's motor running (a SAVE takes seconds, an INIT
+// minutes), up to ten minutes of the machine's time. A program of the
+// user's own that keeps the disk turning runs outside the DOS's ROM, and
+// gets the second.
 constexpr int line_settle_frames = 50;
+constexpr int disk_work_frames = 10 * 60 * 50;
+
+bool dos_at_work(const VzMachine& m)
+{
+    const uint16_t pc = m.board.cpu.pc;
+    if (pc < disk_rom_at || pc >= disk_rom_at + disk_rom_size) return false;
+    const DiskStatus d = disk_status(m);
+    for (const DiskDriveStatus& drive : d.drive)
+        if (d.fitted && drive.motor) return true;
+    return false;
+}
 
 // Whether a file's name ends in .wav, in any case.
 bool ends_with_wav(const std::string& name)
@@ -332,11 +348,16 @@ Outcome Runner::type(const std::string& raw)
     while (emu_vkey_busy(m)) frame();
     // The line the last RETURN entered is carried out before the next step:
     // until BASIC waits for a key again (READY, or an INPUT), or for a second
-    // while it goes on running a program. Of another ROM nothing is known: it
-    // gets the time the engine holds a key at the longest.
+    // while it goes on running a program (the disk's work not counted). Of
+    // another ROM nothing is known: it gets the time the engine holds a key
+    // at the longest.
     if (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
         const int most = m.prompt.known ? line_settle_frames : vkey_hold_limit_slices;
-        for (int i = 0; i < most && !emu_waiting_for_key(m.board, m.prompt); ++i) frame();
+        for (int waited = 0, i = 0; waited < most && i < disk_work_frames && !emu_waiting_for_key(m.board, m.prompt);
+             ++i) {
+            frame();
+            if (!dos_at_work(m)) ++waited;
+        }
     }
     // A CLOAD "NAME" typed has found its file by now (the loader hunts as
     // soon as the line is entered): the step runs on until that tape has

@@ -5,6 +5,7 @@
 // as the controller gives it; and a snapshot taken while the drive reads,
 // restored by another run with no disk given, going on exactly as the run
 // that never stopped.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -97,6 +98,24 @@ Bytes with_sector(const Bytes& image, int t, int s, const Bytes& data)
 using disk_routine::runner_write_steps;
 
 Bytes sector_bytes() { return disk_routine::runner_sector_bytes(); }
+
+// A DOS command that keeps the drive busy for seconds (a SAVE) is carried
+// out before the runner types the next line, so that line is not lost.
+TEST_F(DiskRunnerTest, TypedLinesWaitForTheDiskCommandBefore)
+{
+    put("GAMES.DSK", disk_image(7));
+    const std::string screen = (dir / "screen.txt").string();
+    ASSERT_EQ(0, run({"--disk", "1", "GAMES.DSK", "--frames", "100", "--type", "10 PRINT\"HI\"\n", "--type",
+                      "SAVE\"COPY\"\n", "--type", "DIR\n", "--screen-text", screen}))
+        << err;
+    std::ifstream in(screen);
+    std::vector<std::string> rows;
+    for (std::string row; std::getline(in, row);) rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
+    const auto dir_at = std::find(rows.begin(), rows.end(), "DIR");
+    ASSERT_NE(dir_at, rows.end()) << err;
+    EXPECT_EQ(std::vector<std::string>(dir_at + 1, std::min(rows.end(), dir_at + 4)),
+              (std::vector<std::string>{"T:GAME", "T:COPY", "READY"}));
+}
 
 // Written by the machine, the disk goes back to its file at --eject (drive
 // 1) and at the run's end (drive 2): the whole image, and nothing left
