@@ -263,10 +263,13 @@ bool read_sound(Source& src, SampleSink& sink, SoundRead& out)
     constexpr size_t block_frames = 4096;
     std::vector<float> in(block_frames * static_cast<size_t>(channels));
     std::vector<int16_t> mixed(block_frames);
-    for (;;) {
+    // A WAV file's sound is what its checked header holds and not one frame
+    // more, whatever the decoder makes of chunks it reads otherwise.
+    const uint64_t most = out.format == SoundFormat::wav ? header.frames : UINT64_MAX;
+    while (out.frames < most) {
         const sf_count_t n = sf_readf_float(sf.handle, in.data(), block_frames);
         if (n <= 0) break;
-        const size_t frames = static_cast<size_t>(n);
+        const size_t frames = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(n), most - out.frames));
         for (size_t i = 0; i < frames; ++i) {
             // Each channel as a 16-bit sample (exactly the file's for 8- and
             // 16-bit PCM), then the mix, as a WAV file's integers mix.
