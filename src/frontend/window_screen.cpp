@@ -165,10 +165,16 @@ void WindowScreen::draw_band(const std::string& text)
 void WindowScreen::draw_help(int out_w, int out_h)
 {
     const bool full = out_w >= help_width && out_h >= help_height;
-    SDL_Texture* page = full ? help_texture_.get() : short_help_texture_.get();
+    draw_page(full ? help_texture_.get() : short_help_texture_.get(), full ? help_width : short_help_width,
+              full ? help_height : short_help_height, out_w, out_h);
+}
+
+// A page of `page_w` x `page_h` pixels at the largest whole multiple of its
+// size the window holds, else shrunk smoothly to the picture's place;
+// centred over the picture.
+void WindowScreen::draw_page(SDL_Texture* page, int page_w, int page_h, int out_w, int out_h)
+{
     if (!page) return;
-    const int page_w = full ? help_width : short_help_width;
-    const int page_h = full ? help_height : short_help_height;
     const int k = std::min(out_w / page_w, out_h / page_h);
     SDL_Rect to;
     if (k >= 1) {
@@ -210,19 +216,7 @@ void WindowScreen::draw_picker(const FilePicker& picker)
 // it, else shrunk to the picture's place; centred over the picture.
 void WindowScreen::draw_picker_page(int out_w, int out_h)
 {
-    SDL_Texture* page = picker_texture_.get();
-    if (!page) return;
-    const int k = std::min(out_w / help_width, out_h / help_height);
-    SDL_Rect to;
-    if (k >= 1) {
-        to = {(out_w - help_width * k) / 2, (out_h - help_height * k) / 2, help_width * k, help_height * k};
-        SDL_SetTextureScaleMode(page, SDL_ScaleModeNearest);
-    } else {
-        const PictureRect fit = picture_rect(out_w, out_h, false);
-        to = {fit.x, fit.y, fit.w, fit.h};
-        SDL_SetTextureScaleMode(page, SDL_ScaleModeLinear);
-    }
-    SDL_RenderCopy(renderer_, page, nullptr, &to);
+    draw_page(picker_texture_.get(), help_width, help_height, out_w, out_h);
 }
 
 // The frame goes into the streaming texture, drawn 4:3 in the middle of the

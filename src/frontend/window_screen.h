@@ -72,6 +72,7 @@ private:
     void draw_help_pages();
     void draw_band(const std::string& text);
     void draw_help(int out_w, int out_h);
+    void draw_page(SDL_Texture* page, int page_w, int page_h, int out_w, int out_h);
     void draw_picker(const FilePicker& picker);
     void draw_picker_page(int out_w, int out_h);
 
