@@ -257,26 +257,6 @@ map_read:
 	xor a
 	ret
 
-; map_write: SVMAP with WRITE's error in A instead of ERROR: the map buffer
-; to the map sector, the rest of the sector 0. The drive must be on and
-; interrupts off. Out: A = 0 and Z; 4, 9 or 17 and NZ. Changes AF, BC, DE,
-; HL, IX, BC'.
-map_write:
-	ld l,(iy+MAPADR)
-	ld h,(iy+MAPADR+1)
-	ld e,(iy+DBFR)
-	ld d,(iy+DBFR+1)
-	ld bc,MAPBYTES
-	ldir
-	ex de,hl
-	ld b,128-MAPBYTES
-map_write_l:
-	ld (hl),0
-	inc hl
-	djnz map_write_l
-	call at_map
-	jp write
-
 ; free_count: DE = the sectors free in the map buffer. Keeps BC; changes AF,
 ; HL.
 free_count:

@@ -35,7 +35,16 @@ rdmap:	call at_map
 ; svmap: SVMAP (0x4017). The map buffer to the map sector, the rest of the
 ; sector 0. The drive must be on and interrupts off. Out: TRCK 0, SCTR 15.
 ; Errors go to ERROR. Changes AF, BC, DE, HL, IX, BC'.
-svmap:	ld l,(iy+MAPADR)
+svmap:	call map_write
+	ret z
+	jp dos_error
+
+; map_write: SVMAP with WRITE's error in A instead of ERROR, for the
+; commands that tidy up before they report it: the map buffer to the map
+; sector, the rest of the sector 0. The drive must be on and interrupts
+; off. Out: A = 0 and Z; 4, 9 or 17 and NZ. Changes AF, BC, DE, HL, IX, BC'.
+map_write:
+	ld l,(iy+MAPADR)
 	ld h,(iy+MAPADR+1)
 	ld e,(iy+DBFR)
 	ld d,(iy+DBFR+1)
@@ -43,14 +52,12 @@ svmap:	ld l,(iy+MAPADR)
 	ldir
 	ex de,hl
 	ld b,128-MAPBYTES
-svmap_l:
+map_write_l:
 	ld (hl),0
 	inc hl
-	djnz svmap_l
+	djnz map_write_l
 	call at_map
-	call write
-	ret z
-	jp dos_error
+	jp write
 
 ; at_map: TRCK and SCTR at the map sector. Changes nothing else.
 at_map:	ld (iy+TRCK),DIR_TRACK
