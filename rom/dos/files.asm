@@ -241,22 +241,6 @@ must_find_none:
 
 ; ---------------------------------------------------------------- the map
 
-; map_read: RDMAP with READ's error in A instead of ERROR: the map sector
-; into the map buffer. The drive must be on and interrupts off. Out: A = 0
-; and Z; 9, 10 or 17 and NZ. TRCK 0, SCTR 15. Changes AF, BC, DE, HL.
-map_read:
-	call at_map
-	call read
-	ret nz
-	ld l,(iy+DBFR)
-	ld h,(iy+DBFR+1)
-	ld e,(iy+MAPADR)
-	ld d,(iy+MAPADR+1)
-	ld bc,MAPBYTES
-	ldir
-	xor a
-	ret
-
 ; free_count: DE = the sectors free in the map buffer. Keeps BC; changes AF,
 ; HL.
 free_count:

@@ -21,15 +21,24 @@ clear_l:
 ; rdmap: RDMAP (0x4011). The map sector into the map buffer. The drive
 ; must be on and interrupts off. Out: TRCK 0, SCTR 15. Errors go to ERROR.
 ; Changes AF, BC, DE, HL.
-rdmap:	call at_map
+rdmap:	call map_read
+	ret z
+	jp dos_error
+
+; map_read: RDMAP with READ's error in A instead of ERROR: the map sector
+; into the map buffer. The drive must be on and interrupts off. Out: A = 0
+; and Z; 9, 10 or 17 and NZ. TRCK 0, SCTR 15. Changes AF, BC, DE, HL.
+map_read:
+	call at_map
 	call read
-	jp nz,dos_error
+	ret nz
 	ld l,(iy+DBFR)
 	ld h,(iy+DBFR+1)
 	ld e,(iy+MAPADR)
 	ld d,(iy+MAPADR+1)
 	ld bc,MAPBYTES
 	ldir
+	xor a
 	ret
 
 ; svmap: SVMAP (0x4017). The map buffer to the map sector, the rest of the
