@@ -1,6 +1,8 @@
 // Reading and writing .VZ program files.
 #include "vz.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 namespace {
@@ -110,4 +112,17 @@ int32_t vz_save(const VzContext& machine, uint8_t type, uint8_t* file)
     file[23] = static_cast<uint8_t>(start >> 8);
     std::memcpy(file + vz_header_size, machine.memory + start, end - start);
     return static_cast<int32_t>(end - start + vz_header_size);
+}
+
+std::vector<uint8_t> vz_file(std::string_view name, uint8_t type, uint16_t start, const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> image(vz_header_size, 0);
+    const uint8_t magic[4] = {'V', 'Z', 'F', '0'};
+    std::copy(magic, magic + 4, image.begin());
+    for (size_t i = 0; i < name.size() && i < vz_name_max; ++i) image[4 + i] = static_cast<uint8_t>(name[i]);
+    image[21] = type;
+    image[22] = static_cast<uint8_t>(start);
+    image[23] = static_cast<uint8_t>(start >> 8);
+    image.insert(image.end(), data, data + size);
+    return image;
 }

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "machine.h"
 
@@ -50,3 +52,7 @@ int vz_load(VzContext& machine, uint8_t type, uint16_t start, uint16_t len, cons
 // it. `file` needs room for vz_header_size + 65,536 bytes. Returns the image
 // size, or 0 when there is no program.
 int32_t vz_save(const VzContext& machine, uint8_t type, uint8_t* file);
+
+// A file image of a program from elsewhere (a tape, a disk): `name` (its
+// first 17 characters), the type byte, the load address and the bytes.
+std::vector<uint8_t> vz_file(std::string_view name, uint8_t type, uint16_t start, const uint8_t* data, size_t size);

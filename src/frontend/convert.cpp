@@ -87,18 +87,7 @@ bool write_out(const std::string& path, const std::vector<uint8_t>& bytes)
 // A .VZ image of a file read from tape.
 std::vector<uint8_t> vz_image(const TapeFile& f)
 {
-    std::vector<uint8_t> image(vz_header_size, 0);
-    image[0] = 'V';
-    image[1] = 'Z';
-    image[2] = 'F';
-    image[3] = '0';
-    for (size_t i = 0; i < vz_name_max && f.name[i]; ++i) image[4 + i] = static_cast<uint8_t>(f.name[i]);
-    image[21] = f.type;
-    image[22] = static_cast<uint8_t>(f.start);
-    image[23] = static_cast<uint8_t>(f.start >> 8);
-    image.resize(vz_header_size + f.data.size());
-    std::copy(f.data.begin(), f.data.end(), image.begin() + vz_header_size);
-    return image;
+    return vz_file(f.name, f.type, f.start, f.data.data(), f.data.size());
 }
 
 bool same_name(const std::string& wanted, const char* on_tape)

@@ -169,17 +169,8 @@ int list_disk(const std::string& path)
 // for BASIC or machine code, its start address and its bytes.
 std::vector<uint8_t> vz_image_of(const DiskFsFile& f)
 {
-    std::vector<uint8_t> image(vz_header_size, 0);
-    image[0] = 'V';
-    image[1] = 'Z';
-    image[2] = 'F';
-    image[3] = '0';
-    for (size_t i = 0; i < f.name.size() && i < vz_name_max; ++i) image[4 + i] = static_cast<uint8_t>(f.name[i]);
-    image[21] = f.type == disk_fs_type_basic ? vz_type_basic : vz_type_machine_code;
-    image[22] = static_cast<uint8_t>(f.start);
-    image[23] = static_cast<uint8_t>(f.start >> 8);
-    image.insert(image.end(), f.bytes.begin(), f.bytes.end());
-    return image;
+    return vz_file(f.name, f.type == disk_fs_type_basic ? vz_type_basic : vz_type_machine_code, f.start,
+                   f.bytes.data(), f.bytes.size());
 }
 
 // A data file as host text: its records end with CR, which becomes the
