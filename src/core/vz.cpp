@@ -2,7 +2,6 @@
 #include "vz.h"
 
 #include <algorithm>
-
 #include <cstring>
 
 namespace {
