@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "disk_format.h"
+#include "dsk_image.h"
+
 namespace disk_routine {
 
 // Entry points; each ends with HALT, interrupts off.
@@ -65,6 +68,19 @@ inline std::vector<std::string> runner_write_steps(int select, int t, int s)
             "POKE32832," + std::to_string(select) + ":POKE32833," + std::to_string(t) + ":POKE32834," +
                 std::to_string(s) + "\\n",
             "--type", "POKE30862,9:POKE30863,128:X=USR(0)\\n", "--frames", "100"};
+}
+
+// What a .DSK file `image` holds once the machine has written `data` into
+// sector `s` of track `t`: the disk read from it, the sector rewritten as the
+// DOS's WRITE leaves it, written out in the common layout.
+inline std::vector<uint8_t> with_sector(const std::vector<uint8_t>& image, int t, int s,
+                                        const std::vector<uint8_t>& data)
+{
+    std::vector<uint8_t> disk;
+    std::string error;
+    if (!dsk_read(image.data(), image.size(), false, disk, error)) return {};
+    if (!disk_write_sector(disk_ring(disk, t), t, s, data.data())) return {};
+    return dsk_write(disk);
 }
 
 } // namespace disk_routine

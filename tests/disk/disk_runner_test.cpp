@@ -86,14 +86,7 @@ Bytes disk_image(unsigned seed)
     return image;
 }
 
-Bytes with_sector(const Bytes& image, int t, int s, const Bytes& data)
-{
-    std::vector<uint8_t> disk;
-    std::string error;
-    EXPECT_TRUE(dsk_read(image.data(), image.size(), false, disk, error)) << error;
-    EXPECT_TRUE(disk_write_sector(disk_ring(disk, t), t, s, data.data()));
-    return dsk_write(disk);
-}
+using disk_routine::with_sector;
 
 using disk_routine::runner_write_steps;
 

@@ -62,17 +62,7 @@ Bytes disk_image(unsigned seed)
     return image;
 }
 
-// What the image's file holds once the machine has written `data` into the
-// sector: the disk read from it, the sector rewritten as the DOS's WRITE
-// leaves it, written out in the common layout.
-Bytes with_sector(const Bytes& image, int t, int s, const Bytes& data)
-{
-    std::vector<uint8_t> disk;
-    std::string error;
-    EXPECT_TRUE(dsk_read(image.data(), image.size(), false, disk, error)) << error;
-    EXPECT_TRUE(disk_write_sector(disk_ring(disk, t), t, s, data.data()));
-    return dsk_write(disk);
-}
+using disk_routine::with_sector;
 
 // The names in a folder, sorted.
 std::vector<std::string> names_in(const fs::path& dir)
